@@ -1,0 +1,39 @@
+// The allocation seam: plain realloc, with a countdown that tests use to make a
+// chosen allocation fail.
+#include "runtime/frame/host_memory.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+std::atomic<long> successes_left{-1}; // -1: no failure planned
+std::atomic<long> failures_left{0};
+
+bool planned_failure() {
+    if (successes_left.load(std::memory_order_relaxed) < 0) return false;
+    if (successes_left.load(std::memory_order_relaxed) > 0) {
+        successes_left.fetch_sub(1, std::memory_order_relaxed);
+        return false;
+    }
+    if (failures_left.fetch_sub(1, std::memory_order_relaxed) > 1) return true;
+    successes_left.store(-1, std::memory_order_relaxed);
+    return true;
+}
+} // namespace
+
+void* host_resize(void* block, std::size_t bytes) {
+    if (planned_failure()) return nullptr;
+    return std::realloc(block, bytes ? bytes : 1);
+}
+
+void* host_zero_alloc(std::size_t bytes) {
+    void* block = host_resize(nullptr, bytes);
+    if (block) std::memset(block, 0, bytes ? bytes : 1);
+    return block;
+}
+
+void host_memory_fail_after(long skip, long count) {
+    failures_left.store(count, std::memory_order_relaxed);
+    successes_left.store(skip, std::memory_order_relaxed);
+}

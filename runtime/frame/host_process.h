@@ -1,0 +1,25 @@
+// Host process services: the executable's path, the current directory, the
+// arithmetic-exception handler, floating-point precision and ending the process.
+#pragma once
+#include <cstdint>
+#include <string>
+
+// Full path of the running executable; empty when the system cannot tell.
+std::string host_executable_path();
+
+// The directory part of an executable path: everything before its last "/".
+// A path without "/" is returned whole (the change of directory then fails).
+std::string executable_directory(const std::string& path);
+
+// Changes the current directory; false when the system refused.
+bool host_change_directory(const std::string& path);
+
+// Calls `handler` on the faulting thread when an arithmetic exception is raised.
+void host_install_arithmetic_handler(void (*handler)());
+
+// Puts the calling thread's x87 unit in 64-bit-mantissa (extended) precision.
+void host_set_extended_precision();
+
+// Ends the process at once with `status`: every thread stops, no exit handlers run.
+// Standard output and error are flushed first.
+[[noreturn]] void host_process_end(int status);

@@ -1,0 +1,60 @@
+// Linux implementation of host_process.h.
+#include "runtime/frame/host_process.h"
+
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
+#include <vector>
+#if defined(__x86_64__) || defined(__i386__)
+#include <fpu_control.h>
+#endif
+
+std::string host_executable_path() {
+    std::vector<char> buffer(65536);
+    ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+    if (length <= 0) return {};
+    return std::string(buffer.data(), static_cast<size_t>(length));
+}
+
+std::string executable_directory(const std::string& path) {
+    // Only "/" separates directories here; ":" and "\" are ordinary characters.
+    size_t cut = path.rfind('/');
+    if (cut == std::string::npos) return path;
+    return cut == 0 ? std::string("/") : path.substr(0, cut);
+}
+
+bool host_change_directory(const std::string& path) { return chdir(path.c_str()) == 0; }
+
+namespace {
+void (*arithmetic_handler)() = nullptr;
+
+void on_arithmetic_signal(int) {
+    if (arithmetic_handler) arithmetic_handler();
+    _exit(2);
+}
+} // namespace
+
+void host_install_arithmetic_handler(void (*handler)()) {
+    arithmetic_handler = handler;
+    struct sigaction action {};
+    action.sa_handler = on_arithmetic_signal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGFPE, &action, nullptr);
+}
+
+void host_set_extended_precision() {
+#if defined(__x86_64__) || defined(__i386__)
+    fpu_control_t control;
+    _FPU_GETCW(control);
+    control = (control & ~_FPU_EXTENDED) | _FPU_EXTENDED;
+    _FPU_SETCW(control);
+#endif
+}
+
+void host_process_end(int status) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    // _exit, not exit: exit from a thread other than the window thread would run
+    // FreeGLUT's teardown under the running event loop and lose the status.
+    _exit(status);
+}

@@ -1,0 +1,53 @@
+// Message boxes: the record on standard error, the test hand-over and the fallback
+// answers when no display exists. The window itself is message_box_x11.cpp.
+#include "runtime/frame/message_box.h"
+
+#include "runtime/strings/code_page.h"
+
+#include <atomic>
+#include <cstdio>
+#include <string>
+
+namespace {
+std::atomic<unsigned long> owner_window{0};
+std::atomic<message_box_handler> handler{nullptr};
+
+const char* answer_name(box_answer answer) {
+    switch (answer) {
+    case box_answer::ok: return "OK";
+    case box_answer::yes: return "Yes";
+    case box_answer::no: return "No";
+    }
+    return "?";
+}
+
+void record(std::string_view text, std::string_view title) {
+    std::string out = "--- " + utf8_from_cp437(title) + " ---\n" + utf8_from_cp437(text) + "\n";
+    std::fwrite(out.data(), 1, out.size(), stderr);
+    std::fflush(stderr);
+}
+} // namespace
+
+box_answer message_box(std::string_view text, std::string_view title, box_buttons buttons,
+                       bool system_modal) {
+    record(text, title);
+    box_answer answer = buttons == box_buttons::ok ? box_answer::ok : box_answer::no;
+    if (message_box_handler replacement = handler.load()) {
+        answer = replacement(text, title, buttons);
+    } else if (!show_message_window(text, title, buttons, system_modal, owner_window.load(),
+                                    answer)) {
+        // No display: the record above is all the user gets; OK, or No, which stops.
+        answer = buttons == box_buttons::ok ? box_answer::ok : box_answer::no;
+    }
+    std::fprintf(stderr, "--- answered %s\n", answer_name(answer));
+    std::fflush(stderr);
+    return answer;
+}
+
+void alert_box(std::string_view text) { message_box(text, "Alert", box_buttons::ok, false); }
+
+void alert_number(int64_t number) { alert_box(std::to_string(number)); }
+
+void message_box_set_owner(unsigned long window) { owner_window.store(window); }
+
+void message_box_set_handler(message_box_handler replacement) { handler.store(replacement); }

@@ -1,0 +1,128 @@
+// The window thread's start-up steps and the program, timer and update threads.
+#include "runtime/frame/startup.h"
+
+#include "runtime/files/file_channels.h"
+#include "runtime/frame/flags.h"
+#include "runtime/frame/host_process.h"
+#include "runtime/frame/host_threads.h"
+#include "runtime/frame/rt_error.h"
+#include "runtime/frame/static_pool.h"
+#include "runtime/frame/statement.h"
+#include "runtime/screen/display.h"
+#include "runtime/screen/keyboard.h"
+#include "runtime/screen/text_page.h"
+#include "runtime/strings/rt_string.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+
+extern char** environ;
+
+namespace {
+void (*program_procedure)() = nullptr;
+std::string command_line;
+int environment_count = 0;
+
+// Time-of-day base: the tick counter and local time of day at the same instant.
+uint64_t time_base_clock_ms = 0;
+int64_t time_base_of_day_ms = 0;
+std::atomic<int64_t> time_of_day_ms{0};
+
+void fix_time_base() {
+    // Wait for the start of a new wall-clock second, so the base is exact.
+    int64_t second = host_wall_seconds();
+    while (host_wall_seconds() == second) host_sleep_ms(1);
+    time_base_clock_ms = host_clock_ms();
+    time_base_of_day_ms = host_local_ms_of_day();
+    time_of_day_ms.store(time_base_of_day_ms, std::memory_order_relaxed);
+}
+
+void refresh_time_of_day() {
+    int64_t elapsed = static_cast<int64_t>(host_clock_ms() - time_base_clock_ms);
+    time_of_day_ms.store((time_base_of_day_ms + elapsed) % 86400000, std::memory_order_relaxed);
+}
+
+void on_arithmetic_exception() { rt_error(11); }
+
+void program_thread() {
+    host_set_extended_precision();
+    host_install_arithmetic_handler(on_arithmetic_exception);
+    program_procedure();
+    stop_program_thread();
+}
+
+void timer_thread() {
+    // The program defines no event timers: this thread only waits for the stop.
+    while (!stop_requested.load(std::memory_order_acquire)) host_sleep_ms(1);
+    threads_stopped.fetch_or(2);
+}
+
+[[noreturn]] void shutdown() {
+    stop_requested.store(1, std::memory_order_release);
+    check_requested.store(1, std::memory_order_relaxed);
+    while (threads_stopped.load(std::memory_order_acquire) != 3) host_sleep_ms(16);
+    close_all_channels();
+    host_process_end(exit_code.load(std::memory_order_relaxed));
+}
+
+void update_thread() {
+    bool frame_pass = false;
+    for (;;) {
+        if (close_requested.load(std::memory_order_relaxed)) break;
+        refresh_time_of_day();
+        host_sleep_ms(15);
+        host_sleep_ms(1);
+        if (end_requested.load(std::memory_order_relaxed)) break;
+        frame_pass = !frame_pass;
+        if (frame_pass)
+            update_thread_frame_pass();
+        else
+            poll_lock_keys();
+    }
+    shutdown();
+}
+
+void start_thread(void (*procedure)()) {
+    // Without its threads the program cannot run at all.
+    if (!host_start_thread(procedure)) {
+        std::fputs("quillform: cannot start a thread\n", stderr);
+        host_process_end(1);
+    }
+}
+
+// Steps 1 to 10 of the window thread's start-up.
+void start_runtime(int argc, char** argv, void (*program)()) {
+    program_procedure = program;
+    // Relative names (the typed ones and the work files) resolve against the
+    // executable's directory, wherever the program was started from.
+    host_change_directory(executable_directory(host_executable_path()));
+    for (char** entry = environ; entry && *entry; ++entry) ++environment_count;
+    static_pool_init();
+    string_pool_init();
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) command_line += ' ';
+        command_line += argv[i];
+    }
+    fix_time_base();
+    keyboard_seed();
+    renderer_init();
+    screen_setup();
+    start_thread(program_thread);
+    start_thread(timer_thread);
+    start_thread(update_thread);
+}
+} // namespace
+
+void runtime_main(int argc, char** argv, void (*program)()) {
+    start_runtime(argc, argv, program);
+    run_window(argc, argv);
+}
+
+void runtime_start_headless(int argc, char** argv, void (*program)()) {
+    start_runtime(argc, argv, program);
+}
+
+const std::string& command_line_text() { return command_line; }
+
+int64_t runtime_time_of_day_ms() { return time_of_day_ms.load(std::memory_order_relaxed); }

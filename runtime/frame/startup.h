@@ -1,0 +1,26 @@
+// Process start-up and the four threads: the window thread (the caller), the
+// program thread running `program`, the timer thread and the update thread, which
+// also carries out the orderly shutdown that ends the process.
+#pragma once
+#include <cstdint>
+#include <string>
+
+// Start-up, the other three threads, the window and its event loop. Never returns:
+// the process ends from the update thread (or on a critical error).
+[[noreturn]] void runtime_main(int argc, char** argv, void (*program)());
+
+// Start-up without a window: the runtime and the program, timer and update threads
+// run as in the program and the caller stands in for the window thread (feeding the
+// key queue). Returns once the threads run. For the headless harness and tests.
+void runtime_start_headless(int argc, char** argv, void (*program)());
+
+// The arguments after the program's own name, joined by single blanks.
+const std::string& command_line_text();
+
+// Milliseconds since local midnight, as kept by the update thread from the
+// time-of-day base fixed at start-up.
+int64_t runtime_time_of_day_ms();
+
+// The window (window.cpp): FreeGLUT window, its hooks and callbacks, then the event
+// loop. Never returns.
+[[noreturn]] void run_window(int argc, char** argv);

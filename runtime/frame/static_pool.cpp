@@ -1,0 +1,39 @@
+// The static pool: a chain of blocks filled bottom-up; a new block is n plus twice
+// the previous block's size, and earlier blocks stay valid for ever.
+#include "runtime/frame/static_pool.h"
+
+#include "runtime/frame/host_memory.h"
+#include "runtime/frame/rt_error.h"
+
+#include <cstddef>
+
+namespace {
+constexpr std::size_t first_block_size = 1048576;
+unsigned char* block = nullptr;
+std::size_t block_size = 0;
+std::size_t block_used = 0;
+
+bool new_block(std::size_t size) {
+    auto* fresh = static_cast<unsigned char*>(host_zero_alloc(size));
+    if (!fresh) return false;
+    block = fresh;
+    block_size = size;
+    block_used = 0;
+    return true;
+}
+} // namespace
+
+void static_pool_init() {
+    if (!block && !new_block(first_block_size)) rt_error(504);
+}
+
+void* static_alloc(std::size_t n) {
+    // Every variable starts on a boundary that suits any type.
+    n = (n + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
+    if (!block || block_size - block_used < n) {
+        if (!new_block(n + 2 * (block ? block_size : first_block_size / 2))) rt_error(504);
+    }
+    void* result = block + block_used;
+    block_used += n;
+    return result;
+}

@@ -1,0 +1,18 @@
+// The display: frames built from the display page on the update thread, shown in
+// the window by the window thread, and the window's screen modes.
+#pragma once
+
+// Start-up (window thread): glyph tables in their drawing form, palettes.
+void renderer_init();
+
+// Update thread, every second pass: build a frame when auto_display asks for one,
+// then count the pass.
+void update_thread_frame_pass();
+
+// FreeGLUT callbacks (window thread).
+void display_frame();
+void redisplay_tick(int value);
+void window_resized(int width, int height);
+
+// Alt+Enter: the next screen mode of the cycle (window thread).
+void request_screen_mode();

@@ -1,0 +1,16 @@
+// Code page 437, the character set of the text screen and of every string the
+// program handles, and its conversion to and from Unicode. Bytes below 128 are ASCII
+// and map to themselves (control bytes stay control bytes).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The Unicode code point of a code page 437 byte.
+uint32_t cp437_to_unicode(uint8_t byte);
+
+// The code page 437 byte of a code point, or -1 when the code page lacks it.
+int cp437_from_unicode(uint32_t code_point);
+
+// UTF-8 text of code page 437 bytes. Plain ASCII comes out unchanged.
+std::string utf8_from_cp437(std::string_view bytes);

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# An error dialog is found by its title, shows its text, and is answered by key:
+# N stops the run with status 2; a second run answered with Enter goes on.
+source "$(dirname "$0")/lib.sh"
+start_x
+
+launch no "$PROBE" error
+box=$(find_window "Unhandled Error #53")
+wait_log no "Line:65"
+wait_log no "File not found"
+press_in "$box" n
+[ "$(wait_status no)" = 2 ] || fail "No: exit status $(cat "$work/no.status")"
+grep -qF "continued" "$work/no.log" && fail "the program went on after No"
+
+launch yes "$PROBE" error
+box=$(find_window "Unhandled Error #53")
+press_in "$box" Return
+wait_log yes "continued after line 65"
+main=$(find_window Untitled)
+close_window "$main"
+[ "$(wait_status yes)" = 0 ] || fail "Yes then close: exit status $(cat "$work/yes.status")"
+echo "error box test passed"

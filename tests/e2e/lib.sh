@@ -1,0 +1,109 @@
+# Shared by the end-to-end tests: a private X server with a window manager, the
+# program's windows found by title, keys typed with xdotool, screenshots.
+# Every test sources this file and calls start_x first.
+
+set -euo pipefail
+
+work=$(mktemp -d)
+pids=()
+
+cleanup() {
+    local status=$?
+    for file in "$work"/*.pid; do
+        [ -f "$file" ] && kill "$(cat "$file")" 2>/dev/null || true
+    done
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+    exit "$status"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    for log in "$work"/*.log; do
+        [ -f "$log" ] && { echo "--- $log"; tail -n 40 "$log"; } >&2
+    done
+    exit 1
+}
+
+# Xvfb on a free display number, then openbox, which places and focuses new
+# windows and turns its close action into the close box's request.
+start_x() {
+    mkfifo "$work/display"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> "$work/display" \
+        > "$work/xvfb.log" 2>&1 &
+    pids+=($!)
+    local number=""
+    read -r -t 10 number < "$work/display" || fail "Xvfb did not start"
+    export DISPLAY=":$number"
+    openbox --sm-disable > "$work/openbox.log" 2>&1 &
+    pids+=($!)
+    for _ in $(seq 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+        sleep 0.1
+    done
+    fail "openbox did not start"
+}
+
+# Starts a program in the background; its status lands in $work/<name>.status.
+launch() { # name, command...
+    local name=$1
+    shift
+    (
+        set +e
+        "$@" > "$work/$name.out" 2> "$work/$name.log" &
+        echo $! > "$work/$name.pid"
+        wait $!
+        echo $? > "$work/$name.status"
+    ) &
+    pids+=($!)
+}
+
+# Waits for a program started with launch to end; prints its exit status.
+wait_status() { # name [seconds]
+    local name=$1 limit=${2:-20}
+    for _ in $(seq $((limit * 10))); do
+        [ -s "$work/$name.status" ] && { cat "$work/$name.status"; return 0; }
+        sleep 0.1
+    done
+    fail "$name did not end within $limit s"
+}
+
+# The id of the window with exactly this title, waiting for it to appear.
+find_window() { # title [seconds]
+    local id
+    id=$(timeout "${2:-20}" xdotool search --sync --onlyvisible --name "^$1\$" | head -n 1) ||
+        fail "no window titled '$1'"
+    echo "$id"
+}
+
+# "WIDTHxHEIGHT" of a window's client area.
+window_size() {
+    xwininfo -id "$1" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'
+}
+
+map_state() { xwininfo -id "$1" | awk '/Map State:/ {print $3}'; }
+
+# Gives a window the input focus; keys typed afterwards go to it (real key events
+# through XTEST, not synthetic ones, which clients may ignore).
+focus() { xdotool windowactivate --sync "$1" > /dev/null 2>&1 || xdotool windowfocus --sync "$1"; }
+
+# Presses keys in a window.
+press_in() { # window, keys...
+    focus "$1"
+    shift
+    xdotool key "$@"
+}
+
+# The window manager's close action (Alt+F4 in openbox) on a window.
+close_window() { press_in "$1" alt+F4; }
+
+# The expected text appears in a program's standard error within a few seconds.
+wait_log() { # name, fixed text
+    for _ in $(seq 100); do
+        grep -qF -- "$2" "$work/$1.log" 2>/dev/null && return 0
+        sleep 0.1
+    done
+    fail "'$2' never appeared in $1's standard error"
+}

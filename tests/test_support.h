@@ -1,0 +1,23 @@
+// Shared by the unit tests: the runtime prepared once per test program, and message
+// boxes answered from a script instead of a window.
+#pragma once
+#include "runtime/frame/message_box.h"
+
+#include <deque>
+#include <string>
+#include <vector>
+
+struct shown_box {
+    std::string title;
+    std::string text;
+    box_buttons buttons;
+};
+
+// Boxes shown so far by this process, oldest first.
+std::vector<shown_box>& shown_boxes();
+
+// Answers for the next boxes, in order; when they run out a box gets OK or No.
+void answer_boxes(std::deque<box_answer> answers);
+
+// Forgets the boxes shown and the answers left.
+void reset_boxes();
