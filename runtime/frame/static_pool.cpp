@@ -13,12 +13,17 @@ unsigned char* block = nullptr;
 std::size_t block_size = 0;
 std::size_t block_used = 0;
 
+// Each block starts with a link to the one before, so earlier blocks stay reachable
+// (they are still in use) rather than looking leaked.
+constexpr std::size_t link_size = alignof(std::max_align_t);
+
 bool new_block(std::size_t size) {
-    auto* fresh = static_cast<unsigned char*>(host_zero_alloc(size));
+    auto* fresh = static_cast<unsigned char*>(host_zero_alloc(size + link_size));
     if (!fresh) return false;
+    *reinterpret_cast<unsigned char**>(fresh) = block;
     block = fresh;
-    block_size = size;
-    block_used = 0;
+    block_size = size + link_size;
+    block_used = link_size;
     return true;
 }
 } // namespace
