@@ -208,7 +208,8 @@ void key_down(int32_t code) {
         request_screen_mode();
         return;
     }
-    // Modifier and lock keys give no entry; the carried character 0 does.
+    // Modifier and lock keys give no entry (so the update thread, which only sends
+    // lock keys, never writes the queue); the carried character 0 does.
     if (code > 0xFFFF && code != carried_zero) return;
     queue_key_press(code, was_held);
 }

@@ -90,14 +90,21 @@ TEST(keyboard_death_test, pause_holds_the_program_and_ctrl_break_ends_it_with_st
 
 TEST(keyboard_threads_test, lock_polling_and_key_presses_share_the_held_keys) {
     constexpr int rounds = 2000;
-    std::thread window([] {
+    static std::atomic<int> ready{0};
+    auto start_together = [] {
+        ready.fetch_add(1);
+        while (ready.load() < 2) std::this_thread::yield();
+    };
+    std::thread window([&] {
+        start_together();
         for (int i = 0; i < rounds; ++i) {
             key_down(left_shift);
             press('a' + i % 26);
             key_up(left_shift);
         }
     });
-    std::thread update([] {
+    std::thread update([&] {
+        start_together();
         for (int i = 0; i < rounds; ++i) apply_lock_states({.caps_lock = i % 2 == 0});
         apply_lock_states({.caps_lock = true});
     });
