@@ -2,8 +2,6 @@
 #include "runtime/screen/window_state.h"
 
 void note_client_size(window_state& w, int32_t width, int32_t height) {
-    w.previous_width = w.client_width;
-    w.previous_height = w.client_height;
     w.client_width = width;
     w.client_height = height;
     w.resize_pending = false;

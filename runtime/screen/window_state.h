@@ -8,8 +8,6 @@
 struct window_state {
     int32_t client_width = 640;
     int32_t client_height = 400;
-    int32_t previous_width = 640; // client size before the last change
-    int32_t previous_height = 400;
     int32_t frame_width = 640; // frame size seen last
     int32_t frame_height = 400;
     int32_t mode = 0;          // 0 windowed, 1 full screen stretched, 2 square pixels
