@@ -35,7 +35,6 @@ std::vector<uint32_t> padding;
 bool drawing = false;
 
 std::atomic<uint64_t> frames_on_screen{0};
-std::atomic<void (*)()> window_thread_task{nullptr};
 
 bool gl_upload(int32_t width, int32_t height, const uint32_t* pixels) {
     while (glGetError() != GL_NO_ERROR) {
@@ -200,7 +199,6 @@ void display_frame() {
 }
 
 void redisplay_tick(int) {
-    if (void (*task)() = window_thread_task.exchange(nullptr)) task();
     glutPostRedisplay();
     constexpr int interval_ms = 1000 / 60;
     host_sleep_ms(4);
@@ -221,8 +219,4 @@ uint64_t frame_passes_counted() {
 
 uint64_t frames_put_on_screen() {
     return frames_on_screen.load(std::memory_order_relaxed);
-}
-
-void run_on_window_thread(void (*procedure)()) {
-    window_thread_task.store(procedure);
 }

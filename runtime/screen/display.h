@@ -19,8 +19,6 @@ void window_resized(int width, int height);
 void request_screen_mode();
 
 // For test probes, which watch the display from another thread: the update passes
-// counted so far, the frames put on screen so far, and a procedure to run once on
-// the window thread at its next redisplay tick.
+// counted so far and the frames put on screen so far.
 uint64_t frame_passes_counted();
 uint64_t frames_put_on_screen();
-void run_on_window_thread(void (*procedure)());

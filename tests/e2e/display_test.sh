@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The picture: a known page on screen matches, pixel for pixel, its picture made
-# from the glyph tables and the colours; the screen-mode cycle reaches full screen
-# (stretched, then square pixels with bars above and below) and returns to the
-# 640x400 window.
+# from the glyph tables and the colours; Alt+Enter steps through full screen
+# (stretched, then square pixels with bars above and below, each also smoothed) and
+# back to the 640x400 window.
 source "$(dirname "$0")/lib.sh"
 start_x
 
@@ -15,18 +15,34 @@ exec 5> "$work/lines"
 main=$(find_window Untitled)
 wait_log probe "page shown"
 
-# Pixels that differ between the window and a picture.
-differing() { # window, picture
-    import -window "$1" "$work/shot.png"
-    compare -metric AE "$work/shot.png" "$2" null: 2>&1 || true
-}
-
-# Sends a line to the probe and waits for its answer.
+# Returns once two more frames are on screen.
 answered=0
-send() {
-    echo "$1" >&5
+two_frames() {
+    echo >&5
     answered=$((answered + 1))
     wait_log probe "done $answered"
+}
+
+# Pixels that differ between the window and a picture of the same size.
+differing() { # window, picture
+    local count
+    import -window "$1" "$work/shot.png"
+    count=$(compare -metric AE "$work/shot.png" "$2" null: 2>&1) || true
+    [[ "$count" =~ ^[0-9.e+]+$ ]] || fail "no comparison with $(basename "$2"): $count"
+    echo "$count"
+}
+
+# Waits, two frames at a time, until the window shows the picture exactly (same: 0)
+# or differs from it (same: 1); a key press takes effect at some frame after it.
+wait_picture() { # window, picture, same
+    local last
+    for _ in $(seq 20); do
+        two_frames
+        last=$(differing "$1" "$2")
+        [ "$last" = 0 ] && [ "$3" = 0 ] && return 0
+        [ "$last" != 0 ] && [ "$3" = 1 ] && return 0
+    done
+    fail "window vs $(basename "$2"): $last pixels differ"
 }
 
 wait_size() { # window, size
@@ -40,21 +56,18 @@ wait_size() { # window, size
 [ "$(differing "$main" "$work/expected.ppm")" = 0 ] || fail "window differs from the page"
 
 screen=$(xwininfo -root | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
-send step
-wait_size "$main" "$screen"
-send step # smoothed
-send step # square pixels: 1280x1024 holds the frame at twice its size, from y = 112
-send draw
 convert "$work/expected.ppm" -scale 200% -background black -gravity center \
     -extent "$screen" "$work/square.png"
-[ "$(differing "$main" "$work/square.png")" = 0 ] || fail "square pixels differ"
-send step # smoothed: the filtered picture blends neighbouring pixels
-send draw
-[ "$(differing "$main" "$work/square.png")" != 0 ] || fail "smoothing changed nothing"
-send step # windowed again
+press_in "$main" alt+Return # full screen, stretched
+wait_size "$main" "$screen"
+press_in "$main" alt+Return alt+Return # smoothed, then square pixels
+# 1280x1024 holds the frame at twice its size from y = 112, bars above and below.
+wait_picture "$main" "$work/square.png" 0
+press_in "$main" alt+Return # smoothed: neighbouring pixels blend
+wait_picture "$main" "$work/square.png" 1
+press_in "$main" alt+Return # windowed again
 wait_size "$main" 640x400
-send draw
-[ "$(differing "$main" "$work/expected.ppm")" = 0 ] || fail "window differs after full screen"
+wait_picture "$main" "$work/expected.ppm" 0
 
 exec 5>&-
 close_window "$main"

@@ -6,10 +6,9 @@
 //          statement check between polls prints "check" and, if it returns,
 //          "resumed" (Pause holds it there);
 //   page   the known page of known_page.h on the display, "page shown" once two
-//          frames of it are on screen, then one line of standard input at a time:
-//          "step" steps the screen mode as Alt+Enter does, anything else only
-//          waits; each line is answered with "done <n>" once two more frames are
-//          on screen. Idle statements after the end of the input.
+//          frames of it are on screen; then each line of standard input is
+//          answered with "done <n>" once two more frames are on screen. Idle
+//          statements after the end of the input.
 // With the argument "expected-page" it only writes the known page's expected
 // picture to standard output.
 #include "tests/e2e/known_page.h"
@@ -80,8 +79,6 @@ void show_known_page() {
 void answer_lines() {
     char line[64];
     for (int answered = 1; std::fgets(line, sizeof line, stdin); ++answered) {
-        if (std::strncmp(line, "step", 4) == 0) run_on_window_thread(request_screen_mode);
-        // The step runs at the next redisplay tick, before the second frame.
         wait_for_frames_on_screen(2);
         std::fprintf(stderr, "done %d\n", answered);
     }
