@@ -37,8 +37,8 @@ bool drawing = false;
 std::atomic<uint64_t> frames_on_screen{0};
 
 bool gl_upload(int32_t width, int32_t height, const uint32_t* pixels) {
-    while (glGetError() != GL_NO_ERROR) {
-    }
+    // An error left by an earlier call would be taken for this upload's.
+    while (glGetError() != GL_NO_ERROR) continue;
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
     return glGetError() == GL_NO_ERROR;
 }
