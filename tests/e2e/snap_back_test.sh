@@ -18,5 +18,4 @@ for size in "900 700" "320 200" "641 400"; do
     [ $back = yes ] || fail "resized to $size, stayed $(window_size "$main")"
 done
 
-kill "$(cat "$work/probe.pid")"
 echo "snap-back test passed"
