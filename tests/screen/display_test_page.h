@@ -49,7 +49,7 @@ struct display_test_page {
     }
 
     // The newest finished frame, or null.
-    const frame_slot* frame() const {
+    frame_slot* frame() const {
         int32_t index = newest_finished_slot(*slots, -1);
         return index < 0 ? nullptr : &slots->slot[index];
     }

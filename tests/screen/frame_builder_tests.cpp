@@ -62,7 +62,15 @@ TEST(frame_builder, draws_the_whole_page_on_the_first_pass) {
     EXPECT_EQ(t.pixels_off(), 0);
 }
 
-// Cursor row 14 of cell (10, 5), which holds a blank in `attribute`.
+// A visible cursor on cell (10, 5), which gets `character` in `attribute`.
+void put_cursor_cell(display_test_page& t, uint8_t character, uint8_t attribute) {
+    t.put(10, 5, character, attribute);
+    t.page.cursor_visible = true;
+    t.page.cursor_column = 11;
+    t.page.cursor_row = 6;
+}
+
+// Cursor row 14 of cell (10, 5) is yellow.
 bool cursor_shown(const display_test_page& t) {
     for (int32_t x = 0; x < 8; ++x)
         if (cell_pixel(t, 10, 5, x, 14) != yellow) return false;
@@ -71,10 +79,7 @@ bool cursor_shown(const display_test_page& t) {
 
 TEST(frame_builder, default_cursor_is_row_14_in_alternate_16_pass_periods) {
     display_test_page t;
-    t.put(10, 5, ' ', 0x1E);
-    t.page.cursor_visible = true;
-    t.page.cursor_column = 11;
-    t.page.cursor_row = 6;
+    put_cursor_cell(t, ' ', 0x1E);
     // The counter goes up once every second pass of the update thread.
     for (uint64_t counter = 0; counter < 40; ++counter) {
         t.build(counter);
@@ -89,10 +94,7 @@ TEST(frame_builder, default_cursor_is_row_14_in_alternate_16_pass_periods) {
 
 TEST(frame_builder, cursor_keeps_the_cell_colour_while_its_character_blinks) {
     display_test_page t;
-    t.put(10, 5, 0xDB, 0x9E); // a full block, blinking
-    t.page.cursor_visible = true;
-    t.page.cursor_column = 11;
-    t.page.cursor_row = 6;
+    put_cursor_cell(t, 0xDB, 0x9E); // a full block, blinking
     t.build(8);
     EXPECT_TRUE(cursor_shown(t));
     EXPECT_EQ(cell_pixel(t, 10, 5, 0, 13), blue); // the block is hidden
@@ -150,10 +152,7 @@ TEST(frame_builder, cursor_rows_follow_the_scan_line_shapes) {
 
 TEST(frame_builder, cursor_shape_paints_its_rows_across_the_cell) {
     display_test_page t;
-    t.put(10, 5, ' ', 0x1E);
-    t.page.cursor_visible = true;
-    t.page.cursor_column = 11;
-    t.page.cursor_row = 6;
+    put_cursor_cell(t, ' ', 0x1E);
     t.page.cursor_start_line = 2;
     t.page.cursor_end_line = 4; // rows 12-14
     t.build(8);
@@ -182,7 +181,7 @@ TEST(frame_builder, redraws_only_changed_cells_over_a_copy_of_the_last_frame) {
     display_test_page t;
     t.build();
     // A mark on an unchanged cell of the last frame is carried into the next one.
-    const_cast<frame_slot*>(t.frame())->pixels[0] = 0x12345678;
+    t.frame()->pixels[0] = 0x12345678;
     t.put(40, 12, 'Q', 0x1E);
     t.build();
     EXPECT_EQ(t.pixel(0, 0), 0x12345678u);
@@ -193,7 +192,7 @@ TEST(frame_builder, palette_change_redraws_everything) {
     display_test_page t;
     t.put(0, 0, ' ', 0x10);
     t.build();
-    const_cast<frame_slot*>(t.frame())->pixels[639] = 0x12345678;
+    t.frame()->pixels[639] = 0x12345678;
     t.palette[1] = 0xFF102030;
     t.build();
     EXPECT_EQ(t.pixel(0, 0), 0xFF102030u);
@@ -202,11 +201,8 @@ TEST(frame_builder, palette_change_redraws_everything) {
 
 TEST(frame_builder, cursor_move_redraws_only_the_cell_it_left) {
     display_test_page t;
-    t.put(10, 5, ' ', 0x1E);
+    put_cursor_cell(t, ' ', 0x1E);
     t.put(11, 5, ' ', 0x1E);
-    t.page.cursor_visible = true;
-    t.page.cursor_column = 11;
-    t.page.cursor_row = 6;
     t.build(8);
     ASSERT_TRUE(cursor_shown(t));
     t.page.cursor_column = 12;
