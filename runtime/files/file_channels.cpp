@@ -145,7 +145,9 @@ int32_t channel_lookup(int32_t file_number) {
     return numbers[file_number] >= 0 ? channel_open : channel_free;
 }
 
-int32_t channel_slot(int32_t file_number) { return numbers[file_number]; }
+int32_t channel_slot(int32_t file_number) {
+    return numbers[file_number];
+}
 
 void channel_bind(int32_t file_number, int32_t slot) {
     numbers[file_number] = slot;
@@ -226,4 +228,6 @@ int32_t next_free_file_number() {
     return table_size + 1;
 }
 
-int32_t channel_table_size() { return table_size; }
+int32_t channel_table_size() {
+    return table_size;
+}

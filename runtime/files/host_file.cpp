@@ -49,7 +49,9 @@ void release_slot(int32_t slot) {
     free_slots[free_top++] = slot;
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Port settings behind the ":" parse when they are comma-separated fields of
 // letters, digits and points (such as speed, parity, data and stop bits).
@@ -112,9 +114,13 @@ int32_t host_allocate() {
     return slot;
 }
 
-bool host_is_open(int32_t slot) { return slot >= 0 && slot < slot_count && records[slot].in_use; }
+bool host_is_open(int32_t slot) {
+    return slot >= 0 && slot < slot_count && records[slot].in_use;
+}
 
-host_file& host_record(int32_t slot) { return records[slot]; }
+host_file& host_record(int32_t slot) {
+    return records[slot];
+}
 
 int32_t host_release(int32_t slot) {
     if (!host_is_open(slot)) return host_not_open;
@@ -215,7 +221,9 @@ int32_t host_read(int32_t slot, int64_t at, void* buffer, int64_t count) {
     return host_ok;
 }
 
-int64_t host_last_read_count() { return last_read_count; }
+int64_t host_last_read_count() {
+    return last_read_count;
+}
 
 int32_t host_past_size(int32_t slot) {
     if (!host_is_open(slot)) return host_not_open;

@@ -39,8 +39,8 @@ constexpr int64_t at_position = -1;
 // How an open file number is used (file channels). The host layer zeroes these when
 // it hands out a slot and frees the buffers when it closes it.
 struct file_channel {
-    uint8_t mode = 0;                // 1 random, 2 binary, 3 input, 4 output (append too)
-    int64_t record_length = 0;       // random mode
+    uint8_t mode = 0;                 // 1 random, 2 binary, 3 input, 4 output (append too)
+    int64_t record_length = 0;        // random mode
     uint8_t* record_buffer = nullptr; // random mode: one record
     rt_string** field_list = nullptr; // random mode: strings mapped onto the record
     int32_t field_count = 0;
@@ -52,10 +52,10 @@ struct host_file {
     uint8_t in_use = 0;
     uint8_t can_read = 0;
     uint8_t can_write = 0;
-    uint8_t deny_read = 0;  // advisory (see the lock bits)
-    uint8_t deny_write = 0; // advisory
-    int64_t position = 0;   // where the next transfer happens
-    uint8_t at_end = 0;     // a read came up short, or the end-of-file byte was met
+    uint8_t deny_read = 0;   // advisory (see the lock bits)
+    uint8_t deny_write = 0;  // advisory
+    int64_t position = 0;    // where the next transfer happens
+    uint8_t at_end = 0;      // a read came up short, or the end-of-file byte was met
     int32_t file_number = 0; // bound file number, 0 when none
     file_channel channel;
     uint8_t port = 0; // serial port number; always 0, there are no ports here

@@ -235,7 +235,8 @@ int32_t os_delete_matching(const std::string& pattern, const std::vector<int>& h
     size_t cut = pattern.rfind('/');
     std::string prefix = cut == std::string::npos ? "" : pattern.substr(0, cut + 1);
     bool deleted = false;
-    for (const std::string& name : matching_names(prefix, std::string_view(pattern).substr(prefix.size()))) {
+    for (const std::string& name :
+         matching_names(prefix, std::string_view(pattern).substr(prefix.size()))) {
         std::string path = prefix + name; // the prefix as written
         if (is_directory(path)) continue;
         // An open file cannot be deleted, as on systems whose opens deny deletion:

@@ -80,6 +80,10 @@ void channel_print(int32_t file_number, rt_string* text, bool trailing_blank, bo
     if (line_end && write_or_report(slot, line_end_bytes, 2)) channel.column = 1;
 }
 
-print_target_pair print_target() { return target; }
+print_target_pair print_target() {
+    return target;
+}
 
-void set_print_target(int32_t kind, int32_t file_number) { target = {kind, file_number}; }
+void set_print_target(int32_t kind, int32_t file_number) {
+    target = {kind, file_number};
+}

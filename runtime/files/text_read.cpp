@@ -16,10 +16,14 @@ constexpr uint8_t end_of_file_byte = 26;
 // not): no slot, so its first read reports 258.
 constexpr int32_t network_slot = -1;
 
-bool is_line_end(int32_t c) { return c == 13 || c == 10; }
+bool is_line_end(int32_t c) {
+    return c == 13 || c == 10;
+}
 
 // Steps back over the byte just read: there is no read-ahead buffer to keep it in.
-void step_back(int32_t slot) { host_seek(slot, host_position(slot) - 1); }
+void step_back(int32_t slot) {
+    host_seek(slot, host_position(slot) - 1);
+}
 
 void assign_bytes(rt_string* destination, const std::string& bytes) {
     rt_string* value = string_new(static_cast<int64_t>(bytes.size()), true);
