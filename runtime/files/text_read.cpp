@@ -151,7 +151,8 @@ void channel_read_line(int32_t file_number, rt_string* destination) {
 }
 
 int32_t channel_at_eof(int32_t file_number) {
-    // Pays no attention to a pending error.
+    // Answers even while an error is pending, so that a loop that reads until the
+    // end can still end after a failed read.
     if (channel_lookup(file_number) != channel_open) {
         rt_error(52);
         return 0;

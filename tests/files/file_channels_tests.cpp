@@ -24,7 +24,7 @@ TEST_F(channel_test, failed_opens_leave_the_number_free) {
     write_file("f", "x");
     struct row {
         const char* label;
-        const char* file;
+        const char* file; // in the test's directory, or as typed for device names
         int32_t mode, access, number;
         int fault; // errno of a failing open, or 0
         uint32_t error;
@@ -45,8 +45,8 @@ TEST_F(channel_test, failed_opens_leave_the_number_free) {
     for (const row& r : rows) {
         pending_error = 0;
         if (r.fault) fail_open(0, r.fault);
-        rt_string* file = r.file[0] == 'C' ? text(r.file) : name(r.file);
-        open_file(file, r.mode, r.access, 0, r.number, 0, false);
+        bool device = std::string_view(r.file).starts_with("COM");
+        open_file(device ? text(r.file) : name(r.file), r.mode, r.access, 0, r.number, 0, false);
         EXPECT_EQ(pending_error, r.error) << r.label;
         EXPECT_EQ(channel_lookup(r.number), channel_free) << r.label;
     }

@@ -21,6 +21,7 @@ struct planned_failure {
 planned_failure open_failure, read_failure, write_failure, unlink_failure;
 long write_budget = -1; // -1: unlimited
 long opens = 0;
+int open_flags = 0;
 long reads = 0;
 
 bool strikes(planned_failure& plan) {
@@ -36,6 +37,7 @@ bool strikes(planned_failure& plan) {
 
 int faulty_open(const char* path, int flags, mode_t mode) {
     ++opens;
+    open_flags = flags;
     return strikes(open_failure) ? -1 : system_file_calls.open(path, flags, mode);
 }
 
@@ -76,6 +78,9 @@ void limit_writes(long bytes) {
 }
 long open_calls() {
     return opens;
+}
+int last_open_flags() {
+    return open_flags;
 }
 long read_calls() {
     return reads;

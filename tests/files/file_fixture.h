@@ -44,8 +44,9 @@ void fail_unlink(int skip, int error, int count = 1);
 // From now on writes move at most `bytes` more bytes in total, then nothing.
 void limit_writes(long bytes);
 
-// Calls made so far in this test.
+// Calls made so far in this test, and the flags of the latest open.
 long open_calls();
+int last_open_flags();
 long read_calls();
 
 // Descriptors this process has open.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <vector>
 
@@ -94,6 +95,8 @@ TEST_F(host_file_test, creation_rules) {
         int32_t slot = host_open(name("f"), r.access, 0, r.disposition);
         EXPECT_EQ(slot < 0 ? slot : host_ok, r.code);
         EXPECT_EQ(open_calls() - opens_before, r.opens);
+        EXPECT_TRUE(last_open_flags() & O_CLOEXEC);
+        EXPECT_EQ((last_open_flags() & O_TRUNC) != 0, r.opens == 2);
         if (slot >= 0) {
             EXPECT_EQ(host_position(slot), 0);
         }
