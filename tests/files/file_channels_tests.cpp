@@ -125,6 +125,29 @@ TEST_F(channel_test, random_and_binary_opens) {
     EXPECT_EQ(read_file("f"), "xyz");
 }
 
+TEST_F(channel_test, access_and_lock_codes) {
+    write_file("f", "x");
+    struct row {
+        int32_t access, lock;
+        uint8_t can_read, can_write, deny_read, deny_write;
+    } rows[] = {
+        {0, 0, 1, 1, 0, 0}, {1, 1, 1, 1, 0, 0}, {2, 2, 1, 0, 1, 1},
+        {3, 3, 0, 1, 1, 0}, {2, 4, 1, 0, 0, 1},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(testing::Message() << "access " << r.access << ", lock " << r.lock);
+        open_file(name("f"), mode_binary, r.access, r.lock, 7, 0, false);
+        ASSERT_EQ(pending_error, 0u);
+        const host_file& f = record_of(7);
+        EXPECT_EQ(f.can_read, r.can_read);
+        EXPECT_EQ(f.can_write, r.can_write);
+        EXPECT_EQ(f.deny_read, r.deny_read);
+        EXPECT_EQ(f.deny_write, r.deny_write);
+        close_file(7, true);
+    }
+    EXPECT_EQ(read_file("f"), "x");
+}
+
 TEST_F(channel_test, random_opens_fall_back_only_without_an_access) {
     write_file("f", "x");
     fail_open(0, EACCES);
@@ -296,6 +319,29 @@ TEST_F(channel_test, deleting_by_pattern) {
         std::sort(left.begin(), left.end());
         EXPECT_EQ(left, expected);
     }
+}
+
+TEST_F(channel_test, awkward_patterns) {
+    write_file("a", "x");
+    write_file("b", "x");
+    struct row {
+        const char* label;
+        std::string pattern;
+        uint32_t error;
+    } rows[] = {
+        {"empty", "", 53},
+        {"only separators", "/\\/", 53},
+        {"very long", path(std::string(5000, 'a')), 53},
+        {"a missing directory", path("none/*"), 53},
+        {"NUL inside: the name ends there", path("a") + std::string("\0*", 2), 0},
+    };
+    for (const row& r : rows) {
+        pending_error = 0;
+        delete_files(text(r.pattern));
+        EXPECT_EQ(pending_error, r.error) << r.label;
+    }
+    EXPECT_FALSE(exists("a"));
+    EXPECT_TRUE(exists("b"));
 }
 
 TEST_F(channel_test, refused_deletions) {

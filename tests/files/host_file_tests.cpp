@@ -109,6 +109,15 @@ TEST_F(host_file_test, creation_rules) {
     }
 }
 
+TEST_F(host_file_test, a_refused_truncating_reopen_leaves_the_file) {
+    write_file("f", "0123456789");
+    int descriptors = open_descriptor_count();
+    fail_open(1, EACCES);
+    EXPECT_EQ(host_open(name("f"), access_write, 0, create_or_truncate), host_access_denied);
+    EXPECT_EQ(read_file("f"), "0123456789");
+    EXPECT_EQ(open_descriptor_count(), descriptors);
+}
+
 TEST_F(host_file_test, any_access_falls_back_to_read_then_write) {
     write_file("f", "x");
     struct row {
