@@ -242,6 +242,10 @@ int32_t host_delete_matching(const rt_string* pattern) {
     return os_delete_matching(os_path(up_to_nul(pattern)), held);
 }
 
+bool host_same_file(const rt_string* first, const rt_string* second) {
+    return os_same_file(os_path(up_to_nul(first)), os_path(up_to_nul(second)));
+}
+
 int32_t open_error_number(int32_t code) {
     switch (code) {
     case host_path_not_found: return 76;

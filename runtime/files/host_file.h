@@ -106,6 +106,9 @@ int32_t host_at_end(int32_t slot);
 // on a refused deletion host_access_denied, on any other failure another code.
 int32_t host_delete_matching(const rt_string* pattern);
 
+// Whether two typed names name the same file, whether or not it exists yet.
+bool host_same_file(const rt_string* first, const rt_string* second);
+
 // Runtime error numbers for a failed open and for a failed transfer.
 int32_t open_error_number(int32_t code);
 int32_t transfer_error_number(int32_t code);

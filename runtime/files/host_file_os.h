@@ -44,3 +44,8 @@ void os_close(int handle);
 // Deletes the files matching `pattern`, refusing any that is open through one of the
 // `held` handles. Result as host_delete_matching.
 int32_t os_delete_matching(const std::string& pattern, const std::vector<int>& held);
+
+// Whether two paths name the same file: the same device and inode when both exist;
+// otherwise the same path once made absolute, with "." and ".." resolved and the
+// existing directories followed through their links.
+bool os_same_file(const std::string& first, const std::string& second);

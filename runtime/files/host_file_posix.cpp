@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -247,4 +248,44 @@ int32_t os_delete_matching(const std::string& pattern, const std::vector<int>& h
         deleted = true;
     }
     return deleted ? host_ok : host_not_found;
+}
+
+namespace {
+// The path made absolute, "." and ".." resolved by their text, then the longest
+// existing directory part replaced by its real path.
+std::string resolved_path(const std::string& path) {
+    std::string absolute = path;
+    if (absolute.empty() || absolute[0] != '/') {
+        char* here = getcwd(nullptr, 0);
+        absolute = std::string(here ? here : "") + "/" + path;
+        std::free(here);
+    }
+    std::vector<std::string> parts;
+    for (size_t start = 0; start <= absolute.size();) {
+        size_t slash = std::min(absolute.find('/', start), absolute.size());
+        std::string part = absolute.substr(start, slash - start);
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        start = slash + 1;
+    }
+    std::string directory, resolved;
+    for (size_t i = 0; i + 1 < parts.size(); ++i) directory += "/" + parts[i];
+    char* real = realpath(directory.empty() ? "/" : directory.c_str(), nullptr);
+    resolved = real ? std::string(real) : directory;
+    std::free(real);
+    if (!parts.empty()) resolved += (resolved == "/" ? "" : "/") + parts.back();
+    return resolved;
+}
+} // namespace
+
+bool os_same_file(const std::string& first, const std::string& second) {
+    struct stat a, b;
+    bool first_exists = host_calls.stat_path(first.c_str(), &a) == 0;
+    bool second_exists = host_calls.stat_path(second.c_str(), &b) == 0;
+    if (first_exists && second_exists) return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    if (first_exists != second_exists) return false;
+    return resolved_path(first) == resolved_path(second);
 }

@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -355,5 +357,39 @@ TEST_F(host_file_test, translation_to_runtime_errors) {
         EXPECT_EQ(open_error_number(r.code), r.after_open) << r.code;
         EXPECT_EQ(transfer_error_number(r.code), r.after_transfer) << r.code;
     }
+}
+} // namespace
+
+namespace {
+using same_file_test = file_test;
+
+TEST_F(same_file_test, names_of_one_file_whether_or_not_it_exists) {
+    write_file("model.obj", "v 0 0 0\n");
+    mkdir(path("sub").c_str(), 0755);
+    link(path("model.obj").c_str(), path("linked.obj").c_str());
+    symlink(path("sub").c_str(), path("via").c_str());
+    // Relative names are taken from the current directory, as the program's are.
+    char* before = getcwd(nullptr, 0);
+    ASSERT_EQ(chdir(directory.c_str()), 0);
+    struct row {
+        const char* label;
+        std::string first;
+        std::string second;
+        bool same;
+    } rows[] = {
+        {"same name", "model.obj", "model.obj", true},
+        {"dot and dot-dot", "./sub/../model.obj", "model.obj", true},
+        {"backslash separator", "sub\\..\\model.obj", "model.obj", true},
+        {"hard link", "linked.obj", "model.obj", true},
+        {"another file", "model.wrl", "model.obj", false},
+        {"both missing, one path", "out.wrl", "sub/../out.wrl", true},
+        {"missing through a linked directory", "via/out.wrl", "sub/out.wrl", true},
+        {"both missing, two paths", "out.wrl", "sub/out.wrl", false},
+        {"name cut at NUL", std::string("model.obj\0x", 11), "model.obj", true},
+    };
+    for (const row& r : rows)
+        EXPECT_EQ(host_same_file(text(r.first), text(r.second)), r.same) << r.label;
+    ASSERT_EQ(chdir(before), 0);
+    std::free(before);
 }
 } // namespace
