@@ -105,6 +105,19 @@ struct decimal_parts {
     int64_t exponent = 0; // as written, held below a million
 };
 
+// [sign] digits after the exponent letter; a leading "0" must be the last digit.
+bool read_exponent(std::string_view text, int64_t& exponent) {
+    bool negative = !text.empty() && text[0] == '-';
+    if (!text.empty() && (text[0] == '-' || text[0] == '+')) text.remove_prefix(1);
+    if (text.size() > 1 && text[0] == '0') return false;
+    for (char c : text) {
+        if (!is_digit(c)) return false;
+        if (exponent < 1000000) exponent = exponent * 10 + (c - '0');
+    }
+    if (negative) exponent = -exponent;
+    return true;
+}
+
 bool split_decimal(std::string_view field, bool d_exponent, decimal_parts& parts) {
     size_t i = !field.empty() && field[0] == '-';
     size_t start = i;
@@ -118,21 +131,12 @@ bool split_decimal(std::string_view field, bool d_exponent, decimal_parts& parts
     // A leading "0" is the whole integer part (then only a point may follow it).
     if (parts.integer.size() > 1 && parts.integer[0] == '0') return false;
     if (i == field.size()) return true;
+    // An exponent letter comes only after a non-zero digit of the mantissa.
     char letter = static_cast<char>(field[i] | 0x20);
     bool nonzero_mantissa =
         field.substr(start, i - start).find_first_of("123456789") != std::string_view::npos;
     if (!nonzero_mantissa || !(letter == 'e' || (d_exponent && letter == 'd'))) return false;
-    ++i;
-    bool negative = i < field.size() && field[i] == '-';
-    if (i < field.size() && (field[i] == '-' || field[i] == '+')) ++i;
-    std::string_view digits = field.substr(i);
-    if (digits.size() > 1 && digits[0] == '0') return false;
-    for (char c : digits) {
-        if (!is_digit(c)) return false;
-        if (parts.exponent < 1000000) parts.exponent = parts.exponent * 10 + (c - '0');
-    }
-    if (negative) parts.exponent = -parts.exponent;
-    return true;
+    return read_exponent(field.substr(i + 1), parts.exponent);
 }
 
 // Compares 0.a with 0.b, digit strings of any length.

@@ -152,7 +152,7 @@ void move_cursor(text_page& page, int32_t column, int32_t row) {
 }
 
 void screen_setup() {
-    if (!video_pages.empty()) return; // start-up runs it once
+    if (!video_pages.empty()) return; // once per process; later calls change nothing
     fill_cells(video_memory, sizeof video_memory / 2, 32, 7);
     for (int32_t n = 0; n < video_page_count; ++n) {
         std::memcpy(video_palettes[n], default_palette, 16 * sizeof(uint32_t));
