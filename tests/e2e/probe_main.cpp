@@ -9,6 +9,9 @@
 //          frames of it are on screen; then each line of standard input is
 //          answered with "done <n>" once two more frames are on screen. Idle
 //          statements after the end of the input.
+//   input  three line input statements as the converter makes them: a name, then a
+//          16-bit number, each printed once read ("name <text>", "number <n>"),
+//          then a third name that only Ctrl+Break or the close box ends.
 // With the argument "expected-page" it only writes the known page's expected
 // picture to standard output.
 #include "tests/e2e/known_page.h"
@@ -20,6 +23,7 @@
 #include "runtime/frame/statement.h"
 #include "runtime/screen/display.h"
 #include "runtime/screen/key_queue.h"
+#include "runtime/screen/line_input.h"
 #include "runtime/screen/text_page.h"
 #include "runtime/strings/rt_string.h"
 
@@ -84,7 +88,28 @@ void answer_lines() {
     }
 }
 
+// One question: the prompt, "? " and the line editor, then the converter's check.
+void ask(const char* question, void* variable, uint32_t type_word) {
+    print_text(literal(question), true);
+    print_text(literal("? "), false);
+    set_input_target(1, variable, type_word);
+    line_input(1, true);
+    if (stop_requested.load()) stop_program_thread();
+}
+
+void input_statements() {
+    rt_string* name = string_new(0, false);
+    ask("Name?", name, 0x40000000);
+    std::fprintf(stderr, "name %.*s\n", static_cast<int>(name->length), name->text);
+    int16_t number = 0;
+    ask("Number?", &number, 16);
+    std::fprintf(stderr, "number %d\n", number);
+    ask("Again?", name, 0x40000000);
+    std::fputs("third answer read\n", stderr);
+}
+
 void probe_program() {
+    if (command_line_text() == "input") input_statements();
     if (command_line_text() == "keys") key_statements();
     if (command_line_text() == "page") {
         show_known_page();

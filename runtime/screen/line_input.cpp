@@ -1,0 +1,70 @@
+// The line input statement around the line editor: frames while typing, the read
+// page, the key polling and the last frame after the line.
+#include "runtime/screen/line_input.h"
+
+#include "runtime/frame/flags.h"
+#include "runtime/frame/host_threads.h"
+#include "runtime/frame/rt_error.h"
+#include "runtime/screen/key_queue.h"
+#include "runtime/screen/line_editor.h"
+#include "runtime/screen/text_page.h"
+#include "runtime/strings/rt_string.h"
+
+#include <vector>
+
+namespace {
+std::vector<input_target> input_targets; // target n at index n - 1
+
+bool targets_usable(int32_t count) {
+    if (count < 1 || static_cast<size_t>(count) > input_targets.size()) return false;
+    for (int32_t i = 0; i < count; ++i) {
+        const input_target& target = input_targets[static_cast<size_t>(i)];
+        if (!target.variable || !is_known_target_type(target.type_word)) return false;
+    }
+    return true;
+}
+
+// Polls for keys every 10 ms until Enter. False when the program is being stopped.
+bool read_keys(line_editor& editor, int32_t mark) {
+    for (;;) {
+        host_sleep_ms(10);
+        rt_string* key_text = take_key();
+        if (stop_requested.load(std::memory_order_acquire)) return false;
+        bool enter = editor_key(editor, key_text);
+        temp_cleanup(mark, 0);
+        if (enter) return true;
+    }
+}
+
+// One last frame shows the finished line; the frame builder answers -1 with 0.
+void wait_for_last_frame() {
+    auto_display.store(-1);
+    while (auto_display.load() != 0 && !stop_requested.load(std::memory_order_acquire))
+        host_sleep_ms(1);
+}
+} // namespace
+
+void set_input_target(int32_t index, void* variable, uint32_t type_word) {
+    if (index < 1) return;
+    if (input_targets.size() < static_cast<size_t>(index))
+        input_targets.resize(static_cast<size_t>(index));
+    input_targets[static_cast<size_t>(index - 1)] = {variable, type_word};
+}
+
+void line_input(int32_t target_count, bool new_line_after) {
+    if (pending_error) return;
+    if (!targets_usable(target_count)) {
+        rt_error(5);
+        return;
+    }
+    int32_t saved_auto_display = auto_display.exchange(1);
+    int32_t saved_read_page = current_read_page();
+    select_read_page(current_write_page());
+    line_editor editor;
+    int32_t mark = temp_mark();
+    editor_start(editor, {input_targets.begin(), input_targets.begin() + target_count});
+    if (!read_keys(editor, mark)) return; // the program stops; nothing more to show
+    editor_finish(editor, new_line_after);
+    if (saved_auto_display == 0) wait_for_last_frame();
+    select_read_page(saved_read_page);
+}
