@@ -4,7 +4,11 @@
 source "$(dirname "$0")/lib.sh"
 start_x
 
+# The probe's program thread raises the error at once, before the main window is
+# up; the window, once mapped, takes the focus. Only then is the box focused for
+# the key, or the key could land in the window instead.
 launch no "$PROBE" error
+find_window Untitled > /dev/null
 box=$(find_window "Unhandled Error #53")
 wait_log no "Line:65"
 wait_log no "File not found"
@@ -13,10 +17,10 @@ press_in "$box" n
 grep -qF "continued" "$work/no.log" && fail "the program went on after No"
 
 launch yes "$PROBE" error
+main=$(find_window Untitled)
 box=$(find_window "Unhandled Error #53")
 press_in "$box" Return
 wait_log yes "continued after line 65"
-main=$(find_window Untitled)
 close_window "$main"
 [ "$(wait_status yes)" = 0 ] || fail "Yes then close: exit status $(cat "$work/yes.status")"
 echo "error box test passed"
