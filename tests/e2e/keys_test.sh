@@ -7,6 +7,12 @@
 source "$(dirname "$0")/lib.sh"
 start_x
 
+# "é" gets a key of its own before the program starts: typed through a keycode that
+# xdotool remaps for the moment, it could reach the program after the mapping was
+# put back and read as no character at all.
+spare=$(xmodmap -pke | awk '$4 == "" {print $2; exit}')
+xmodmap -e "keycode $spare = eacute Eacute"
+
 launch probe "$PROBE" keys
 main=$(find_window Untitled)
 
