@@ -1,5 +1,5 @@
-// Shared by the unit tests: the runtime prepared once per test program, and message
-// boxes answered from a script instead of a window.
+// Message boxes answered from a script instead of a window, for the unit tests and
+// the headless harness.
 #pragma once
 #include "runtime/frame/message_box.h"
 
@@ -13,8 +13,11 @@ struct shown_box {
     box_buttons buttons;
 };
 
+// From now on boxes are answered from the script below instead of shown.
+void answer_boxes_from_script();
+
 // Boxes shown so far by this process, oldest first.
-std::vector<shown_box>& shown_boxes();
+std::vector<shown_box> shown_boxes();
 
 // Answers for the next boxes, in order; when they run out a box gets OK or No.
 void answer_boxes(std::deque<box_answer> answers);

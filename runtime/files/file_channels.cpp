@@ -1,4 +1,233 @@
-// File channels (placeholder until the file channels land).
+// File channels: the file-number table, and the open, close, delete and
+// next-free-number statements over the host file layer. Program thread only, except
+// close_all_channels at shutdown.
 #include "runtime/files/file_channels.h"
 
-void close_all_channels() {}
+#include "runtime/files/host_file.h"
+#include "runtime/frame/host_memory.h"
+#include "runtime/frame/rt_error.h"
+
+#include <algorithm>
+
+namespace {
+int32_t* numbers = nullptr; // entry n: the slot bound to number n, or -1; entry 0 unused
+int32_t table_size = 0;     // the highest number the table holds
+
+constexpr int64_t default_record_length = 128;
+constexpr uint8_t end_of_file_byte = 26;
+
+// Grows the table to hold exactly `file_number`; false when the memory is refused.
+bool grow_numbers(int32_t file_number) {
+    size_t entries = static_cast<size_t>(file_number) + 1;
+    void* grown = host_resize(numbers, entries * sizeof(int32_t));
+    if (!grown) return false;
+    numbers = static_cast<int32_t*>(grown);
+    std::fill(numbers + (table_size == 0 ? 0 : table_size + 1), numbers + entries, -1);
+    table_size = file_number;
+    return true;
+}
+
+// Releases a temporary string argument when the statement is done with it.
+struct consumed_argument {
+    rt_string* s;
+    ~consumed_argument() {
+        if (s->temporary) string_release(s);
+    }
+};
+
+// What the host layer is asked for one open.
+struct open_plan {
+    uint8_t stored_mode;
+    int32_t access;
+    int32_t lock;
+    int32_t disposition;
+};
+
+// By mode (1-5): the stored mode, its own access bits and its disposition.
+constexpr open_plan mode_plans[] = {
+    {0, 0, 0, 0},
+    {mode_random, access_read | access_write, 0, open_any_access},
+    {mode_binary, access_read | access_write, 0, open_any_access},
+    {mode_input, access_read, 0, open_existing},
+    {mode_output, access_write, 0, create_or_truncate},
+    {mode_output, access_write, 0, open_or_create}, // append
+};
+constexpr int32_t access_bits[] = {0, access_read | access_write, access_read, access_write};
+constexpr int32_t lock_bits[] = {0, 0, lock_deny_read | lock_deny_write, lock_deny_read,
+                                 lock_deny_write};
+
+open_plan plan_open(int32_t mode, int32_t access, int32_t lock) {
+    open_plan plan = mode_plans[mode];
+    plan.lock = lock_bits[lock];
+    if (access == 0) return plan;
+    plan.access = access_bits[access];
+    // An explicit access is exactly what is wanted: no fallback to a narrower one.
+    if (plan.disposition == open_any_access) plan.disposition = open_or_create;
+    return plan;
+}
+
+// The error of open arguments that are out of range or contradict each other, else 0.
+int32_t open_argument_error(int32_t mode, int32_t access, int32_t lock, int64_t length,
+                            bool length_given) {
+    if (mode < 0 || mode > mode_append) return 54;
+    if (access < 0 || access > 3 || lock < 0 || lock > 4) return 5;
+    if (length_given && length <= 0 && length != -1) return 5;
+    return 0;
+}
+
+int32_t lookup_error(int32_t state) {
+    switch (state) {
+    case channel_bad_number: return 52;
+    case channel_open: return 55;
+    case channel_no_room: return 67; // already reported by the lookup
+    default: return 0;
+    }
+}
+
+// Input mode looks at the first byte: a file that begins with the end-of-file byte
+// is at its end from the start. A failed look leaves the file open under its number.
+void peek_first_byte(int32_t slot) {
+    if (host_size(slot) == 0) return;
+    uint8_t first = 0;
+    int32_t code = host_read(slot, 0, &first, 1);
+    if (code == host_access_denied)
+        rt_error(70);
+    else if (code != host_ok && code != host_end_of_file)
+        rt_error(75);
+    else if (code == host_ok && first == end_of_file_byte)
+        host_record(slot).at_end = 1;
+    host_seek(slot, 0);
+}
+
+// Random mode keeps one zeroed record. Without memory for it the open is undone.
+bool give_record_buffer(int32_t slot, int64_t length) {
+    void* buffer = host_zero_alloc(static_cast<size_t>(length));
+    if (!buffer) {
+        host_close(slot);
+        rt_error(7);
+        return false;
+    }
+    file_channel& channel = host_record(slot).channel;
+    channel.record_length = length;
+    channel.record_buffer = static_cast<uint8_t*>(buffer);
+    return true;
+}
+
+void prepare_channel(int32_t slot, int32_t mode, int64_t record_length) {
+    if (mode == mode_random) {
+        give_record_buffer(slot, record_length);
+    } else if (mode == mode_append) {
+        int64_t size = host_size(slot);
+        if (size > 0) host_seek(slot, size);
+    } else if (mode == mode_input) {
+        peek_first_byte(slot);
+    }
+}
+
+int32_t mode_from_letter(uint8_t letter) {
+    switch (letter | 0x20) {
+    case 'r': return mode_random;
+    case 'b': return mode_binary;
+    case 'i': return mode_input;
+    case 'o': return mode_output;
+    case 'a': return mode_append;
+    default: return 0;
+    }
+}
+} // namespace
+
+int32_t channel_lookup(int32_t file_number) {
+    if (file_number < 1) return channel_bad_number;
+    if (file_number > table_size && !grow_numbers(file_number)) {
+        rt_error(67);
+        return channel_no_room;
+    }
+    return numbers[file_number] >= 0 ? channel_open : channel_free;
+}
+
+int32_t channel_slot(int32_t file_number) {
+    return numbers[file_number];
+}
+
+void channel_bind(int32_t file_number, int32_t slot) {
+    numbers[file_number] = slot;
+    host_record(slot).file_number = file_number;
+}
+
+void channel_unbind(int32_t file_number) {
+    if (file_number >= 1 && file_number <= table_size) numbers[file_number] = -1;
+}
+
+void open_file(rt_string* name, int32_t mode, int32_t access, int32_t lock, int32_t file_number,
+               int64_t record_length, bool record_length_given) {
+    const consumed_argument consumed{name};
+    if (pending_error) return;
+    if (mode == 0) mode = mode_random;
+    int32_t error = open_argument_error(mode, access, lock, record_length, record_length_given);
+    if (error == 0) error = lookup_error(channel_lookup(file_number));
+    if (error != 0) {
+        rt_error(error);
+        return;
+    }
+    open_plan plan = plan_open(mode, access, lock);
+    int32_t slot = host_open(name, plan.access, plan.lock, plan.disposition);
+    if (slot < 0) {
+        rt_error(open_error_number(slot));
+        return;
+    }
+    channel_bind(file_number, slot);
+    host_record(slot).channel.mode = plan.stored_mode;
+    host_record(slot).channel.column = 1;
+    bool length_given = record_length_given && record_length != -1;
+    prepare_channel(slot, mode, length_given ? record_length : default_record_length);
+}
+
+void open_file_by_letter(rt_string* mode_text, int32_t file_number, rt_string* name,
+                         int64_t record_length, bool record_length_given) {
+    int32_t mode = mode_text->length > 0 ? mode_from_letter(mode_text->text[0]) : 0;
+    if (mode_text->temporary && mode_text != name) string_release(mode_text);
+    if (mode == 0) {
+        const consumed_argument consumed{name};
+        rt_error(54);
+        return;
+    }
+    open_file(name, mode, 0, 0, file_number, record_length, record_length_given);
+}
+
+void close_file(int32_t file_number, bool number_given) {
+    if (pending_error) return;
+    if (!number_given) {
+        close_all_channels(); // there are no network connections to close first
+        return;
+    }
+    // No lookup here: it could grow the table and report 67, and a close reports
+    // nothing. A number beyond the table is not open.
+    if (file_number >= 1 && file_number <= table_size && numbers[file_number] >= 0)
+        host_close(numbers[file_number]);
+}
+
+void close_all_channels() {
+    // Nothing is flushed: the host layer keeps no buffer.
+    for (int32_t n = 1; n <= table_size; ++n)
+        if (numbers[n] >= 0) host_close(numbers[n]);
+}
+
+void delete_files(rt_string* pattern) {
+    const consumed_argument consumed{pattern};
+    if (pending_error) return;
+    int32_t code = host_delete_matching(pattern);
+    if (code == host_access_denied)
+        rt_error(55);
+    else if (code < 0)
+        rt_error(53);
+}
+
+int32_t next_free_file_number() {
+    for (int32_t n = 1; n <= table_size; ++n)
+        if (numbers[n] < 0) return n;
+    return table_size + 1;
+}
+
+int32_t channel_table_size() {
+    return table_size;
+}

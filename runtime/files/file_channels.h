@@ -1,7 +1,60 @@
 // File channels: file numbers bound to host file slots; open, close, delete.
 #pragma once
+#include "runtime/strings/rt_string.h"
+
 #include <cstdint>
+
+// Open modes (`mode` of open_file; append is stored as output).
+constexpr int32_t mode_random = 1;
+constexpr int32_t mode_binary = 2;
+constexpr int32_t mode_input = 3;
+constexpr int32_t mode_output = 4;
+constexpr int32_t mode_append = 5;
+
+// Results of channel_lookup.
+constexpr int32_t channel_bad_number = -2; // below 1
+constexpr int32_t channel_no_room = -1;    // the table could not grow (error 67 reported)
+constexpr int32_t channel_free = 0;
+constexpr int32_t channel_open = 1;
+
+// Whether `file_number` is open. A number above the table's size grows the table to
+// hold it; when that memory cannot be had, error 67 and the table stays as it was.
+int32_t channel_lookup(int32_t file_number);
+
+// The slot bound to a number that channel_lookup found open.
+int32_t channel_slot(int32_t file_number);
+
+// Binds a looked-up number to a slot, and frees a number (the host layer's release).
+void channel_bind(int32_t file_number, int32_t slot);
+void channel_unbind(int32_t file_number);
+
+// Opens `name` as `file_number`. mode: 0 (random), 1 random, 2 binary, 3 input,
+// 4 output, 5 append; access: 0 (the mode's own), 1 read and write, 2 read, 3 write;
+// lock: 0 none, 1 shared, 2 deny both, 3 deny reading, 4 deny writing (advisory).
+// A record length, when given, is above 0 or -1 (not given). A temporary name is
+// released.
+void open_file(rt_string* name, int32_t mode, int32_t access, int32_t lock, int32_t file_number,
+               int64_t record_length, bool record_length_given);
+
+// The older open: the first letter of `mode_text` (R, B, I, O or A, any case) is the
+// mode; no access, no lock. Temporary texts are released.
+void open_file_by_letter(rt_string* mode_text, int32_t file_number, rt_string* name,
+                         int64_t record_length, bool record_length_given);
+
+// Closes one number (a number that is not open is ignored), or every open number
+// when none is given. Reports nothing.
+void close_file(int32_t file_number, bool number_given);
 
 // Closes every open channel whatever error is pending: the shutdown's last duty
 // (update thread, after the program thread has stopped).
 void close_all_channels();
+
+// Deletes one file, or every file matching * and ? in the last part of `pattern`.
+// A temporary pattern is released.
+void delete_files(rt_string* pattern);
+
+// The smallest number from 1 up that is free, or the table's size plus 1.
+int32_t next_free_file_number();
+
+// The highest number the table holds (for tests and diagnostics).
+int32_t channel_table_size();

@@ -1,6 +1,8 @@
 // Sequential text I/O on file channels: printing, line reads, the end-of-file test,
 // and the byte source of the numeric field reader.
 #pragma once
+#include "runtime/strings/rt_string.h"
+
 #include <cstdint>
 
 // Results of channel_read_byte besides the bytes 0-255.
@@ -22,3 +24,34 @@ void finish_field(int32_t slot, int32_t stopping);
 
 // After the last value of a statement that reads values. Does nothing.
 void end_of_values();
+
+// Writes one print item to an output channel: the text, then a blank when
+// `trailing_blank`, then blanks up to the next 14-column zone when `next_zone`, then
+// CR LF when `line_end`. The text is not consumed.
+void channel_print(int32_t file_number, rt_string* text, bool trailing_blank, bool next_zone,
+                   bool line_end);
+
+// Reads one line (ended by CR, LF, CR LF, LF CR, the end of the file or the byte 26)
+// into `destination` by ordinary assignment.
+void channel_read_line(int32_t file_number, rt_string* destination);
+
+// -1 when the channel is at its end, else 0.
+int32_t channel_at_eof(int32_t file_number);
+
+// After the line-end byte `first` (13 or 10): takes the other byte of a pair, and
+// looks one byte ahead so that the end of the file is seen at once.
+void finish_line_end(int32_t slot, int32_t first);
+
+// Reads one text field: quoted up to the next quote, or up to a comma or line end
+// with trailing blanks and tabs removed.
+void channel_read_text(int32_t file_number, rt_string* destination);
+
+// Where column functions print: the screen (the start-up value) or a file number.
+constexpr int32_t target_screen = 1;
+constexpr int32_t target_file = 2;
+struct print_target_pair {
+    int32_t kind = target_screen;
+    int32_t file_number = 0;
+};
+print_target_pair print_target();
+void set_print_target(int32_t kind, int32_t file_number);

@@ -23,3 +23,7 @@ void host_set_extended_precision();
 // Ends the process at once with `status`: every thread stops, no exit handlers run.
 // Standard output and error are flushed first.
 [[noreturn]] void host_process_end(int status);
+
+// Test seam: `observer` runs with the status just before the process ends (the
+// headless harness reports the final screen from there).
+void host_set_end_observer(void (*observer)(int status));

@@ -1,6 +1,7 @@
 // Linux implementation of host_process.h.
 #include "runtime/frame/host_process.h"
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <unistd.h>
@@ -51,7 +52,14 @@ void host_set_extended_precision() {
 #endif
 }
 
+namespace {
+std::atomic<void (*)(int)> end_observer{nullptr};
+} // namespace
+
+void host_set_end_observer(void (*observer)(int status)) { end_observer.store(observer); }
+
 void host_process_end(int status) {
+    if (auto observer = end_observer.load()) observer(status);
     std::fflush(stdout);
     std::fflush(stderr);
     // _exit, not exit: exit from a thread other than the window thread would run

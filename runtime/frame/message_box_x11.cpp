@@ -64,7 +64,7 @@ struct box_layout {
     int first_button_left = 0;
 };
 
-box_layout lay_out(std::string_view text, box_buttons buttons) {
+box_layout lay_out(std::string_view text, std::string_view title, box_buttons buttons) {
     box_layout layout;
     layout.lines = text_lines(text);
     layout.labels = buttons == box_buttons::ok ? std::vector<std::string>{"OK"}
@@ -74,7 +74,9 @@ box_layout lay_out(std::string_view text, box_buttons buttons) {
     int buttons_width = static_cast<int>(layout.labels.size()) * (button_width + button_gap) -
                         button_gap;
     int content = std::max(static_cast<int>(longest) * cell_width, buttons_width);
-    layout.width = std::max(content + 2 * margin, 240);
+    // Wide enough for the window manager to show the whole title beside its buttons.
+    int title_width = static_cast<int>(title.size()) * cell_width + 120;
+    layout.width = std::max({content + 2 * margin, title_width, 240});
     layout.buttons_top = margin + static_cast<int>(layout.lines.size()) * cell_height + margin;
     layout.height = layout.buttons_top + button_height + margin;
     layout.first_button_left = (layout.width - buttons_width) / 2;
@@ -320,7 +322,7 @@ box_answer run_box(box_window& box, const box_layout& layout, box_buttons button
 
 bool show_message_window(std::string_view text, std::string_view title, box_buttons buttons,
                          bool system_modal, unsigned long owner, box_answer& answer) {
-    box_layout layout = lay_out(text, buttons);
+    box_layout layout = lay_out(text, title, buttons);
     box_window box;
     if (!open_box(box, layout, title, system_modal, owner)) return false;
     answer = run_box(box, layout, buttons);

@@ -6,6 +6,7 @@
 #include "runtime/frame/message_box.h"
 #include "runtime/frame/startup.h"
 #include "runtime/screen/display.h"
+#include "runtime/screen/host_window.h"
 #include "runtime/screen/keyboard.h"
 
 #include <GL/glew.h>
@@ -13,7 +14,6 @@
 #include <GL/freeglut.h>
 #include <GL/glx.h>
 #include <X11/Xlibint.h>
-#include <X11/Xutil.h>
 
 #include <cstdarg>
 #include <cstdio>
@@ -52,17 +52,6 @@ void install_close_hook(Display* display) {
     delete_atom = XInternAtom(display, "WM_DELETE_WINDOW", False);
     // XESetWireToEvent takes the display lock itself.
     previous_client_message = XESetWireToEvent(display, ClientMessage, client_message_hook);
-}
-
-// No sizing border: the window manager is asked for one size only. One that
-// ignores this is answered by the display's snap-back to the frame size.
-void fix_window_size(Display* display) {
-    XSizeHints* hints = XAllocSizeHints();
-    hints->flags = PMinSize | PMaxSize;
-    hints->min_width = hints->max_width = window_width;
-    hints->min_height = hints->max_height = window_height;
-    XSetWMNormalHints(display, main_window, hints);
-    XFree(hints);
 }
 
 void on_glut_error(const char* format, va_list arguments) {
@@ -104,7 +93,9 @@ void run_window(int argc, char** argv) {
     Display* display = glXGetCurrentDisplay();
     main_window = glXGetCurrentDrawable();
     install_close_hook(display);
-    fix_window_size(display);
+    // No sizing border: the window manager is asked for one size only. One that
+    // ignores this is answered by the display's snap-back to the frame size.
+    host_window_size_hints(window_width, window_height, true);
     keyboard_install_x_hooks(display, main_window);
     message_box_set_owner(main_window);
     window_exists.store(true);

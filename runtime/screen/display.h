@@ -1,6 +1,7 @@
 // The display: frames built from the display page on the update thread, shown in
 // the window by the window thread, and the window's screen modes.
 #pragma once
+#include <cstdint>
 
 // Start-up (window thread): glyph tables in their drawing form, palettes.
 void renderer_init();
@@ -16,3 +17,8 @@ void window_resized(int width, int height);
 
 // Alt+Enter: the next screen mode of the cycle (window thread).
 void request_screen_mode();
+
+// For test probes, which watch the display from another thread: the update passes
+// counted so far and the frames put on screen so far.
+uint64_t frame_passes_counted();
+uint64_t frames_put_on_screen();

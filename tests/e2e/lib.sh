@@ -28,15 +28,25 @@ fail() {
 }
 
 # Xvfb on a free display number, then openbox, which places and focuses new
-# windows and turns its close action into the close box's request.
+# windows and turns its close action into the close box's request. "start_x bare"
+# leaves out the window manager: every size a client asks for is then granted.
 start_x() {
-    mkfifo "$work/display"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> "$work/display" \
-        > "$work/xvfb.log" 2>&1 &
-    pids+=($!)
-    local number=""
-    read -r -t 10 number < "$work/display" || fail "Xvfb did not start"
+    # Two servers starting at the same moment may both pick one free number and one
+    # of them gives up ("server already running"); that one tries again.
+    local number="" attempt
+    for attempt in 1 2 3 4 5; do
+        rm -f "$work/display"
+        mkfifo "$work/display"
+        Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> "$work/display" \
+            > "$work/xvfb.log" 2>&1 &
+        pids+=($!)
+        read -r -t 10 number < "$work/display" && [ -n "$number" ] && break
+        number=""
+        sleep "0.$((RANDOM % 5 + 1))"
+    done
+    [ -n "$number" ] || fail "Xvfb did not start"
     export DISPLAY=":$number"
+    [ "${1:-}" = bare ] && return 0
     openbox --sm-disable > "$work/openbox.log" 2>&1 &
     pids+=($!)
     for _ in $(seq 100); do

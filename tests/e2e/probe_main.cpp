@@ -1,16 +1,32 @@
 // A test program on the real runtime and window with a scripted program thread in
 // place of the converter. Its first argument chooses the script:
 //   idle   statements that do nothing, until the program is closed;
-//   error  error 53 at line 65 (the error dialog), then idle statements.
+//   error  error 53 at line 65 (the error dialog), then idle statements;
+//   keys   takes keys with take_key and prints each one's bytes ("key 0 72"); the
+//          statement check between polls prints "check" and, if it returns,
+//          "resumed" (Pause holds it there);
+//   page   the known page of known_page.h on the display, "page shown" once two
+//          frames of it are on screen; then each line of standard input is
+//          answered with "done <n>" once two more frames are on screen. Idle
+//          statements after the end of the input.
+// With the argument "expected-page" it only writes the known page's expected
+// picture to standard output.
+#include "tests/e2e/known_page.h"
+
 #include "runtime/frame/flags.h"
 #include "runtime/frame/host_threads.h"
 #include "runtime/frame/rt_error.h"
 #include "runtime/frame/startup.h"
 #include "runtime/frame/statement.h"
+#include "runtime/screen/display.h"
+#include "runtime/screen/key_queue.h"
+#include "runtime/screen/text_page.h"
+#include "runtime/strings/rt_string.h"
 
 #include <X11/Xlib.h>
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 void idle_statements() {
@@ -20,7 +36,60 @@ void idle_statements() {
     }
 }
 
+void key_statements() {
+    for (;;) {
+        int32_t mark = temp_mark();
+        rt_string* key = take_key();
+        if (key->length > 0) {
+            std::fputs("key", stderr);
+            for (int i = 0; i < key->length; ++i) std::fprintf(stderr, " %d", key->text[i]);
+            std::fputc('\n', stderr);
+        }
+        temp_cleanup(mark, 0);
+        host_sleep_ms(10);
+        if (check_requested.load()) {
+            std::fputs("check\n", stderr);
+            statement_check(67);
+            std::fputs("resumed\n", stderr);
+        }
+    }
+}
+
+void wait_for_frames_on_screen(uint64_t count) {
+    uint64_t target = frames_put_on_screen() + count;
+    while (frames_put_on_screen() < target) host_sleep_ms(5);
+}
+
+void show_known_page() {
+    const text_page* page = displayed_page();
+    for (int32_t row = 0; row < 25; ++row) {
+        for (int32_t column = 0; column < 80; ++column) {
+            uint8_t* cell = page->cells + (row * 80 + column) * 2;
+            shared_store(cell[0], known_character(column, row));
+            shared_store(cell[1], known_attribute(column, row));
+        }
+    }
+    // Two passes: the second began after the last write.
+    uint64_t passes = frame_passes_counted() + 2;
+    while (frame_passes_counted() < passes) host_sleep_ms(5);
+    wait_for_frames_on_screen(2);
+    std::fputs("page shown\n", stderr);
+}
+
+void answer_lines() {
+    char line[64];
+    for (int answered = 1; std::fgets(line, sizeof line, stdin); ++answered) {
+        wait_for_frames_on_screen(2);
+        std::fprintf(stderr, "done %d\n", answered);
+    }
+}
+
 void probe_program() {
+    if (command_line_text() == "keys") key_statements();
+    if (command_line_text() == "page") {
+        show_known_page();
+        answer_lines();
+    }
     if (command_line_text() == "error") {
         rt_error(53);
         statement_check(65);
@@ -31,6 +100,10 @@ void probe_program() {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "expected-page") == 0) {
+        write_expected_page(stdout);
+        return 0;
+    }
     XInitThreads();
     runtime_main(argc, argv, probe_program);
 }

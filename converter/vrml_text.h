@@ -1,0 +1,9 @@
+// Text that goes into the VRML file from elsewhere.
+#pragma once
+
+struct rt_string;
+
+// The content of a VRML string for a code page 437 text: '"' and '\' escaped with
+// a backslash, the characters in UTF-8 (the file declares utf8). A new temporary;
+// a temporary argument is consumed.
+rt_string* vrml_string_content(rt_string* text);

@@ -1,0 +1,267 @@
+// The host file table: slots handed out from a free-slot stack, their positions and
+// flags, the serial-port name test, and the transfers at a slot's position. The
+// operating-system calls themselves are in host_file_posix.cpp. Program thread only.
+#include "runtime/files/host_file.h"
+
+#include "runtime/files/file_channels.h"
+#include "runtime/files/host_file_os.h"
+#include "runtime/frame/host_memory.h"
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+host_file* records = nullptr;
+int* handles = nullptr; // the operating-system file of each slot, -1 when none
+int32_t slot_count = 0;
+// Always as long as the table, so that freeing a slot never needs memory.
+int32_t* free_slots = nullptr;
+int32_t free_top = 0;
+int64_t next_serial = 1;
+int64_t last_read_count = 0;
+
+template <typename T>
+bool grow_by_one(T*& array, int32_t count) {
+    void* grown = host_resize(array, sizeof(T) * (static_cast<size_t>(count) + 1));
+    if (!grown) return false;
+    array = static_cast<T*>(grown);
+    return true;
+}
+
+// The table grows by exactly one slot: slots are reused, so it stays as small as the
+// most files ever open at once.
+bool grow_table() {
+    if (slot_count == INT32_MAX) return false;
+    if (!grow_by_one(records, slot_count) || !grow_by_one(handles, slot_count) ||
+        !grow_by_one(free_slots, slot_count))
+        return false;
+    ++slot_count;
+    return true;
+}
+
+// Releases a slot whether or not its open completed.
+void release_slot(int32_t slot) {
+    host_file& f = records[slot];
+    f.in_use = 0;
+    if (f.file_number != 0) channel_unbind(f.file_number);
+    f.file_number = 0;
+    free_slots[free_top++] = slot;
+}
+
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Port settings behind the ":" parse when they are comma-separated fields of
+// letters, digits and points (such as speed, parity, data and stop bits).
+bool port_settings_parse(std::string_view settings) {
+    for (char c : settings)
+        if (!is_digit(c) && c != ',' && c != '.' && !((c | 0x20) >= 'a' && (c | 0x20) <= 'z'))
+            return false;
+    return true;
+}
+
+// 0 for an ordinary file name; 1 for a well-formed serial-port name ("COM", a port
+// number without a leading 0, ":" and settings); -1 for a malformed one.
+int serial_port_test(std::string_view name) {
+    if (name.size() < 3 || (name[0] | 0x20) != 'c' || (name[1] | 0x20) != 'o' ||
+        (name[2] | 0x20) != 'm')
+        return 0;
+    size_t colon = name.find(':', 3);
+    if (colon == std::string_view::npos) return 0;
+    std::string_view digits = name.substr(3, colon - 3);
+    for (char c : digits)
+        if (!is_digit(c)) return 0;
+    if (!digits.empty() && digits[0] == '0') return 0; // COM0: and COM01: are file names
+    if (digits.empty() || digits.size() > 3) return -1;
+    int port = 0;
+    for (char c : digits) port = port * 10 + (c - '0');
+    if (port > 255) return -1;
+    return port_settings_parse(name.substr(colon + 1)) ? 1 : -1;
+}
+
+std::string_view up_to_nul(const rt_string* s) {
+    std::string_view text = view_of(s);
+    return text.substr(0, text.find('\0'));
+}
+
+int32_t open_with_fallback(host_file& f, const std::string& path, int32_t access,
+                           int32_t disposition, int* handle) {
+    int32_t code = os_open(path, access, disposition, handle);
+    if (code == host_ok || disposition != open_any_access) return code;
+    f.can_read = 1;
+    f.can_write = 0;
+    code = os_open(path, access_read, disposition, handle);
+    if (code == host_ok) return code;
+    f.can_read = 0;
+    f.can_write = 1;
+    return os_open(path, access_write, disposition, handle);
+}
+} // namespace
+
+int32_t host_allocate() {
+    int32_t slot;
+    if (free_top > 0) {
+        slot = free_slots[--free_top];
+    } else {
+        if (!grow_table()) return host_io_fault;
+        slot = slot_count - 1;
+    }
+    records[slot] = host_file{};
+    handles[slot] = -1; // not 0, which is a real descriptor
+    records[slot].serial = next_serial++;
+    return slot;
+}
+
+bool host_is_open(int32_t slot) {
+    return slot >= 0 && slot < slot_count && records[slot].in_use;
+}
+
+host_file& host_record(int32_t slot) {
+    return records[slot];
+}
+
+int32_t host_release(int32_t slot) {
+    if (!host_is_open(slot)) return host_not_open;
+    release_slot(slot);
+    return host_ok;
+}
+
+int32_t host_open(const rt_string* name, int32_t access, int32_t lock, int32_t disposition) {
+    std::string_view typed = up_to_nul(name);
+    int32_t slot = host_allocate();
+    if (slot < 0) return slot;
+    host_file& f = records[slot];
+    f.can_read = (access & access_read) != 0;
+    f.can_write = (access & access_write) != 0;
+    f.deny_read = (lock & lock_deny_read) != 0;
+    f.deny_write = (lock & lock_deny_write) != 0;
+    if (int port = serial_port_test(typed); port != 0) {
+        // Serial ports are not part of this program: a well-formed port name names
+        // a device that is not there.
+        release_slot(slot);
+        return port < 0 ? host_bad_device_name : host_device_unavailable;
+    }
+    int32_t code = open_with_fallback(f, os_path(typed), access, disposition, &handles[slot]);
+    if (code != host_ok) {
+        release_slot(slot);
+        return code;
+    }
+    f.in_use = 1;
+    return slot;
+}
+
+int32_t host_close(int32_t slot) {
+    if (!host_is_open(slot)) return host_not_open;
+    release_slot(slot);
+    file_channel& channel = records[slot].channel;
+    // The buffers came from host_resize, which is realloc underneath.
+    std::free(channel.record_buffer);
+    std::free(channel.field_list);
+    channel.record_buffer = nullptr;
+    channel.field_list = nullptr;
+    os_close(handles[slot]);
+    handles[slot] = -1;
+    return host_ok;
+}
+
+int64_t host_size(int32_t slot) {
+    if (!host_is_open(slot)) return host_not_open;
+    return os_size(handles[slot]);
+}
+
+int64_t host_position(int32_t slot) {
+    if (!host_is_open(slot)) return host_not_open;
+    return records[slot].position;
+}
+
+int32_t host_seek(int32_t slot, int64_t offset) {
+    if (!host_is_open(slot)) return host_not_open;
+    if (offset < 0) return host_negative;
+    // Transfers name their offset, so there is no system file pointer to move and
+    // nothing to refuse; a position past the end is allowed.
+    records[slot].position = offset;
+    return host_ok;
+}
+
+int32_t host_write(int32_t slot, int64_t at, const void* bytes, int64_t count) {
+    if (!host_is_open(slot)) return host_not_open;
+    host_file& f = records[slot];
+    if (!f.can_write) return host_not_allowed;
+    if (count < 0) return host_negative;
+    if (at != at_position)
+        if (int32_t code = host_seek(slot, at); code != host_ok) return code;
+    int64_t moved = 0;
+    int32_t code = os_write(handles[slot], f.position, bytes, count, &moved);
+    f.position += moved;
+    if (code != host_ok) return code;
+    return moved < count ? host_short_write : host_ok;
+}
+
+int32_t host_read(int32_t slot, int64_t at, void* buffer, int64_t count) {
+    last_read_count = 0;
+    if (!host_is_open(slot)) return host_not_open;
+    host_file& f = records[slot];
+    if (!f.can_read) return host_not_allowed;
+    if (count < 0) return host_negative;
+    if (at != at_position)
+        if (int32_t code = host_seek(slot, at); code != host_ok) return code;
+    int64_t moved = 0;
+    int32_t code = os_read(handles[slot], f.position, buffer, count, &moved);
+    f.position += moved;
+    last_read_count = moved;
+    if (code != host_ok) return code;
+    if (moved < count) {
+        std::memset(static_cast<uint8_t*>(buffer) + moved, 0, static_cast<size_t>(count - moved));
+        f.at_end = 1;
+        return host_end_of_file;
+    }
+    f.at_end = 0;
+    return host_ok;
+}
+
+int64_t host_last_read_count() {
+    return last_read_count;
+}
+
+int32_t host_past_size(int32_t slot) {
+    if (!host_is_open(slot)) return host_not_open;
+    return records[slot].position >= host_size(slot) ? 1 : 0;
+}
+
+int32_t host_at_end(int32_t slot) {
+    if (!host_is_open(slot)) return host_not_open;
+    return records[slot].at_end ? 1 : 0;
+}
+
+int32_t host_delete_matching(const rt_string* pattern) {
+    std::vector<int> held;
+    for (int32_t slot = 0; slot < slot_count; ++slot)
+        if (records[slot].in_use) held.push_back(handles[slot]);
+    return os_delete_matching(os_path(up_to_nul(pattern)), held);
+}
+
+bool host_same_file(const rt_string* first, const rt_string* second) {
+    return os_same_file(os_path(up_to_nul(first)), os_path(up_to_nul(second)));
+}
+
+int32_t open_error_number(int32_t code) {
+    switch (code) {
+    case host_path_not_found: return 76;
+    case host_access_denied: return 70;
+    case host_device_unavailable: return 68;
+    case host_bad_device_name: return 64;
+    default: return 53; // not found, and every unlisted failure
+    }
+}
+
+int32_t transfer_error_number(int32_t code) {
+    switch (code) {
+    case host_not_open: return 258;
+    case host_not_allowed: return 54;
+    case host_negative: return 5;
+    case host_access_denied: return 70;
+    default: return 75; // short writes and faults (host_end_of_file is no error)
+    }
+}

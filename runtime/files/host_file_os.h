@@ -1,0 +1,51 @@
+// The operating-system side of the host file layer (host_file_posix.cpp): names,
+// opens, transfers and deletion, and the table of system calls they go through, which
+// a test may patch to make a chosen call fail.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <vector>
+
+struct host_file_calls {
+    int (*open)(const char* path, int flags, mode_t mode);
+    ssize_t (*pread)(int handle, void* buffer, size_t count, off_t offset);
+    ssize_t (*pwrite)(int handle, const void* bytes, size_t count, off_t offset);
+    int (*stat_handle)(int handle, struct stat* info);
+    int (*stat_path)(const char* path, struct stat* info);
+    int (*close)(int handle);
+    int (*unlink)(const char* path);
+};
+
+// What the layer calls; the real system calls unless a test replaced some.
+extern host_file_calls host_calls;
+extern const host_file_calls system_file_calls;
+
+// The system's form of a typed name: "\" becomes "/", and the code page 437 bytes
+// become UTF-8.
+std::string os_path(std::string_view typed);
+
+// Opens `path` with the access bits and the creation part of the disposition; on
+// success stores the handle and returns 0, else a host code.
+int32_t os_open(const std::string& path, int32_t access, int32_t disposition, int* handle);
+
+// Moves up to `count` bytes at `offset`; `moved` gets what did move. 0 also when the
+// file ended early (moved < count), else a host code.
+int32_t os_read(int handle, int64_t offset, void* buffer, int64_t count, int64_t* moved);
+int32_t os_write(int handle, int64_t offset, const void* bytes, int64_t count, int64_t* moved);
+
+// The file's size, or host_not_allowed.
+int64_t os_size(int handle);
+
+void os_close(int handle);
+
+// Deletes the files matching `pattern`, refusing any that is open through one of the
+// `held` handles. Result as host_delete_matching.
+int32_t os_delete_matching(const std::string& pattern, const std::vector<int>& held);
+
+// Whether two paths name the same file: the same device and inode when both exist;
+// otherwise the same path once made absolute, with "." and ".." resolved and the
+// existing directories followed through their links.
+bool os_same_file(const std::string& first, const std::string& second);

@@ -1,0 +1,219 @@
+// Reading text from file channels one byte per host read: lines with every line-end
+// form, the end-of-file byte 26, the end-of-file test, and the byte source and field
+// ends of the numeric field reader.
+#include "runtime/files/file_channels.h"
+#include "runtime/files/host_file.h"
+#include "runtime/files/text_io.h"
+#include "runtime/frame/rt_error.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+constexpr uint8_t end_of_file_byte = 26;
+
+// The slot of a negative file number (a network channel, which this program has
+// not): no slot, so its first read reports 258.
+constexpr int32_t network_slot = -1;
+
+bool is_line_end(int32_t c) {
+    return c == 13 || c == 10;
+}
+
+// Steps back over the byte just read: there is no read-ahead buffer to keep it in.
+void step_back(int32_t slot) {
+    host_seek(slot, host_position(slot) - 1);
+}
+
+void assign_bytes(rt_string* destination, const std::string& bytes) {
+    rt_string* value = string_new(static_cast<int64_t>(bytes.size()), true);
+    if (!bytes.empty()) std::memcpy(value->text, bytes.data(), bytes.size());
+    string_assign(destination, value);
+}
+
+void assign_past_end(rt_string* destination) {
+    string_assign(destination, empty_string);
+    rt_error(62);
+}
+
+void read_text_line(int32_t slot, rt_string* destination) {
+    int32_t c = channel_read_byte(slot);
+    if (c == read_failed) return;
+    if (c == end_of_data) return assign_past_end(destination);
+    std::string line;
+    while (c >= 0 && !is_line_end(c)) {
+        line.push_back(static_cast<char>(c));
+        c = channel_read_byte(slot);
+    }
+    if (c == read_failed) return; // the destination keeps its value; the bytes are gone
+    if (is_line_end(c)) finish_line_end(slot, c);
+    assign_bytes(destination, line);
+}
+
+// Binary channels deliver every byte, 26 included: a line is what comes before the
+// next line feed, less a carriage return right before it.
+void read_binary_line(int32_t slot, rt_string* destination) {
+    std::string line;
+    uint8_t byte = 0;
+    int32_t code;
+    while ((code = host_read(slot, at_position, &byte, 1)) == host_ok && byte != 10)
+        line.push_back(static_cast<char>(byte));
+    if (code != host_ok && code != host_end_of_file) {
+        rt_error(transfer_error_number(code));
+        return;
+    }
+    if (code == host_end_of_file && line.empty()) return assign_past_end(destination);
+    if (code == host_ok && !line.empty() && line.back() == '\r') line.pop_back();
+    assign_bytes(destination, line);
+}
+
+int32_t skip_blanks_and_tabs(int32_t slot) {
+    int32_t c;
+    do {
+        c = channel_read_byte(slot);
+    } while (c == ' ' || c == '\t');
+    return c;
+}
+
+// The text between quotes; returns the byte after the closing quote.
+int32_t read_quoted(int32_t slot, std::string& text) {
+    int32_t c = channel_read_byte(slot);
+    while (c >= 0 && c != '"') {
+        text.push_back(static_cast<char>(c));
+        c = channel_read_byte(slot);
+    }
+    return c == '"' ? channel_read_byte(slot) : c;
+}
+
+// The text up to a comma or line end, less trailing blanks and tabs; returns the byte
+// that ended it.
+int32_t read_unquoted(int32_t slot, int32_t c, std::string& text) {
+    while (c >= 0 && c != ',' && !is_line_end(c)) {
+        text.push_back(static_cast<char>(c));
+        c = channel_read_byte(slot);
+    }
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
+    return c;
+}
+
+// Skips up to and including the next comma or line end.
+int32_t skip_rest_of_field(int32_t slot, int32_t c) {
+    while (c >= 0 && c != ',' && !is_line_end(c)) c = channel_read_byte(slot);
+    if (is_line_end(c)) finish_line_end(slot, c);
+    return c;
+}
+} // namespace
+
+int32_t channel_read_byte(int32_t slot) {
+    uint8_t byte = 0;
+    int32_t code = host_read(slot, at_position, &byte, 1);
+    if (code == host_end_of_file) return end_of_data; // at_end is set by the host layer
+    if (code != host_ok) {
+        rt_error(transfer_error_number(code));
+        return read_failed;
+    }
+    if (byte != end_of_file_byte) return byte;
+    // The byte 26 ends the file wherever it stands. It is never delivered, and
+    // stepping back over it makes every later read meet it again.
+    step_back(slot);
+    host_record(slot).at_end = 1;
+    return end_of_data;
+}
+
+void finish_line_end(int32_t slot, int32_t first) {
+    int32_t c = channel_read_byte(slot);
+    if (c < 0) return;
+    if (is_line_end(c) && c != first) {
+        // CR LF or LF CR: one line end. Look at the byte after it.
+        c = channel_read_byte(slot);
+        if (c < 0) return;
+    }
+    step_back(slot);
+}
+
+void channel_read_line(int32_t file_number, rt_string* destination) {
+    if (pending_error) return;
+    if (channel_lookup(file_number) != channel_open) {
+        rt_error(52);
+        return;
+    }
+    int32_t slot = channel_slot(file_number);
+    const host_file& f = host_record(slot);
+    // The permission test comes first, so a line read from an output channel is 75.
+    if (!f.can_read)
+        rt_error(75);
+    else if (f.channel.mode == mode_input)
+        read_text_line(slot, destination);
+    else if (f.channel.mode == mode_binary)
+        read_binary_line(slot, destination);
+    else
+        rt_error(54);
+}
+
+int32_t channel_at_eof(int32_t file_number) {
+    // Answers even while an error is pending, so that a loop that reads until the
+    // end can still end after a failed read.
+    if (channel_lookup(file_number) != channel_open) {
+        rt_error(52);
+        return 0;
+    }
+    int32_t slot = channel_slot(file_number);
+    const host_file& f = host_record(slot);
+    // For input, the size comparison sees the end as soon as the last line is read.
+    bool at_end = f.at_end || (f.channel.mode == mode_input && host_past_size(slot) == 1);
+    return at_end ? -1 : 0;
+}
+
+int32_t begin_value_read(int32_t file_number) {
+    if (file_number < 0) return network_slot;
+    if (channel_lookup(file_number) != channel_open) {
+        rt_error(52);
+        return no_value_slot;
+    }
+    int32_t slot = channel_slot(file_number);
+    // Here the mode test comes before the permission test.
+    if (host_record(slot).channel.mode != mode_input) {
+        rt_error(54);
+        return no_value_slot;
+    }
+    if (!host_record(slot).can_read) {
+        rt_error(75);
+        return no_value_slot;
+    }
+    return slot;
+}
+
+void finish_field(int32_t slot, int32_t stopping) {
+    int32_t c = stopping;
+    for (;;) {
+        if (is_line_end(c)) return finish_line_end(slot, c);
+        if (c == ',' || c < 0) return; // a comma is consumed with the field
+        if (c == ' ') {
+            int32_t next = channel_read_byte(slot);
+            if (next < 0) return;
+            if (next != ' ' && next != ',' && !is_line_end(next)) {
+                step_back(slot); // it begins the next field
+                return;
+            }
+            c = next;
+            continue;
+        }
+        // The rest of a field that is no number is skipped: a tab is no separator.
+        c = channel_read_byte(slot);
+    }
+}
+
+void end_of_values() {}
+
+void channel_read_text(int32_t file_number, rt_string* destination) {
+    if (pending_error) return;
+    int32_t slot = begin_value_read(file_number);
+    if (slot == no_value_slot) return;
+    int32_t c = skip_blanks_and_tabs(slot);
+    if (c == read_failed) return;
+    if (c == end_of_data) return assign_past_end(destination);
+    std::string text;
+    c = c == '"' ? read_quoted(slot, text) : read_unquoted(slot, c, text);
+    if (skip_rest_of_field(slot, c) == read_failed) return;
+    assign_bytes(destination, text);
+}

@@ -1,0 +1,172 @@
+// The window's keys on X: FreeGLUT's key callbacks, and the keys FreeGLUT does not
+// report (Pause, Break, Shift+Tab, Scroll Lock), caught as their events come off the
+// wire and handed on in their own place among the keys that FreeGLUT reports.
+#include "runtime/screen/keyboard.h"
+
+#include <atomic>
+
+// Last: Xlibint.h defines min and max as macros.
+#include <GL/freeglut.h>
+#include <X11/XKBlib.h>
+#include <X11/Xlibint.h>
+#include <X11/keysym.h>
+
+namespace {
+// Fixed before the hooks are installed; the hooks only read them.
+Display* key_display = nullptr;
+Window key_window = 0;
+bool watched_keycode[256] = {};
+Bool (*previous_press_converter)(Display*, XEvent*, xEvent*) = nullptr;
+Bool (*previous_release_converter)(Display*, XEvent*, xEvent*) = nullptr;
+
+// A watched key event as it came off the wire.
+struct raw_key {
+    bool press;
+    unsigned keycode;
+    unsigned state;
+    Time time;
+};
+
+// Written by the hooks, which run with the display lock held and may do no more than
+// record; read on the window thread. Single writer, single reader, no lock.
+constexpr uint32_t ring_size = 64;
+raw_key ring[ring_size];
+std::atomic<uint32_t> ring_head{0};
+std::atomic<uint32_t> ring_tail{0};
+
+// Recovered keys wait at most this long when no other key follows them.
+constexpr unsigned drain_interval_ms = 10;
+
+bool is_recovered_symbol(KeySym symbol) {
+    return symbol == XK_Pause || symbol == XK_Break || symbol == XK_ISO_Left_Tab ||
+           symbol == XK_Scroll_Lock;
+}
+
+void record(const XKeyEvent& key) {
+    if (key.window != key_window || key.keycode > 255 || !watched_keycode[key.keycode]) return;
+    uint32_t tail = ring_tail.load(std::memory_order_relaxed);
+    // Full (a key held down on a stalled window thread): the event is lost, as a
+    // key is when the key queue is full.
+    if (tail - ring_head.load(std::memory_order_acquire) == ring_size) return;
+    ring[tail % ring_size] = {key.type == KeyPress, key.keycode, key.state, key.time};
+    ring_tail.store(tail + 1, std::memory_order_release);
+}
+
+// The event stays in the queue, so its place there tells when its turn has come.
+Bool press_hook(Display* display, XEvent* event, xEvent* wire) {
+    Bool keep = previous_press_converter(display, event, wire);
+    if (keep) record(event->xkey);
+    return keep;
+}
+
+Bool release_hook(Display* display, XEvent* event, xEvent* wire) {
+    Bool keep = previous_release_converter(display, event, wire);
+    if (keep) record(event->xkey);
+    return keep;
+}
+
+struct queued_search {
+    const raw_key* key;
+    bool found;
+};
+
+// Runs under the display lock inside XCheckIfEvent: looks, never takes.
+Bool match_key(Display*, XEvent* event, XPointer argument) {
+    auto* search = reinterpret_cast<queued_search*>(argument);
+    const XKeyEvent& key = event->xkey;
+    if ((event->type == KeyPress || event->type == KeyRelease) &&
+        (event->type == KeyPress) == search->key->press && key.keycode == search->key->keycode &&
+        key.time == search->key->time)
+        search->found = true;
+    return False;
+}
+
+// Whether FreeGLUT has yet to take the event from Xlib's queue.
+bool still_queued(const raw_key& key) {
+    queued_search search{&key, false};
+    XEvent unused;
+    XCheckIfEvent(key_display, &unused, match_key, reinterpret_cast<XPointer>(&search));
+    return search.found;
+}
+
+int32_t recovered_code(const raw_key& key) {
+    KeySym symbol = NoSymbol;
+    unsigned modifiers = 0;
+    if (!XkbLookupKeySym(key_display, static_cast<KeyCode>(key.keycode), key.state, &modifiers,
+                         &symbol))
+        return 0;
+    switch (symbol) {
+    case XK_Pause: return key_code::pause_key;
+    case XK_Break: return key_code::break_key; // Ctrl+Pause
+    case XK_ISO_Left_Tab: return 9;            // Shift+Tab
+    case XK_Scroll_Lock: return key_code::scroll_lock;
+    default: return 0; // the same key without the modifier FreeGLUT cannot report
+    }
+}
+
+// Hands on every recorded key whose event FreeGLUT has taken from the queue: those
+// came before the key FreeGLUT is about to report, and after the ones it reported.
+void drain_recovered_keys() {
+    if (!key_display) return;
+    for (;;) {
+        uint32_t head = ring_head.load(std::memory_order_relaxed);
+        if (head == ring_tail.load(std::memory_order_acquire)) return;
+        raw_key key = ring[head % ring_size];
+        if (still_queued(key)) return;
+        ring_head.store(head + 1, std::memory_order_release);
+        recovered_key_event(static_cast<int>(key.keycode), recovered_code(key), key.press);
+    }
+}
+
+// For a recovered key that no other key follows.
+void drain_tick(int) {
+    drain_recovered_keys();
+    glutTimerFunc(drain_interval_ms, drain_tick, 0);
+}
+
+// The keycodes that carry a recovered key on any level of any group.
+void watch_keycodes(Display* display) {
+    int first = 0, last = 0, per_keycode = 0;
+    XDisplayKeycodes(display, &first, &last);
+    KeySym* symbols =
+        XGetKeyboardMapping(display, static_cast<KeyCode>(first), last - first + 1, &per_keycode);
+    if (!symbols) return;
+    for (int keycode = first; keycode <= last && keycode < 256; ++keycode)
+        for (int level = 0; level < per_keycode; ++level)
+            if (is_recovered_symbol(symbols[(keycode - first) * per_keycode + level]))
+                watched_keycode[keycode] = true;
+    XFree(symbols);
+}
+} // namespace
+
+void keyboard_pressed(unsigned char character, int, int) {
+    drain_recovered_keys();
+    glut_character_event(character, glutGetModifiers(), true);
+}
+
+void keyboard_released(unsigned char character, int, int) {
+    drain_recovered_keys();
+    glut_character_event(character, glutGetModifiers(), false);
+}
+
+void special_pressed(int key, int, int) {
+    drain_recovered_keys();
+    glut_special_event(key, glutGetModifiers(), true);
+}
+
+void special_released(int key, int, int) {
+    drain_recovered_keys();
+    glut_special_event(key, glutGetModifiers(), false);
+}
+
+void keyboard_install_x_hooks(void* display_pointer, unsigned long window) {
+    auto* display = static_cast<Display*>(display_pointer);
+    if (!display) return;
+    key_display = display;
+    key_window = window;
+    watch_keycodes(display);
+    // XESetWireToEvent takes the display lock itself: never call it with the lock held.
+    previous_press_converter = XESetWireToEvent(display, KeyPress, press_hook);
+    previous_release_converter = XESetWireToEvent(display, KeyRelease, release_hook);
+    glutTimerFunc(drain_interval_ms, drain_tick, 0);
+}

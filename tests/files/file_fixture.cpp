@@ -1,0 +1,143 @@
+// The file tests' fixture and the system-call table with planned failures.
+#include "tests/files/file_fixture.h"
+
+#include "runtime/files/file_channels.h"
+#include "runtime/files/host_file_os.h"
+#include "runtime/frame/rt_error.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+struct planned_failure {
+    int skip = 0;
+    int error = 0;
+    int count = 0; // failures still to come
+};
+planned_failure open_failure, read_failure, write_failure, unlink_failure;
+long write_budget = -1; // -1: unlimited
+long opens = 0;
+int open_flags = 0;
+long reads = 0;
+
+bool strikes(planned_failure& plan) {
+    if (plan.count == 0) return false;
+    if (plan.skip > 0) {
+        --plan.skip;
+        return false;
+    }
+    --plan.count;
+    errno = plan.error;
+    return true;
+}
+
+int faulty_open(const char* path, int flags, mode_t mode) {
+    ++opens;
+    open_flags = flags;
+    return strikes(open_failure) ? -1 : system_file_calls.open(path, flags, mode);
+}
+
+ssize_t faulty_pread(int handle, void* buffer, size_t count, off_t offset) {
+    ++reads;
+    return strikes(read_failure) ? -1 : system_file_calls.pread(handle, buffer, count, offset);
+}
+
+ssize_t faulty_pwrite(int handle, const void* bytes, size_t count, off_t offset) {
+    if (strikes(write_failure)) return -1;
+    if (write_budget >= 0) {
+        count = std::min(count, static_cast<size_t>(write_budget));
+        write_budget -= static_cast<long>(count);
+        if (count == 0) return 0;
+    }
+    return system_file_calls.pwrite(handle, bytes, count, offset);
+}
+
+int faulty_unlink(const char* path) {
+    return strikes(unlink_failure) ? -1 : system_file_calls.unlink(path);
+}
+} // namespace
+
+void fail_open(int skip, int error, int count) {
+    open_failure = {skip, error, count};
+}
+void fail_read(int skip, int error, int count) {
+    read_failure = {skip, error, count};
+}
+void fail_write(int skip, int error, int count) {
+    write_failure = {skip, error, count};
+}
+void fail_unlink(int skip, int error, int count) {
+    unlink_failure = {skip, error, count};
+}
+void limit_writes(long bytes) {
+    write_budget = bytes;
+}
+long open_calls() {
+    return opens;
+}
+int last_open_flags() {
+    return open_flags;
+}
+long read_calls() {
+    return reads;
+}
+
+int open_descriptor_count() {
+    auto entries = std::filesystem::directory_iterator("/proc/self/fd");
+    return static_cast<int>(std::distance(begin(entries), end(entries)));
+}
+
+void file_test::SetUp() {
+    char pattern[] = "/tmp/quillform_files_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    directory = pattern;
+    pending_error = 0;
+    temp_base = temp_mark();
+    open_failure = read_failure = write_failure = unlink_failure = {};
+    write_budget = -1;
+    opens = reads = 0;
+    host_calls = system_file_calls;
+    host_calls.open = faulty_open;
+    host_calls.pread = faulty_pread;
+    host_calls.pwrite = faulty_pwrite;
+    host_calls.unlink = faulty_unlink;
+}
+
+void file_test::TearDown() {
+    host_calls = system_file_calls;
+    close_all_channels();
+    pending_error = 0;
+    temp_cleanup(temp_base, 0);
+    for (rt_string* v : variables) string_release(v);
+    std::filesystem::remove_all(directory);
+}
+
+std::string file_test::path(std::string_view name) const {
+    return directory + "/" + std::string(name);
+}
+
+rt_string* file_test::text(std::string_view bytes) {
+    return literal(texts.emplace_back(bytes));
+}
+
+rt_string* file_test::variable() {
+    return variables.emplace_back(string_new(0, false));
+}
+
+void file_test::write_file(std::string_view file, std::string_view bytes) const {
+    std::ofstream out(path(file), std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string file_test::read_file(std::string_view file) const {
+    std::ifstream in(path(file), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool file_test::exists(std::string_view file) const {
+    return std::filesystem::exists(path(file));
+}

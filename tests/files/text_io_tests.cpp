@@ -1,0 +1,359 @@
+// Sequential text I/O: the end-of-file truth table of line reads, field ends,
+// print columns and zones, the errors of each statement, and text fields.
+#include "runtime/files/file_channels.h"
+#include "runtime/files/host_file.h"
+#include "runtime/files/text_io.h"
+#include "runtime/frame/rt_error.h"
+#include "tests/files/file_fixture.h"
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+namespace {
+class text_io_test : public file_test {
+  protected:
+    // Opens `bytes` as an input channel on number 13.
+    void open_input(std::string_view bytes) {
+        write_file("in", bytes);
+        open_file(name("in"), mode_input, 2, 0, 13, 0, false);
+        ASSERT_EQ(pending_error, 0u);
+    }
+    int64_t column(int32_t file_number) {
+        return host_record(channel_slot(file_number)).channel.column;
+    }
+};
+
+struct line {
+    std::string text;
+    int32_t at_eof; // channel_at_eof right after reading the line
+};
+
+TEST_F(text_io_test, end_of_file_truth_table) {
+    struct row {
+        const char* label;
+        std::string bytes;
+        std::vector<line> lines;
+    } rows[] = {
+        {"CR LF", "A\r\nB\r\n", {{"A", 0}, {"B", -1}}},
+        {"no final line end", "A\r\nB", {{"A", 0}, {"B", -1}}},
+        {"an empty last line", "A\r\nB\r\n\r\n", {{"A", 0}, {"B", 0}, {"", -1}}},
+        {"LF alone", "A\nB\n", {{"A", 0}, {"B", -1}}},
+        {"CR alone", "A\rB\r", {{"A", 0}, {"B", -1}}},
+        {"LF CR", "A\n\rB", {{"A", 0}, {"B", -1}}},
+        {"CR CR LF", "A\r\r\nB", {{"A", 0}, {"", 0}, {"B", -1}}},
+        {"LF LF", "A\n\nB", {{"A", 0}, {"", 0}, {"B", -1}}},
+        {"26 after the last line end", "A\r\n\x1a", {{"A", -1}}},
+        {"26 after the last line end, more behind it",
+         "A\r\n\x1a"
+         "B\r\n",
+         {{"A", -1}}},
+        {"26 inside a line",
+         "A\x1a"
+         "B\r\nC",
+         {{"A", -1}}},
+        {"NUL kept", std::string("A\0B\r\n", 5), {{std::string("A\0B", 3), -1}}},
+        {"empty file", "", {}},
+        {"26 first",
+         "\x1a"
+         "A\r\n",
+         {}},
+    };
+    rt_string* destination = variable();
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.label);
+        open_input(r.bytes);
+        EXPECT_EQ(channel_at_eof(13), r.lines.empty() ? -1 : 0);
+        for (const line& expected : r.lines) {
+            channel_read_line(13, destination);
+            EXPECT_EQ(view_of(destination), expected.text);
+            EXPECT_EQ(channel_at_eof(13), expected.at_eof);
+        }
+        EXPECT_EQ(pending_error, 0u);
+        string_assign(destination, text("old"));
+        channel_read_line(13, destination);
+        EXPECT_EQ(pending_error, 62u);
+        EXPECT_EQ(view_of(destination), "");
+        pending_error = 0;
+        close_file(13, true);
+    }
+}
+
+TEST_F(text_io_test, lines_go_whole_into_the_destination) {
+    std::string long_line(100, 'q');
+    open_input(long_line + "\r\nabc\r\n" + long_line);
+    static uint8_t buffer[80];
+    rt_string* fixed = string_over_memory(buffer, 80, true);
+    channel_read_line(13, fixed);
+    EXPECT_EQ(view_of(fixed), long_line.substr(0, 80));
+    channel_read_line(13, fixed);
+    EXPECT_EQ(view_of(fixed), "abc" + std::string(77, ' '));
+    rt_string* whole = variable();
+    channel_read_line(13, whole);
+    EXPECT_EQ(view_of(whole), long_line);
+}
+
+TEST_F(text_io_test, one_host_read_per_byte) {
+    open_input("AB\r\nC\r\n");
+    long before = read_calls();
+    channel_read_line(13, variable());
+    // A, B, CR, LF, and the look-ahead at C.
+    EXPECT_EQ(read_calls() - before, 5);
+}
+
+// Reads one unsigned number the way the numeric field reader does: leading blanks,
+// digits, then the field is finished from the byte that stopped it.
+int64_t read_digits(int32_t file_number) {
+    int32_t slot = begin_value_read(file_number);
+    int32_t c = channel_read_byte(slot);
+    while (c == ' ') c = channel_read_byte(slot);
+    int64_t value = 0;
+    for (; c >= '0' && c <= '9'; c = channel_read_byte(slot)) value = value * 10 + (c - '0');
+    finish_field(slot, c);
+    end_of_values();
+    return value;
+}
+
+TEST_F(text_io_test, fields_end_at_their_separators) {
+    struct row {
+        const char* label;
+        std::string bytes;
+        std::vector<int64_t> values;
+    } rows[] = {
+        {"comma", "1,2", {1, 2}},
+        {"blank, comma, blank", "1 , 2", {1, 2}},
+        {"one blank", "1 2", {1, 2}},
+        {"blank runs", "1   2", {1, 2}},
+        {"blank runs before a comma", "1  ,2", {1, 2}},
+        {"an empty field", "1, ,2", {1, 0, 2}},
+        {"the rest of a field is skipped", "12abc 5", {12, 5}},
+        {"a tab is no separator", "1\t2\r\n3", {1, 3}},
+        {"line ends", "1\r\n2\n3", {1, 2, 3}},
+        {"a blank before the line end", "1 \r\n2", {1, 2}},
+        {"values across lines", "1 2\r\n3 4\r\n", {1, 2, 3, 4}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.label);
+        open_input(r.bytes);
+        std::vector<int64_t> values;
+        for (size_t i = 0; i < r.values.size(); ++i) values.push_back(read_digits(13));
+        EXPECT_EQ(values, r.values);
+        EXPECT_EQ(channel_at_eof(13), -1);
+        close_file(13, true);
+    }
+}
+
+struct item {
+    std::string text;
+    bool trailing_blank, next_zone, line_end;
+};
+
+TEST_F(text_io_test, print_columns_and_zones) {
+    struct row {
+        const char* label;
+        std::vector<item> items;
+        std::string bytes;
+        int64_t column;
+    } rows[] = {
+        {"two items, one line end", {{"abc", 0, 0, 0}, {"def", 0, 0, 1}}, "abcdef\r\n", 1},
+        {"3 bytes to the next zone", {{"abc", 0, 1, 0}}, "abc" + std::string(11, ' '), 15},
+        {"13 bytes to the next zone",
+         {{std::string(13, 'x'), 0, 1, 0}},
+         std::string(13, 'x') + " ",
+         15},
+        {"14 bytes to the next zone",
+         {{std::string(14, 'x'), 0, 1, 0}},
+         std::string(14, 'x') + std::string(14, ' '),
+         29},
+        {"a trailing blank", {{"-5", 1, 0, 0}}, "-5 ", 4},
+        {"trailing blank and zone", {{"a", 1, 1, 0}}, "a" + std::string(13, ' '), 15},
+        {"CR starts the column again", {{"ab\rc", 0, 1, 0}}, "ab\rc" + std::string(13, ' '), 15},
+        {"LF alone keeps the column", {{"ab\nc", 0, 1, 0}}, "ab\nc" + std::string(11, ' '), 15},
+        {"an empty line", {{"", 0, 0, 1}}, "\r\n", 1},
+        {"an index line",
+         {{" 0", 1, 0, 0},
+          {", ", 0, 0, 0},
+          {" 1", 1, 0, 0},
+          {", ", 0, 0, 0},
+          {" 2", 1, 0, 0},
+          {", -1,", 0, 0, 1}},
+         " 0 ,  1 ,  2 , -1,\r\n",
+         1},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.label);
+        open_file(name("out"), mode_output, 3, 0, 12, 0, false);
+        for (const item& i : r.items)
+            channel_print(12, text(i.text), i.trailing_blank, i.next_zone, i.line_end);
+        EXPECT_EQ(pending_error, 0u);
+        EXPECT_EQ(column(12), r.column);
+        close_file(12, true);
+        EXPECT_EQ(read_file("out"), r.bytes);
+    }
+}
+
+TEST_F(text_io_test, print_errors) {
+    write_file("in", "x");
+    open_file(name("in"), mode_input, 0, 0, 13, 0, false);
+    open_file(name("read only"), mode_output, 2, 0, 14, 0, false);
+    open_file(name("out"), mode_output, 3, 0, 12, 0, false);
+    ASSERT_EQ(pending_error, 0u);
+    struct row {
+        const char* label;
+        int32_t number;
+        int fault; // errno of the failing write, or 0
+        uint32_t error;
+    } rows[] = {
+        {"an input channel", 13, 0, 54},
+        {"a number that is not open", 9, 0, 52},
+        {"number 0", 0, 0, 52},
+        {"no write permission", 14, 0, 75},
+        {"a write refused", 12, EACCES, 70},
+        {"a write fault", 12, EIO, 75},
+        {"a negative number", -1, 0, 0},
+    };
+    for (const row& r : rows) {
+        pending_error = 0;
+        if (r.fault) fail_write(0, r.fault);
+        channel_print(r.number, text("abc"), false, false, true);
+        EXPECT_EQ(pending_error, r.error) << r.label;
+    }
+    EXPECT_EQ(column(12), 1);
+    close_all_channels();
+    EXPECT_EQ(read_file("in"), "x");
+    EXPECT_EQ(read_file("out"), "");
+}
+
+TEST_F(text_io_test, a_short_print_keeps_what_was_written) {
+    open_file(name("out"), mode_output, 3, 0, 12, 0, false);
+    limit_writes(2);
+    channel_print(12, text("abc"), false, false, true);
+    EXPECT_EQ(pending_error, 75u);
+    EXPECT_EQ(column(12), 1); // unchanged: the text did not go out whole
+    // The blanks fail after the text went out: the column has moved over both.
+    pending_error = 0;
+    limit_writes(1);
+    channel_print(12, text("d"), true, false, false);
+    EXPECT_EQ(pending_error, 75u);
+    EXPECT_EQ(column(12), 3);
+    close_file(12, true);
+    EXPECT_EQ(read_file("out"), "abd");
+}
+
+TEST_F(text_io_test, read_errors) {
+    open_input("abc\r\n");
+    open_file(name("out"), mode_output, 3, 0, 12, 0, false);
+    open_file(name("in"), mode_random, 0, 0, 14, 0, false);
+    ASSERT_EQ(pending_error, 0u);
+    // Input with write access only: the look at the first byte fails, the file stays.
+    open_file(name("in"), mode_input, 3, 0, 15, 0, false);
+    ASSERT_EQ(pending_error, 75u);
+    ASSERT_EQ(channel_lookup(15), channel_open);
+    rt_string* destination = variable();
+    struct row {
+        const char* label;
+        int32_t number;
+        int fault, reads_before_fault;
+        uint32_t error;
+    } rows[] = {
+        {"not open", 9, 0, 0, 52},
+        {"an output channel", 12, 0, 0, 75},
+        {"a random channel", 14, 0, 0, 54},
+        {"no read permission", 15, 0, 0, 75},
+        {"a read refused", 13, EACCES, 0, 70},
+        {"a read fault", 13, EIO, 0, 75},
+        {"a read fault inside the line", 13, EIO, 2, 75},
+    };
+    for (const row& r : rows) {
+        pending_error = 0;
+        string_assign(destination, text("unchanged"));
+        if (r.fault) fail_read(r.reads_before_fault, r.fault);
+        channel_read_line(r.number, destination);
+        EXPECT_EQ(pending_error, r.error) << r.label;
+        EXPECT_EQ(view_of(destination), "unchanged") << r.label;
+    }
+}
+
+TEST_F(text_io_test, end_of_file_test_errors_and_other_modes) {
+    open_file(name("out"), mode_output, 3, 0, 12, 0, false);
+    pending_error = 0;
+    EXPECT_EQ(channel_at_eof(12), 0); // output channels never report their end
+    EXPECT_EQ(channel_at_eof(9), 0);
+    EXPECT_EQ(pending_error, 52u);
+    pending_error = 0;
+    EXPECT_EQ(channel_at_eof(-1), 0);
+    EXPECT_EQ(pending_error, 52u);
+}
+
+TEST_F(text_io_test, value_reads_check_the_channel) {
+    write_file("in", "1");
+    open_file(name("out"), mode_output, 3, 0, 12, 0, false);
+    ASSERT_EQ(pending_error, 0u);
+    // Input with write access only: the look at the first byte fails, the file stays.
+    open_file(name("in"), mode_input, 3, 0, 15, 0, false);
+    ASSERT_EQ(pending_error, 75u);
+    ASSERT_EQ(channel_lookup(15), channel_open);
+    struct row {
+        const char* label;
+        int32_t number;
+        uint32_t error;
+    } rows[] = {
+        {"not open", 9, 52},
+        {"an output channel: the mode comes first", 12, 54},
+        {"no read permission", 15, 75},
+    };
+    for (const row& r : rows) {
+        pending_error = 0;
+        EXPECT_EQ(begin_value_read(r.number), no_value_slot) << r.label;
+        EXPECT_EQ(pending_error, r.error) << r.label;
+    }
+    // A negative number passes, and its first read fails with 258.
+    pending_error = 0;
+    int32_t slot = begin_value_read(-2);
+    EXPECT_NE(slot, no_value_slot);
+    EXPECT_EQ(channel_read_byte(slot), read_failed);
+    EXPECT_EQ(pending_error, 258u);
+}
+
+TEST_F(text_io_test, text_fields) {
+    open_input("\"hello, world\" , next\r\n  abc \t,def\r\n\"open");
+    rt_string* destination = variable();
+    for (const char* expected : {"hello, world", "next", "abc", "def", "open"}) {
+        channel_read_text(13, destination);
+        EXPECT_EQ(view_of(destination), expected);
+    }
+    EXPECT_EQ(pending_error, 0u);
+    channel_read_text(13, destination);
+    EXPECT_EQ(pending_error, 62u);
+    EXPECT_EQ(view_of(destination), "");
+}
+
+TEST_F(text_io_test, binary_lines_keep_every_byte) {
+    write_file("in", "ab\r\ncd\x1a\ne\rf");
+    open_file(name("in"), mode_binary, 0, 0, 13, 0, false);
+    rt_string* destination = variable();
+    for (const char* expected : {"ab", "cd\x1a", "e\rf"}) {
+        channel_read_line(13, destination);
+        EXPECT_EQ(view_of(destination), expected);
+    }
+    EXPECT_EQ(channel_at_eof(13), -1);
+    EXPECT_EQ(pending_error, 0u);
+    channel_read_line(13, destination);
+    EXPECT_EQ(pending_error, 62u);
+}
+
+TEST_F(text_io_test, statements_wait_while_an_error_is_pending) {
+    open_input("abc\r\n");
+    open_file(name("out"), mode_output, 3, 0, 12, 0, false);
+    pending_error = 5;
+    rt_string* destination = variable();
+    channel_read_line(13, destination);
+    channel_read_text(13, destination);
+    channel_print(12, text("x"), false, false, true);
+    EXPECT_EQ(view_of(destination), "");
+    EXPECT_EQ(host_position(channel_slot(13)), 0);
+    pending_error = 0;
+    close_all_channels();
+    EXPECT_EQ(read_file("out"), "");
+}
+} // namespace

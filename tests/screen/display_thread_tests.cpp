@@ -1,0 +1,72 @@
+// The display's threads at work: frames handed from a builder to a viewer through
+// the slots, and a page written while the builder reads it.
+#include "tests/screen/display_test_page.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <thread>
+
+namespace {
+TEST(display_threads, viewer_sees_only_whole_frames_in_order) {
+    auto slots = std::make_unique<frame_slots>();
+    constexpr int32_t side = 16;
+    for (frame_slot& slot : slots->slot) {
+        slot.pixels = static_cast<uint32_t*>(std::calloc(side * side, 4));
+        slot.width = slot.height = side;
+    }
+    constexpr uint64_t frames = 20000;
+    std::atomic<bool> done{false};
+    std::atomic<uint64_t> refused{0};
+    std::thread builder([&] {
+        for (uint64_t built = 0; built < frames;) {
+            // One slot at most is shown, so another is always free or ready.
+            int32_t index = take_slot(*slots);
+            if (index < 0) {
+                ++refused;
+                continue;
+            }
+            frame_slot& slot = slots->slot[index];
+            auto mark = static_cast<uint32_t>(sequence_of(slot.tag.load()));
+            for (int32_t i = 0; i < side * side; ++i) slot.pixels[i] = mark;
+            finish_slot(*slots, index, true);
+            ++built;
+        }
+        done = true;
+    });
+    uint64_t last_shown = 0, views = 0, torn = 0, backwards = 0;
+    while (!done.load() || views == 0) {
+        bool newer = false;
+        int32_t shown = show_newest_slot(*slots, newer);
+        if (shown < 0) continue;
+        const frame_slot& slot = slots->slot[shown];
+        uint64_t mark = sequence_of(slot.tag.load());
+        for (int32_t i = 0; i < side * side; ++i) torn += slot.pixels[i] != mark;
+        backwards += mark < last_shown;
+        last_shown = mark;
+        ++views;
+    }
+    builder.join();
+    EXPECT_EQ(refused.load(), 0u);
+    EXPECT_EQ(torn, 0u);
+    EXPECT_EQ(backwards, 0u);
+    EXPECT_GT(views, 0u);
+    for (frame_slot& slot : slots->slot) std::free(slot.pixels);
+}
+
+TEST(display_threads, frame_after_the_writes_end_matches_the_page) {
+    display_test_page t;
+    std::atomic<bool> writing{true};
+    std::thread program([&] {
+        for (uint32_t n = 0; n < 200000; ++n)
+            t.put(n % 80, (n / 80) % 25, static_cast<uint8_t>(n * 13),
+                  static_cast<uint8_t>(n % 128));
+        writing = false;
+    });
+    while (writing.load()) t.build();
+    program.join();
+    t.build();
+    EXPECT_EQ(t.pixels_off(), 0);
+}
+} // namespace
