@@ -209,7 +209,7 @@ bool convert_decimal(const number_scan& number, long double& value) {
     if (shown > 1)
         out = std::copy(number.digits + 1, number.digits + shown, out);
     else
-        *out++ = '0'; // "d.0": the conversion wants a digit after the point
+        *out++ = '0'; // a single digit is written "d.0"
     *out++ = 'E';
     out = std::to_chars(out, text + sizeof text, number.exponent).ptr;
     double read = 0;
