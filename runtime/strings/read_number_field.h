@@ -1,0 +1,10 @@
+// The numeric field reader on a file channel: one value per call, as a statement that
+// reads numbers from a file makes them.
+#pragma once
+#include "runtime/strings/number_scan.h"
+
+#include <cstdint>
+
+// One numeric field from channel `file_number`, fitted to `type_word`; 0 after any
+// error (the channel's own errors are reported by the channel).
+long double read_number_field(int32_t file_number, uint32_t type_word);

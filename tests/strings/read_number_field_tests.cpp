@@ -1,0 +1,52 @@
+// The numeric field reader on real file channels: values the way the converter reads
+// its work files back, fields skipped by the channel's rules, and the channel's errors.
+#include "runtime/files/file_channels.h"
+#include "runtime/frame/rt_error.h"
+#include "runtime/strings/read_number_field.h"
+#include "tests/files/file_fixture.h"
+
+#include <vector>
+
+namespace {
+class read_number_field_test : public file_test {
+  protected:
+    std::vector<long double> read_values(std::string_view bytes, uint32_t type_word, int count) {
+        write_file("in", bytes);
+        open_file(name("in"), mode_input, 2, 0, 13, 0, false);
+        std::vector<long double> values;
+        for (int i = 0; i < count; ++i) values.push_back(read_number_field(13, type_word));
+        end_of_values();
+        return values;
+    }
+};
+
+TEST_F(read_number_field_test, texture_coordinates_and_face_indices) {
+    using values = std::vector<long double>;
+    EXPECT_EQ(read_values("0.5 0.25\r\n0.125 1\r\n", single_type_word, 4),
+              (values{0.5L, 0.25L, 0.125L, 1}));
+    EXPECT_EQ(channel_at_eof(13), -1);
+    close_file(13, true);
+    EXPECT_EQ(read_values("  1   2 3\r\n-4,5\r\n", int32_type_word, 5), (values{1, 2, 3, -4, 5}));
+    close_file(13, true);
+    // The rest of a field that is no number is skipped up to its separator.
+    EXPECT_EQ(read_values("12abc 5\r\n2.5x,3.5", int32_type_word, 3), (values{12, 5, 2}));
+    EXPECT_EQ(read_number_field(13, int32_type_word), 4); // 3.5 rounds to even
+    EXPECT_EQ(pending_error, 0u);
+}
+
+TEST_F(read_number_field_test, errors_of_the_channel_and_of_the_value) {
+    read_values("7\r\n", int32_type_word, 1);
+    EXPECT_EQ(read_number_field(13, int32_type_word), 0);
+    EXPECT_EQ(pending_error, 62u) << "past the end of the file";
+    pending_error = 0;
+    EXPECT_EQ(read_number_field(9, int32_type_word), 0);
+    EXPECT_EQ(pending_error, 52u) << "a number that is not open";
+    pending_error = 0;
+    close_file(13, true);
+    EXPECT_EQ(read_values("2147483648 1", int32_type_word, 1)[0], 0);
+    EXPECT_EQ(pending_error, 6u) << "beyond a 32-bit integer";
+    // The overflowing field was still finished: the next value is read from behind it.
+    pending_error = 0;
+    EXPECT_EQ(read_number_field(13, int32_type_word), 1);
+}
+} // namespace
