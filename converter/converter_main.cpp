@@ -1,6 +1,145 @@
-// The converter's main routine (placeholder until the converter lands).
+// The converter's main routine: the banner, the three questions, the preparation,
+// the opens, the two phases, the clean-up and the program end. Every statement
+// carries its source line number, which the error dialog shows.
 #include "converter/converter_main.h"
 
+#include "converter/converter_variables.h"
+#include "converter/obj_scan.h"
+#include "converter/statements.h"
+#include "converter/vrml_text.h"
+#include "converter/vrml_writer.h"
+#include "runtime/files/file_channels.h"
+#include "runtime/files/host_file.h"
+#include "runtime/frame/flags.h"
+#include "runtime/frame/program_end.h"
+#include "runtime/frame/rt_error.h"
 #include "runtime/frame/statement.h"
+#include "runtime/frame/static_pool.h"
+#include "runtime/screen/line_input.h"
+#include "runtime/screen/text_page.h"
+#include "runtime/strings/rt_string.h"
+#include "runtime/strings/string_ops.h"
 
-void converter_main() { stop_program_thread(); }
+namespace {
+constexpr uint32_t text_target = 0x40000000;
+
+converter_variables& create_variables() {
+    auto& v = *static_cast<converter_variables*>(static_alloc(sizeof(converter_variables)));
+    for (rt_string** s : {&v.obj_name, &v.texture_name, &v.vrml_name, &v.quote_mark, &v.url_line,
+                          &v.line_buffer, &v.work_line})
+        *s = string_new(0, false);
+    return v;
+}
+
+void banner() {
+    print_line("Software by Arvendel " + std::string(author_address));
+    end_statement(32);
+    print_line("Input files and output files must be 8 characters prefix ");
+    end_statement(33);
+    print_line("and 3 character suffix (DOS standard). ");
+    end_statement(34);
+    print_line(" Beta software use at your own risk.");
+    end_statement(35);
+    print_empty_line();
+    end_statement(37);
+    print_line(" This program will only read ASCII obj files ");
+    end_statement(38);
+    print_line(" that use a texture.  Most textures from obj files");
+    end_statement(39);
+    print_line(" use TIF files as the texture. The output is a ");
+    end_statement(40);
+    print_line(" VRML file. Most VRML viewers do not take TIF files ");
+    end_statement(41);
+    print_line(" so if you have a TIF texture file you will need to ");
+    end_statement(42);
+    print_line(" convert it to JPEG and enter the JPEG texture file.");
+    end_statement(43);
+    print_empty_line();
+    end_statement(45);
+    print_line(" Convert an OBJ file with texture to a vrml file.");
+    end_statement(46);
+    print_empty_line();
+    end_statement(48);
+}
+
+// The answer is typed on the line after the question, right after "? ".
+void ask(const char* question, uint32_t question_line, rt_string* answer) {
+    print_line(question);
+    end_statement(question_line);
+    print_text(literal("? "), false);
+    set_input_target(1, answer, text_target);
+    line_input(1, true);
+    if (stop_requested.load(std::memory_order_acquire)) stop_program_thread();
+    end_statement(question_line + 1);
+}
+
+void prepare(converter_variables& v) {
+    string_assign(v.texture_name, trim_left(trim_right(v.texture_name)));
+    end_statement(58);
+    string_assign(v.quote_mark, char_from_code(34));
+    end_statement(60);
+    // The name goes into a VRML string: escaped, and in UTF-8 as the file declares.
+    rt_string* url = string_concat(literal("url "), v.quote_mark);
+    url = string_concat(url, vrml_string_content(v.texture_name));
+    string_assign(v.url_line, string_concat(url, v.quote_mark));
+    end_statement(62);
+}
+
+bool names_work_file(rt_string* name) {
+    for (const char* work_file : {points_file, texture_points_file, faces_file})
+        if (host_same_file(name, literal(work_file))) return true;
+    return false;
+}
+
+// Opening the VRML file over the model or a work file would empty it before it is
+// read: such a name is refused as a bad file name.
+void open_files(converter_variables& v) {
+    if (host_same_file(v.vrml_name, v.obj_name) || names_work_file(v.vrml_name))
+        rt_error(64);
+    else
+        open_file(v.vrml_name, output_mode, write_access, 0, vrml_channel, 0, false);
+    end_statement(64);
+    if (names_work_file(v.obj_name))
+        rt_error(64);
+    else
+        open_file(v.obj_name, input_mode, read_access, 0, obj_channel, 0, false);
+    end_statement(65);
+    open_file(literal(points_file), output_mode, write_access, 0, points_channel, 0, false);
+    end_statement(67);
+    open_file(literal(texture_points_file), output_mode, write_access, 0, texture_points_channel, 0,
+              false);
+    end_statement(68);
+    open_file(literal(faces_file), output_mode, write_access, 0, faces_channel, 0, false);
+    end_statement(69);
+}
+
+void delete_work_files() {
+    delete_files(literal(points_file));
+    end_statement(218);
+    delete_files(literal(texture_points_file));
+    end_statement(219);
+    delete_files(literal(faces_file));
+    end_statement(220);
+}
+} // namespace
+
+void converter_main() {
+    converter_variables& v = create_variables();
+    begin_statements();
+    banner();
+    ask(" ENTER OBJ file (.obj): ", 49, v.obj_name);
+    ask(" ENTER Texture file name (.jpg): ", 51, v.texture_name);
+    ask(" ENTER VRML file (.wrl): ", 53, v.vrml_name);
+    print_empty_line();
+    end_statement(55);
+    print_empty_line();
+    end_statement(56);
+    prepare(v);
+    open_files(v);
+    scan_obj_file(v);
+    write_vrml_file(v);
+    delete_work_files();
+    print_line(" Done ! ");
+    end_statement(222);
+    program_end();
+}

@@ -4,9 +4,13 @@
 #include <charconv>
 
 namespace {
-bool is_separator(char c) { return c == ' ' || c == '\t'; }
+bool is_separator(char c) {
+    return c == ' ' || c == '\t';
+}
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Digits from `at`; returns how many.
 size_t digits_at(std::string_view text, size_t at) {

@@ -3,8 +3,8 @@
 
 #include "runtime/strings/code_page.h"
 #include "runtime/strings/rt_string.h"
+#include "runtime/strings/string_ops.h"
 
-#include <cstring>
 #include <string>
 
 rt_string* vrml_string_content(rt_string* text) {
@@ -13,9 +13,6 @@ rt_string* vrml_string_content(rt_string* text) {
         if (c == '"' || c == '\\') escaped += '\\';
         escaped += c;
     }
-    std::string utf8 = utf8_from_cp437(escaped);
     if (text->temporary) string_release(text);
-    rt_string* content = string_new(static_cast<int64_t>(utf8.size()), true);
-    std::memcpy(content->text, utf8.data(), utf8.size());
-    return content;
+    return temporary_copy(utf8_from_cp437(escaped));
 }

@@ -1,0 +1,45 @@
+// The converter's variables: created once from the static pool when the main
+// routine starts, alive until the process ends.
+#pragma once
+#include <cstdint>
+
+struct rt_string;
+
+struct converter_variables {
+    rt_string* obj_name;     // as typed
+    rt_string* texture_name; // as typed, then trimmed of blanks
+    rt_string* vrml_name;    // as typed
+    rt_string* quote_mark;   // the double quotation mark
+    rt_string* url_line;     // url "texture name"
+    rt_string* line_buffer;  // every line read from a file
+    rt_string* work_line;    // the line being examined or written
+    float line_length;
+    float slash_count; // slashes in the last face line written; 6 = nine-index faces
+    double scan_index;
+    float tex_u;
+    float tex_v;
+    int32_t face_v1, face_v2, face_v3;
+    int32_t face_t1, face_t2, face_t3;
+    int32_t face_n1, face_n2, face_n3; // read and not used
+};
+
+// The author's contact address, in the banner and in the VRML file's second line.
+constexpr const char* author_address = "arvendel@quillform.example";
+
+// The file numbers of the run.
+constexpr int32_t vrml_channel = 12;
+constexpr int32_t obj_channel = 13;
+constexpr int32_t points_channel = 14;
+constexpr int32_t texture_points_channel = 15;
+constexpr int32_t faces_channel = 16;
+
+// The work files, in the program's directory.
+constexpr const char* points_file = "TEMP_V.TMP";
+constexpr const char* texture_points_file = "TEMP_VT.TMP";
+constexpr const char* faces_file = "TEMP_F.TMP";
+
+// Modes and accesses of the opens.
+constexpr int32_t input_mode = 3;
+constexpr int32_t output_mode = 4;
+constexpr int32_t read_access = 2;
+constexpr int32_t write_access = 3;

@@ -1,0 +1,52 @@
+// Statement boundaries, conditions and printed lines of the converter.
+#include "converter/statements.h"
+
+#include "converter/converter_variables.h"
+#include "runtime/files/text_io.h"
+#include "runtime/frame/flags.h"
+#include "runtime/frame/rt_error.h"
+#include "runtime/frame/statement.h"
+#include "runtime/screen/text_page.h"
+#include "runtime/strings/rt_string.h"
+
+namespace {
+int32_t base = 0;
+} // namespace
+
+void begin_statements() {
+    base = temp_mark();
+}
+
+void end_statement(uint32_t line) {
+    temp_cleanup(base, 0);
+    if (check_requested.load(std::memory_order_relaxed)) statement_check(line);
+}
+
+bool condition(int32_t truth_value) {
+    return temp_cleanup(base, truth_value) != 0;
+}
+
+bool loop_ends(int32_t at_end, uint32_t line) {
+    bool leave = at_end != 0 || pending_error != 0;
+    end_statement(line);
+    return leave;
+}
+
+void print_line(std::string_view text) {
+    rt_string* item = string_new(0, false);
+    string_assign(item, literal(text));
+    if (pending_error == 0) {
+        fit_to_line(item);
+        print_text(item, false);
+    }
+    string_release(item);
+    if (pending_error == 0) print_text(empty_string, true);
+}
+
+void print_empty_line() {
+    print_text(empty_string, true);
+}
+
+void write_vrml_line(std::string_view text) {
+    channel_print(vrml_channel, literal(text), false, false, true);
+}

@@ -1,0 +1,30 @@
+// What the converter does around its numbered statements: the end of a statement
+// (its temporaries released, the check when one is requested, with the statement's
+// line), loop conditions, and lines printed on the screen.
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+struct rt_string;
+
+// Remembers the temporary list's top as the converter's base. Once, at the start.
+void begin_statements();
+
+// After the statement with source line `line`.
+void end_statement(uint32_t line);
+
+// A condition that built temporaries: they go before the branch is taken.
+bool condition(int32_t truth_value);
+
+// The condition that ends a loop at `line`: true (leave) when the end-of-file test
+// gave true or raised an error. The statement ends here too.
+bool loop_ends(int32_t at_end, uint32_t line);
+
+// A printed line: the text on a line of its own (nothing while an error is pending).
+void print_line(std::string_view text);
+
+// An empty line on the screen.
+void print_empty_line();
+
+// A template line of the VRML file: the text and a line end on the VRML channel.
+void write_vrml_line(std::string_view text);

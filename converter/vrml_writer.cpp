@@ -1,0 +1,231 @@
+// The VRML writer: template lines, then the point list copied from the points work
+// file, the texture points re-read as numbers and printed through a picture, and
+// the two index lists re-read from the faces work file, each index lowered by one.
+#include "converter/vrml_writer.h"
+
+#include "converter/converter_variables.h"
+#include "converter/statements.h"
+#include "runtime/files/file_channels.h"
+#include "runtime/files/text_io.h"
+#include "runtime/frame/rt_error.h"
+#include "runtime/strings/number_scan.h"
+#include "runtime/strings/number_text.h"
+#include "runtime/strings/picture_format.h"
+#include "runtime/strings/read_number_field.h"
+#include "runtime/strings/rt_string.h"
+#include "runtime/strings/string_ops.h"
+
+#include <algorithm>
+#include <string>
+
+namespace {
+struct template_line {
+    uint32_t source_line;
+    const char* text; // null: the url line
+};
+
+// The scene, in the order written; the lists go in after lines 24, 30, 36 and 38.
+const template_line scene[] = {
+    {112, "#VRML V2.0 utf8"},
+    {113, nullptr /* converter line */},
+    {114, " "},
+    {115, "Group {"},
+    {116, "children ["},
+    {117, "Shape {"},
+    {118, "appearance"},
+    {119, "Appearance {"},
+    {120, "material"},
+    {121, "Material {"},
+    {122, ""},
+    {123, "diffuseColor 1 1 1"},
+    {124, "specularColor 0.8 0.8 0.8"},
+    {125, "}"},
+    {126, "texture"},
+    {127, "ImageTexture {"},
+    {128, nullptr /* url line */},
+    {129, "}"},
+    {130, "}"},
+    {131, "geometry"},
+    {132, "IndexedFaceSet {"},
+    {133, "coord"},
+    {134, "Coordinate {"},
+    {135, "point ["},
+    {150, "0.0 0.0 0.0"},
+    {151, "]"},
+    {152, "}"},
+    {153, "texCoord"},
+    {154, "TextureCoordinate {"},
+    {155, "point ["},
+    {173, "0.0 0.0"},
+    {174, "]"},
+    {175, "}"},
+    {176, "solid FALSE"},
+    {177, "creaseAngle 0.5"},
+    {178, "coordIndex ["},
+    {193, "]"},
+    {194, "texCoordIndex ["},
+    {211, "]"},
+    {212, "}"},
+    {213, "}"},
+    {214, "]"},
+    {215, "}"},
+};
+static_assert(sizeof scene / sizeof scene[0] == 43);
+
+// Template lines `first` to `last`, numbered from 1 as in the file.
+void write_template(const converter_variables& v, int first, int last) {
+    for (int i = first; i <= last; ++i) {
+        const template_line& line = scene[i - 1];
+        if (line.source_line == 113)
+            write_vrml_line("# converter QUILLFORM by Arvendel " + std::string(author_address));
+        else if (line.source_line == 128)
+            channel_print(vrml_channel, v.url_line, false, false, true);
+        else
+            write_vrml_line(line.text);
+        end_statement(line.source_line);
+    }
+}
+
+void open_for_input(const char* name, int32_t channel, uint32_t line) {
+    open_file(literal(name), input_mode, read_access, 0, channel, 0, false);
+    end_statement(line);
+}
+
+void write_points(converter_variables& v) {
+    do {
+        channel_read_line(points_channel, v.line_buffer);
+        end_statement(143);
+        string_assign(v.work_line, v.line_buffer);
+        end_statement(144);
+        string_assign(v.work_line, trim_left(trim_right(v.work_line)));
+        end_statement(145);
+        string_assign(v.work_line, string_concat(v.work_line, literal(",")));
+        end_statement(146);
+        channel_print(vrml_channel, v.work_line, false, false, true);
+        end_statement(147);
+    } while (!loop_ends(channel_at_eof(points_channel), 148));
+}
+
+// The formatter marks a value too wide for its field with "%"; a VRML number
+// cannot carry it, so it goes and the widened digits stay.
+rt_string* without_overflow_marks(rt_string* output) {
+    std::string text(view_of(output));
+    text.erase(std::remove(text.begin(), text.end(), '%'), text.end());
+    return temporary_copy(text);
+}
+
+void write_texture_point(converter_variables& v) {
+    rt_string* picture = string_new(0, false);
+    rt_string* output = string_new(0, false);
+    string_assign(picture, literal("#.#### #.####,"));
+    int32_t position = format_single(picture, v.tex_u, 0, output);
+    format_single(picture, v.tex_v, position, output);
+    channel_print(vrml_channel, without_overflow_marks(output), false, false, pending_error == 0);
+    string_release(picture);
+    string_release(output);
+}
+
+void write_texture_points(converter_variables& v) {
+    do {
+        v.tex_u = static_cast<float>(read_number_field(texture_points_channel, single_type_word));
+        if (pending_error == 0)
+            v.tex_v =
+                static_cast<float>(read_number_field(texture_points_channel, single_type_word));
+        end_of_values();
+        end_statement(167);
+        if (v.slash_count != 6) v.tex_v = static_cast<float>(1 - v.tex_v);
+        end_statement(168);
+        write_texture_point(v);
+        end_statement(169);
+    } while (!loop_ends(channel_at_eof(texture_points_channel), 170));
+}
+
+// Reads one face's numbers in order; the reads stop at the first that fails.
+void read_face(converter_variables& v, uint32_t six_line, uint32_t nine_line) {
+    bool nine = v.slash_count == 6;
+    int32_t* six_targets[] = {&v.face_v1, &v.face_t1, &v.face_v2,
+                              &v.face_t2, &v.face_v3, &v.face_t3};
+    int32_t* nine_targets[] = {&v.face_v1, &v.face_t1, &v.face_n1, &v.face_v2, &v.face_t2,
+                               &v.face_n2, &v.face_v3, &v.face_t3, &v.face_n3};
+    int32_t** targets = nine ? nine_targets : six_targets;
+    for (int i = 0; i < (nine ? 9 : 6) && pending_error == 0; ++i)
+        *targets[i] = static_cast<int32_t>(read_number_field(faces_channel, int32_type_word));
+    end_of_values();
+    end_statement(nine ? nine_line : six_line);
+}
+
+// OBJ indices count from 1, VRML indices from 0. Lowered in 64 bits: an index that
+// would leave the 32-bit range is an overflow, not a wrapped value.
+void lower_index(int32_t& index, uint32_t line) {
+    int64_t lowered = static_cast<int64_t>(index) - 1;
+    if (lowered < INT32_MIN)
+        rt_error(6);
+    else
+        index = static_cast<int32_t>(lowered);
+    end_statement(line);
+}
+
+void write_index_line(int32_t a, int32_t b, int32_t c, uint32_t line) {
+    channel_print(vrml_channel, int_to_text(a), true, false, false);
+    channel_print(vrml_channel, literal(", "), false, false, false);
+    channel_print(vrml_channel, int_to_text(b), true, false, false);
+    channel_print(vrml_channel, literal(", "), false, false, false);
+    channel_print(vrml_channel, int_to_text(c), true, false, false);
+    channel_print(vrml_channel, literal(", -1,"), false, false, true);
+    end_statement(line);
+}
+
+void write_vertex_indices(converter_variables& v) {
+    do {
+        read_face(v, 183, 185);
+        lower_index(v.face_v1, 187);
+        lower_index(v.face_v2, 188);
+        lower_index(v.face_v3, 189);
+        write_index_line(v.face_v1, v.face_v2, v.face_v3, 190);
+    } while (!loop_ends(channel_at_eof(faces_channel), 191));
+}
+
+void write_texture_indices(converter_variables& v) {
+    do {
+        read_face(v, 200, 202);
+        lower_index(v.face_t1, 204);
+        lower_index(v.face_t2, 205);
+        lower_index(v.face_t3, 206);
+        write_index_line(v.face_t1, v.face_t2, v.face_t3, 207);
+    } while (!loop_ends(channel_at_eof(faces_channel), 208));
+}
+
+void close_channel(int32_t channel, uint32_t line) {
+    close_file(channel, true);
+    end_statement(line);
+}
+} // namespace
+
+void write_vrml_file(converter_variables& v) {
+    write_template(v, 1, 24);
+    open_for_input(points_file, points_channel, 137);
+    open_for_input(texture_points_file, texture_points_channel, 138);
+    open_for_input(faces_file, faces_channel, 139);
+    print_line(" insert geometry points");
+    end_statement(141);
+    write_points(v);
+    close_channel(points_channel, 149);
+    write_template(v, 25, 30);
+    print_line(" insert texture points");
+    end_statement(157);
+    write_texture_points(v);
+    close_channel(texture_points_channel, 172);
+    write_template(v, 31, 36);
+    print_line(" insert geometry index ");
+    end_statement(180);
+    write_vertex_indices(v);
+    close_channel(faces_channel, 192);
+    write_template(v, 37, 38);
+    print_line(" insert texture index ");
+    end_statement(196);
+    open_for_input(faces_file, faces_channel, 197);
+    write_texture_indices(v);
+    close_channel(faces_channel, 209);
+    write_template(v, 39, 43);
+    close_channel(vrml_channel, 216);
+}

@@ -1,0 +1,38 @@
+// The program end. The screen above the bottom row keeps the converter's last
+// output; keys typed during the conversion do not count as the key press.
+#include "runtime/frame/program_end.h"
+
+#include "runtime/files/file_channels.h"
+#include "runtime/frame/flags.h"
+#include "runtime/frame/host_threads.h"
+#include "runtime/frame/statement.h"
+#include "runtime/screen/key_queue.h"
+#include "runtime/screen/text_page.h"
+#include "runtime/strings/rt_string.h"
+
+namespace {
+// Takes one waiting key; true when there was one.
+bool key_taken() {
+    int32_t base = temp_mark();
+    bool taken = take_key()->length > 0;
+    temp_cleanup(base, 0);
+    return taken;
+}
+} // namespace
+
+void program_end() {
+    close_file(0, false);
+    // This program never handles the close box itself, so there is nothing to undo.
+    select_write_page(current_display_page());
+    set_view_rows(page_rows(), page_rows(), true);
+    print_text(empty_string, true);
+    print_text(literal("Press any key to continue"), false);
+    while (key_taken()) host_sleep_ms(0);
+    auto_display.store(1, std::memory_order_relaxed);
+    do {
+        host_sleep_ms(100);
+        if (stop_requested.load(std::memory_order_acquire)) stop_program_thread();
+    } while (!key_taken());
+    end_requested.store(1, std::memory_order_relaxed);
+    stop_program_thread();
+}
