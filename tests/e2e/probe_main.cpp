@@ -13,7 +13,8 @@
 //          16-bit number, each printed once read ("name <text>", "number <n>"),
 //          then a third name that only Ctrl+Break or the close box ends.
 // With the argument "expected-page" it only writes the known page's expected
-// picture to standard output.
+// picture to standard output; with "expected-text", the picture of the 25 rows of
+// text on its standard input, light grey on black.
 #include "tests/e2e/known_page.h"
 
 #include "runtime/frame/flags.h"
@@ -122,11 +123,25 @@ void probe_program() {
     }
     idle_statements();
 }
+void write_text_rows_picture() {
+    static char lines[25][128] = {};
+    const char* rows[25];
+    for (int row = 0; row < 25; ++row) {
+        if (!std::fgets(lines[row], sizeof lines[row], stdin)) lines[row][0] = 0;
+        lines[row][std::strcspn(lines[row], "\n")] = 0;
+        rows[row] = lines[row];
+    }
+    write_text_picture(stdout, rows);
+}
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "expected-page") == 0) {
         write_expected_page(stdout);
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "expected-text") == 0) {
+        write_text_rows_picture();
         return 0;
     }
     XInitThreads();
