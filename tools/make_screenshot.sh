@@ -18,6 +18,7 @@ focus "$main"
 for answer in cube.obj cube.jpg cube.wrl; do
     xdotool type --delay 40 "$answer"
     xdotool key Return
+    sleep 0.3
 done
 for _ in $(seq 100); do
     [ -s "$app/cube.wrl" ] && ! ls "$app"/TEMP_* > /dev/null 2>&1 && break

@@ -19,13 +19,18 @@ bool watched_keycode[256] = {};
 Bool (*previous_press_converter)(Display*, XEvent*, xEvent*) = nullptr;
 Bool (*previous_release_converter)(Display*, XEvent*, xEvent*) = nullptr;
 
-// A watched key event as it came off the wire.
+// A watched key event as it came off the wire, with its place among all the key
+// events of the window (timestamps cannot tell events apart: keys typed together
+// share one).
 struct raw_key {
     bool press;
     unsigned keycode;
     unsigned state;
-    Time time;
+    uint64_t ordinal;
 };
+
+// Key events of the window converted so far; written by the hooks only.
+std::atomic<uint64_t> key_events_seen{0};
 
 // Written by the hooks, which run with the display lock held and may do no more than
 // record; read on the window thread. Single writer, single reader, no lock.
@@ -43,12 +48,14 @@ bool is_recovered_symbol(KeySym symbol) {
 }
 
 void record(const XKeyEvent& key) {
-    if (key.window != key_window || key.keycode > 255 || !watched_keycode[key.keycode]) return;
+    if (key.window != key_window) return;
+    uint64_t ordinal = key_events_seen.fetch_add(1, std::memory_order_relaxed) + 1;
+    if (key.keycode > 255 || !watched_keycode[key.keycode]) return;
     uint32_t tail = ring_tail.load(std::memory_order_relaxed);
     // Full (a key held down on a stalled window thread): the event is lost, as a
     // key is when the key queue is full.
     if (tail - ring_head.load(std::memory_order_acquire) == ring_size) return;
-    ring[tail % ring_size] = {key.type == KeyPress, key.keycode, key.state, key.time};
+    ring[tail % ring_size] = {key.type == KeyPress, key.keycode, key.state, ordinal};
     ring_tail.store(tail + 1, std::memory_order_release);
 }
 
@@ -65,28 +72,22 @@ Bool release_hook(Display* display, XEvent* event, xEvent* wire) {
     return keep;
 }
 
-struct queued_search {
-    const raw_key* key;
-    bool found;
-};
-
-// Runs under the display lock inside XCheckIfEvent: looks, never takes.
-Bool match_key(Display*, XEvent* event, XPointer argument) {
-    auto* search = reinterpret_cast<queued_search*>(argument);
-    const XKeyEvent& key = event->xkey;
-    if ((event->type == KeyPress || event->type == KeyRelease) &&
-        (event->type == KeyPress) == search->key->press && key.keycode == search->key->keycode &&
-        key.time == search->key->time)
-        search->found = true;
+// Runs under the display lock inside XCheckIfEvent: counts, never takes.
+Bool count_key_event(Display*, XEvent* event, XPointer argument) {
+    if ((event->type == KeyPress || event->type == KeyRelease) && event->xkey.window == key_window)
+        ++*reinterpret_cast<uint64_t*>(argument);
     return False;
 }
 
-// Whether FreeGLUT has yet to take the event from Xlib's queue.
-bool still_queued(const raw_key& key) {
-    queued_search search{&key, false};
+// How many of the window's key events have left Xlib's queue: those FreeGLUT has
+// taken (the one it is about to report included). The events still queued all came
+// after them.
+uint64_t key_events_taken() {
+    uint64_t queued = 0;
     XEvent unused;
-    XCheckIfEvent(key_display, &unused, match_key, reinterpret_cast<XPointer>(&search));
-    return search.found;
+    XCheckIfEvent(key_display, &unused, count_key_event, reinterpret_cast<XPointer>(&queued));
+    // No Xlib call runs between the scan and this load, so no event was converted.
+    return key_events_seen.load(std::memory_order_relaxed) - queued;
 }
 
 int32_t recovered_code(const raw_key& key) {
@@ -108,11 +109,12 @@ int32_t recovered_code(const raw_key& key) {
 // came before the key FreeGLUT is about to report, and after the ones it reported.
 void drain_recovered_keys() {
     if (!key_display) return;
+    const uint64_t taken = key_events_taken();
     for (;;) {
         uint32_t head = ring_head.load(std::memory_order_relaxed);
         if (head == ring_tail.load(std::memory_order_acquire)) return;
         raw_key key = ring[head % ring_size];
-        if (still_queued(key)) return;
+        if (key.ordinal > taken) return;
         ring_head.store(head + 1, std::memory_order_release);
         recovered_key_event(static_cast<int>(key.keycode), recovered_code(key), key.press);
     }

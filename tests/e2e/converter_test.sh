@@ -48,9 +48,12 @@ cd "$work/elsewhere"
 launch run "$app/quillform"
 main=$(find_window Untitled)
 focus "$main"
+# At most 15 keys wait in the program's queue and the rest are lost, so the answers
+# go in at a pace a loaded machine keeps up with.
 for answer in model.obj tex.jpg model.wrl; do
-    xdotool type --delay 20 "$answer"
+    xdotool type --delay 40 "$answer"
     xdotool key Return
+    sleep 0.3
 done
 
 # The screen settles on the final picture once the conversion is done.
@@ -60,7 +63,11 @@ for _ in $(seq 100); do
     [ "$differing" = 0 ] && break
     sleep 0.2
 done
-[ "$differing" = 0 ] || fail "final screen: $differing pixels differ"
+if [ "$differing" != 0 ]; then
+    cp "$work/shot.png" "${TMPDIR:-/tmp}/converter_test_final_screen.png"
+    fail "final screen: $differing pixels differ (kept in ${TMPDIR:-/tmp}/converter_test_final_screen.png;" \
+        "files: $(ls "$app" | tr '\n' ' '))"
+fi
 
 expected=$(printf '%s\r\n' '#VRML V2.0 utf8' \
     '# converter QUILLFORM by Arvendel arvendel@quillform.example' ' ' 'Group {' 'children [' \

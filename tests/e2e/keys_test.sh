@@ -10,7 +10,8 @@ start_x
 # "é" gets a key of its own before the program starts: typed through a keycode that
 # xdotool remaps for the moment, it could reach the program after the mapping was
 # put back and read as no character at all.
-spare=$(xmodmap -pke | awk '$4 == "" {print $2; exit}')
+# (awk reads to the end: quitting early would make xmodmap fail on a closed pipe.)
+spare=$(xmodmap -pke | awk '$4 == "" && !found {print $2; found = 1}')
 xmodmap -e "keycode $spare = eacute Eacute"
 
 launch probe "$PROBE" keys

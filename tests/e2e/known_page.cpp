@@ -38,7 +38,9 @@ uint8_t known_attribute(int32_t column, int32_t row) {
     return static_cast<uint8_t>(background * 16 + foreground);
 }
 
-void write_expected_page(std::FILE* out) { write_picture(out, known_character, known_attribute); }
+void write_expected_page(std::FILE* out) {
+    write_picture(out, known_character, known_attribute);
+}
 
 void write_text_picture(std::FILE* out, const char* const rows[25]) {
     auto character = [rows](int32_t column, int32_t row) -> uint8_t {
