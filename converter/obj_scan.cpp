@@ -84,12 +84,7 @@ void scan_face(converter_variables& v) {
 }
 
 void scan_line(converter_variables& v) {
-    channel_read_line(obj_channel, v.line_buffer);
-    end_statement(77);
-    string_assign(v.work_line, v.line_buffer);
-    end_statement(78);
-    string_assign(v.work_line, trim_left(trim_right(v.work_line)));
-    end_statement(79);
+    read_trimmed_line(v, obj_channel, 77);
     // The three tests run in turn on the line as the earlier ones left it.
     if (starts_with(v.work_line, "v ")) scan_point(v);
     if (starts_with(v.work_line, "vt")) scan_texture_point(v);

@@ -8,6 +8,7 @@
 #include "runtime/frame/statement.h"
 #include "runtime/screen/text_page.h"
 #include "runtime/strings/rt_string.h"
+#include "runtime/strings/string_ops.h"
 
 namespace {
 int32_t base = 0;
@@ -45,6 +46,15 @@ void print_line(std::string_view text) {
 
 void print_empty_line() {
     print_text(empty_string, true);
+}
+
+void read_trimmed_line(converter_variables& v, int32_t channel, uint32_t first_line) {
+    channel_read_line(channel, v.line_buffer);
+    end_statement(first_line);
+    string_assign(v.work_line, v.line_buffer);
+    end_statement(first_line + 1);
+    string_assign(v.work_line, trim_left(trim_right(v.work_line)));
+    end_statement(first_line + 2);
 }
 
 void write_vrml_line(std::string_view text) {

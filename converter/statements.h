@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+struct converter_variables;
 struct rt_string;
 
 // Remembers the temporary list's top as the converter's base. Once, at the start.
@@ -25,6 +26,10 @@ void print_line(std::string_view text);
 
 // An empty line on the screen.
 void print_empty_line();
+
+// The three statements that read a line from `channel` into line_buffer, copy it
+// to work_line and trim it; numbered `first_line` and the two lines after it.
+void read_trimmed_line(converter_variables& v, int32_t channel, uint32_t first_line);
 
 // A template line of the VRML file: the text and a line end on the VRML channel.
 void write_vrml_line(std::string_view text);

@@ -93,12 +93,7 @@ void open_for_input(const char* name, int32_t channel, uint32_t line) {
 
 void write_points(converter_variables& v) {
     do {
-        channel_read_line(points_channel, v.line_buffer);
-        end_statement(143);
-        string_assign(v.work_line, v.line_buffer);
-        end_statement(144);
-        string_assign(v.work_line, trim_left(trim_right(v.work_line)));
-        end_statement(145);
+        read_trimmed_line(v, points_channel, 143);
         string_assign(v.work_line, string_concat(v.work_line, literal(",")));
         end_statement(146);
         channel_print(vrml_channel, v.work_line, false, false, true);

@@ -14,12 +14,7 @@ mkdir -p "$app"
 cp "$root/build/release/quillform" "$root/examples/cube.obj" "$root/examples/cube.jpg" "$app/"
 launch run "$app/quillform"
 main=$(find_window Untitled)
-focus "$main"
-for answer in cube.obj cube.jpg cube.wrl; do
-    xdotool type --delay 40 "$answer"
-    xdotool key Return
-    sleep 0.3
-done
+type_answers "$main" cube.obj cube.jpg cube.wrl
 for _ in $(seq 100); do
     [ -s "$app/cube.wrl" ] && ! ls "$app"/TEMP_* > /dev/null 2>&1 && break
     sleep 0.2

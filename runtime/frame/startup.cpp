@@ -6,8 +6,8 @@
 #include "runtime/frame/host_process.h"
 #include "runtime/frame/host_threads.h"
 #include "runtime/frame/rt_error.h"
-#include "runtime/frame/static_pool.h"
 #include "runtime/frame/statement.h"
+#include "runtime/frame/static_pool.h"
 #include "runtime/screen/display.h"
 #include "runtime/screen/keyboard.h"
 #include "runtime/screen/text_page.h"
@@ -24,7 +24,9 @@ void (*program_procedure)() = nullptr;
 std::string command_line;
 int environment_count = 0;
 
-// Time-of-day base: the tick counter and local time of day at the same instant.
+// Time-of-day base: the tick counter and local time of day at the same instant. The
+// update thread keeps the emulated time of day from it; this program never reads
+// the clock services that use it.
 uint64_t time_base_clock_ms = 0;
 int64_t time_base_of_day_ms = 0;
 std::atomic<int64_t> time_of_day_ms{0};
@@ -43,7 +45,9 @@ void refresh_time_of_day() {
     time_of_day_ms.store((time_base_of_day_ms + elapsed) % 86400000, std::memory_order_relaxed);
 }
 
-void on_arithmetic_exception() { rt_error(11); }
+void on_arithmetic_exception() {
+    rt_error(11);
+}
 
 void program_thread() {
     host_set_extended_precision();
@@ -123,6 +127,6 @@ void runtime_start_headless(int argc, char** argv, void (*program)()) {
     start_runtime(argc, argv, program);
 }
 
-const std::string& command_line_text() { return command_line; }
-
-int64_t runtime_time_of_day_ms() { return time_of_day_ms.load(std::memory_order_relaxed); }
+const std::string& command_line_text() {
+    return command_line;
+}

@@ -17,10 +17,6 @@ void runtime_start_headless(int argc, char** argv, void (*program)());
 // The arguments after the program's own name, joined by single blanks.
 const std::string& command_line_text();
 
-// Milliseconds since local midnight, as kept by the update thread from the
-// time-of-day base fixed at start-up.
-int64_t runtime_time_of_day_ms();
-
 // The window (window.cpp): FreeGLUT window, its hooks and callbacks, then the event
 // loop. Never returns.
 [[noreturn]] void run_window(int argc, char** argv);

@@ -47,14 +47,7 @@ ROWS
 cd "$work/elsewhere"
 launch run "$app/quillform"
 main=$(find_window Untitled)
-focus "$main"
-# At most 15 keys wait in the program's queue and the rest are lost, so the answers
-# go in at a pace a loaded machine keeps up with.
-for answer in model.obj tex.jpg model.wrl; do
-    xdotool type --delay 40 "$answer"
-    xdotool key Return
-    sleep 0.3
-done
+type_answers "$main" model.obj tex.jpg model.wrl
 
 # The screen settles on the final picture once the conversion is done.
 for _ in $(seq 100); do
@@ -89,10 +82,7 @@ press_in "$main" space
 rm "$app/model.wrl"
 launch closed "$app/quillform"
 main=$(find_window Untitled)
-focus "$main"
-xdotool type --delay 20 model.obj
-xdotool key Return
-sleep 0.5
+type_answers "$main" model.obj
 close_window "$main"
 [ "$(wait_status closed)" = 0 ] || fail "closed: exit status $(cat "$work/closed.status")"
 [ "$(ls "$app")" = "$(printf 'model.obj\nquillform')" ] || fail "left behind: $(ls "$app")"

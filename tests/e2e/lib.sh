@@ -106,6 +106,20 @@ press_in() { # window, keys...
     xdotool key "$@"
 }
 
+# Types each answer into a window, ended by Enter. At most 15 keys wait in the
+# program's queue and the rest are lost, so the answers go in at a pace a loaded
+# machine keeps up with.
+type_answers() { # window, answers...
+    focus "$1"
+    shift
+    local answer
+    for answer in "$@"; do
+        xdotool type --delay 40 "$answer"
+        xdotool key Return
+        sleep 0.3
+    done
+}
+
 # The window manager's close action (Alt+F4 in openbox) on a window.
 close_window() { press_in "$1" alt+F4; }
 
