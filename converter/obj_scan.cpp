@@ -46,8 +46,8 @@ std::string_view trimmed_blanks(std::string_view text) {
 }
 
 void write_record(int32_t channel, uint32_t line) {
-    rt_string* text = string_from_bytes(state.record.data(),
-                                        static_cast<int64_t>(state.record.size()));
+    rt_string* text =
+        string_from_bytes(state.record.data(), static_cast<int64_t>(state.record.size()));
     channel_print(channel, text, false, false, true);
     end_statement(line);
 }

@@ -51,8 +51,8 @@ double cross(const polygon_scratch& s, uint32_t a, uint32_t b, uint32_t c) {
 
 // The sine of the turn at b, between the edges a-b and b-c (0 for an empty edge).
 double turn_sine(const polygon_scratch& s, uint32_t a, uint32_t b, uint32_t c) {
-    double lengths = std::hypot(s.x[b] - s.x[a], s.y[b] - s.y[a]) *
-                     std::hypot(s.x[c] - s.x[b], s.y[c] - s.y[b]);
+    double lengths =
+        std::hypot(s.x[b] - s.x[a], s.y[b] - s.y[a]) * std::hypot(s.x[c] - s.x[b], s.y[c] - s.y[b]);
     return lengths > 0 ? cross(s, a, b, c) / lengths : 0;
 }
 

@@ -35,8 +35,9 @@ std::vector<std::string> list_after(const std::vector<std::string>& lines,
 std::array<long, 3> index_triple(const std::string& line, bool& ok) {
     std::array<long, 3> triple{};
     char tail[8] = {};
-    ok = ok && std::sscanf(line.c_str(), " %ld , %ld , %ld ,%7s", &triple[0], &triple[1],
-                           &triple[2], tail) == 4 &&
+    ok = ok &&
+         std::sscanf(line.c_str(), " %ld , %ld , %ld ,%7s", &triple[0], &triple[1], &triple[2],
+                     tail) == 4 &&
          std::string(tail) == "-1,";
     return triple;
 }
