@@ -35,10 +35,9 @@ std::vector<std::string> list_after(const std::vector<std::string>& lines,
 std::array<long, 3> index_triple(const std::string& line, bool& ok) {
     std::array<long, 3> triple{};
     char tail[8] = {};
-    ok = ok &&
-         std::sscanf(line.c_str(), " %ld , %ld , %ld ,%7s", &triple[0], &triple[1], &triple[2],
-                     tail) == 4 &&
-         std::string(tail) == "-1,";
+    bool read = std::sscanf(line.c_str(), " %ld , %ld , %ld ,%7s", &triple[0], &triple[1],
+                            &triple[2], tail) == 4;
+    ok = ok && read && std::string(tail) == "-1,";
     return triple;
 }
 
@@ -64,14 +63,16 @@ written_scene read_written_scene(const std::string& vrml) {
     size_t at = 0;
     for (const std::string& line : list_after(scene.lines, "point [", at, ok)) {
         std::array<double, 3> p{};
-        ok = ok && std::sscanf(line.c_str(), "%lf %lf %lf", &p[0], &p[1], &p[2]) == 3;
+        bool read = std::sscanf(line.c_str(), "%lf %lf %lf", &p[0], &p[1], &p[2]) == 3;
+        ok = ok && read;
         scene.points.push_back(p);
     }
     ok = ok && !scene.points.empty(); // the closing point
     if (!scene.points.empty()) scene.points.pop_back();
     for (const std::string& line : list_after(scene.lines, "point [", at, ok)) {
         std::array<double, 2> p{};
-        ok = ok && std::sscanf(line.c_str(), "%lf %lf", &p[0], &p[1]) == 2;
+        bool read = std::sscanf(line.c_str(), "%lf %lf", &p[0], &p[1]) == 2;
+        ok = ok && read;
         scene.texture_points.push_back(p);
     }
     ok = ok && !scene.texture_points.empty();
