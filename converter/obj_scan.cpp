@@ -1,4 +1,4 @@
-// The OBJ scan. Each line is trimmed and tested for "v ", "vt" and "f "; the rest of
+// The OBJ scan. Each line is trimmed and tested for the keys "v", "vt" and "f"; the rest of
 // a record goes to its work file in one form: points as three plain numbers,
 // texture points as two, faces as triangles of "v vt" pairs with absolute indices,
 // so the writer can read every face back as six numbers. The line is examined as a
@@ -39,10 +39,16 @@ void reset_state() {
     state.bad_face_shown = false;
 }
 
-std::string_view trimmed_blanks(std::string_view text) {
-    size_t first = text.find_first_not_of(' ');
+// Blanks and tabs around the record go, as they do between its fields.
+std::string_view trimmed(std::string_view text) {
+    size_t first = text.find_first_not_of(" \t");
     if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// A one-letter key stands alone: "v 1 2 3" and "v\t1\t2\t3" are points, "vn ..." is not.
+bool has_key(std::string_view line, char key) {
+    return line.size() >= 2 && line[0] == key && (line[1] == ' ' || line[1] == '\t');
 }
 
 void write_record(int32_t channel, uint32_t line) {
@@ -112,14 +118,13 @@ void scan_face(converter_variables& v, std::string_view text) {
 void scan_line(converter_variables& v) {
     channel_read_line(obj_channel, v.line_buffer);
     end_statement(77);
-    state.line.assign(trimmed_blanks(view_of(v.line_buffer)));
+    state.line.assign(trimmed(view_of(v.line_buffer)));
     std::string_view line = state.line;
-    std::string_view key = line.substr(0, 2);
-    if (key == "v ")
+    if (has_key(line, 'v'))
         scan_point(line.substr(2));
-    else if (key == "vt")
+    else if (line.substr(0, 2) == "vt")
         scan_texture_point(line.substr(2));
-    else if (key == "f ")
+    else if (has_key(line, 'f'))
         scan_face(v, line.substr(2));
 }
 } // namespace
