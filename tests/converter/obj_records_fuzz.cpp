@@ -64,12 +64,14 @@ void texture_point(fuzz_state& s, std::string_view text) {
 void check_cover(const fuzz_state& s, size_t n) {
     check(s.triangles.size() == 3 * (n - 2));
     double newell[3] = {0, 0, 0}, sum[3] = {0, 0, 0}, size = 0;
+    bool finite = true;
     for (size_t i = 0; i < n; ++i) {
         const double* p = &s.polygon[3 * i];
         const double* q = &s.polygon[3 * ((i + 1) % n)];
         for (int a = 0; a < 3; ++a) {
             newell[a] += (p[(a + 1) % 3] - q[(a + 1) % 3]) * (p[(a + 2) % 3] + q[(a + 2) % 3]);
             size = std::fmax(size, std::fabs(p[a]));
+            finite = finite && std::isfinite(p[a]);
         }
     }
     for (size_t t = 0; t < s.triangles.size(); t += 3) {
@@ -81,7 +83,7 @@ void check_cover(const fuzz_state& s, size_t n) {
         for (int d = 0; d < 3; ++d)
             sum[d] += u[(d + 1) % 3] * v[(d + 2) % 3] - u[(d + 2) % 3] * v[(d + 1) % 3];
     }
-    if (!std::isfinite(size) || size > 1e100) return; // sums of such values mean nothing
+    if (!finite || size > 1e100) return; // sums of such values mean nothing
     for (int d = 0; d < 3; ++d)
         check(std::fabs(sum[d] - newell[d]) <= 1e-9 * size * size * static_cast<double>(n));
 }
