@@ -1,6 +1,6 @@
 // The program's entry point: the runtime starts the converter on its program thread.
 #include "converter/converter_main.h"
-#include "runtime/frame/startup.h"
+#include "runtime/program/startup.h"
 
 #include <X11/Xlib.h>
 

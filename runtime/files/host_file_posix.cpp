@@ -4,7 +4,7 @@
 // opens (and deletions) and one for transfers.
 #include "runtime/files/host_file.h"
 #include "runtime/files/host_file_os.h"
-#include "runtime/strings/code_page.h"
+#include "runtime/charset/code_page.h"
 
 #include <algorithm>
 #include <cerrno>

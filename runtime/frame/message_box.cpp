@@ -1,8 +1,8 @@
 // Message boxes: the record on standard error, the test hand-over and the fallback
-// answers when no display exists. The window itself is message_box_x11.cpp.
+// answers when no display exists. The window itself is host_message_box_x11.cpp.
 #include "runtime/frame/message_box.h"
 
-#include "runtime/strings/code_page.h"
+#include "runtime/charset/code_page.h"
 
 #include <atomic>
 #include <cstdio>

@@ -8,7 +8,7 @@
 #include "runtime/screen/display.h"
 #include "runtime/screen/key_queue.h"
 #include "runtime/screen/key_table.h"
-#include "runtime/strings/code_page.h"
+#include "runtime/charset/code_page.h"
 
 #include <GL/freeglut.h>
 

@@ -20,7 +20,7 @@
 #include "runtime/frame/flags.h"
 #include "runtime/frame/host_threads.h"
 #include "runtime/frame/rt_error.h"
-#include "runtime/frame/startup.h"
+#include "runtime/program/startup.h"
 #include "runtime/frame/statement.h"
 #include "runtime/screen/display.h"
 #include "runtime/screen/key_queue.h"

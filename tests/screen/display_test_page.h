@@ -3,7 +3,7 @@
 // colour of a frame pixel worked out from the stored glyph rows.
 #pragma once
 #include "runtime/screen/frame_builder.h"
-#include "runtime/screen/glyph_data.h"
+#include "runtime/charset/glyph_data.h"
 #include "runtime/screen/glyph_forms.h"
 #include "runtime/screen/text_page.h"
 

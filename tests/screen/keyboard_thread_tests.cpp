@@ -4,7 +4,7 @@
 #include "runtime/frame/flags.h"
 #include "runtime/frame/host_keys.h"
 #include "runtime/frame/host_threads.h"
-#include "runtime/frame/startup.h"
+#include "runtime/program/startup.h"
 #include "runtime/frame/statement.h"
 #include "runtime/screen/key_queue.h"
 #include "runtime/screen/keyboard.h"

@@ -1,5 +1,5 @@
 // The window thread's start-up steps and the program, timer and update threads.
-#include "runtime/frame/startup.h"
+#include "runtime/program/startup.h"
 
 #include "runtime/files/file_channels.h"
 #include "runtime/frame/flags.h"

@@ -1,6 +1,6 @@
 // The program end. The screen above the bottom row keeps the converter's last
 // output; keys typed during the conversion do not count as the key press.
-#include "runtime/frame/program_end.h"
+#include "runtime/program/program_end.h"
 
 #include "runtime/files/file_channels.h"
 #include "runtime/frame/flags.h"

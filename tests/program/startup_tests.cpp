@@ -3,7 +3,7 @@
 #include "runtime/frame/flags.h"
 #include "runtime/frame/host_threads.h"
 #include "runtime/frame/rt_error.h"
-#include "runtime/frame/startup.h"
+#include "runtime/program/startup.h"
 #include "runtime/frame/statement.h"
 #include "tests/test_support.h"
 

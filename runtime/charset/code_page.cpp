@@ -1,5 +1,5 @@
 // Code page 437 tables: the upper half's code points, and the reverse search.
-#include "runtime/strings/code_page.h"
+#include "runtime/charset/code_page.h"
 
 namespace {
 const uint16_t upper_half[128] = {

@@ -5,8 +5,8 @@
 // loop goes on with its own connection.
 #include "runtime/frame/message_box.h"
 
-#include "runtime/screen/glyph_data.h"
-#include "runtime/strings/code_page.h"
+#include "runtime/charset/glyph_data.h"
+#include "runtime/charset/code_page.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

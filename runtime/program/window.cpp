@@ -4,7 +4,7 @@
 #include "runtime/frame/flags.h"
 #include "runtime/frame/host_process.h"
 #include "runtime/frame/message_box.h"
-#include "runtime/frame/startup.h"
+#include "runtime/program/startup.h"
 #include "runtime/screen/display.h"
 #include "runtime/screen/host_window.h"
 #include "runtime/screen/keyboard.h"
