@@ -13,7 +13,7 @@
 #include "runtime/frame/flags.h"
 #include "runtime/program/program_end.h"
 #include "runtime/frame/rt_error.h"
-#include "runtime/frame/statement.h"
+#include "runtime/frame/program_thread.h"
 #include "runtime/frame/static_pool.h"
 #include "runtime/screen/line_input.h"
 #include "runtime/screen/text_page.h"

@@ -40,6 +40,3 @@ extern std::atomic<bool> window_exists;
 
 // "GL_EXT_framebuffer_object" is available (window thread).
 extern std::atomic<bool> fbo_supported;
-
-// Source line of the statement whose error is being reported (program thread).
-extern uint32_t error_line;

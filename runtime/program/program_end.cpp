@@ -5,7 +5,7 @@
 #include "runtime/files/file_channels.h"
 #include "runtime/frame/flags.h"
 #include "runtime/frame/host_threads.h"
-#include "runtime/frame/statement.h"
+#include "runtime/frame/program_thread.h"
 #include "runtime/screen/key_queue.h"
 #include "runtime/screen/text_page.h"
 #include "runtime/strings/rt_string.h"

@@ -6,7 +6,7 @@
 #include "runtime/frame/host_process.h"
 #include "runtime/frame/host_threads.h"
 #include "runtime/frame/rt_error.h"
-#include "runtime/frame/statement.h"
+#include "runtime/frame/program_thread.h"
 #include "runtime/frame/static_pool.h"
 #include "runtime/screen/display.h"
 #include "runtime/screen/keyboard.h"

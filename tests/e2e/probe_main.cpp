@@ -21,6 +21,7 @@
 #include "runtime/frame/host_threads.h"
 #include "runtime/frame/rt_error.h"
 #include "runtime/program/startup.h"
+#include "runtime/frame/program_thread.h"
 #include "runtime/frame/statement.h"
 #include "runtime/screen/display.h"
 #include "runtime/screen/key_queue.h"
