@@ -109,7 +109,7 @@ void start_runtime(int argc, char** argv, void (*program)()) {
         command_line += argv[i];
     }
     fix_time_base();
-    keyboard_seed();
+    keyboard_initial_state();
     renderer_init();
     screen_setup();
     start_thread(program_thread);
