@@ -156,9 +156,8 @@ int32_t host_close(int32_t slot) {
     if (!host_is_open(slot)) return host_not_open;
     release_slot(slot);
     file_channel& channel = records[slot].channel;
-    // The buffers came from host_resize, which is realloc underneath.
-    std::free(channel.record_buffer);
-    std::free(channel.field_list);
+    host_free(channel.record_buffer);
+    host_free(channel.field_list);
     channel.record_buffer = nullptr;
     channel.field_list = nullptr;
     os_close(handles[slot]);

@@ -247,24 +247,29 @@ void close_box(box_window& box) {
     box_display = nullptr;
 }
 
-// What a key does in the box: an answer, a focus move (-2), the focused button (-3)
-// or nothing (-1).
-int key_action(KeySym symbol, box_buttons buttons) {
+// What a key does in the box.
+enum class key_effect : uint8_t { nothing, answer, move_focus, press_focused };
+struct key_action_result {
+    key_effect effect = key_effect::nothing;
+    box_answer answer = box_answer::ok; // with key_effect::answer
+};
+
+key_action_result key_action(KeySym symbol, box_buttons buttons) {
     bool yes_no = buttons == box_buttons::yes_no;
     switch (symbol) {
     case XK_Return:
-    case XK_KP_Enter: return static_cast<int>(yes_no ? box_answer::yes : box_answer::ok);
-    case XK_Escape: return static_cast<int>(yes_no ? box_answer::no : box_answer::ok);
+    case XK_KP_Enter: return {key_effect::answer, yes_no ? box_answer::yes : box_answer::ok};
+    case XK_Escape: return {key_effect::answer, yes_no ? box_answer::no : box_answer::ok};
     case XK_y:
-    case XK_Y: return yes_no ? static_cast<int>(box_answer::yes) : -1;
+    case XK_Y: return yes_no ? key_action_result{key_effect::answer, box_answer::yes} : key_action_result{};
     case XK_n:
-    case XK_N: return yes_no ? static_cast<int>(box_answer::no) : -1;
+    case XK_N: return yes_no ? key_action_result{key_effect::answer, box_answer::no} : key_action_result{};
     case XK_Tab:
     case XK_ISO_Left_Tab:
     case XK_Left:
-    case XK_Right: return -2;
-    case XK_space: return -3;
-    default: return -1;
+    case XK_Right: return {key_effect::move_focus};
+    case XK_space: return {key_effect::press_focused};
+    default: return {};
     }
 }
 
@@ -288,13 +293,13 @@ box_answer run_box(box_window& box, const box_layout& layout, box_buttons button
             XSetInputFocus(box.display, box.window, RevertToParent, CurrentTime);
             break;
         case KeyPress: {
-            int action = key_action(XLookupKeysym(&event.xkey, 0), buttons);
-            if (action >= 0) return static_cast<box_answer>(action);
-            if (action == -2) {
+            key_action_result action = key_action(XLookupKeysym(&event.xkey, 0), buttons);
+            if (action.effect == key_effect::answer) return action.answer;
+            if (action.effect == key_effect::move_focus) {
                 focused = (focused + 1) % layout.labels.size();
                 draw(box, layout, focused);
             }
-            if (action == -3) return button_answer(buttons, focused);
+            if (action.effect == key_effect::press_focused) return button_answer(buttons, focused);
             break;
         }
         case ButtonPress:
