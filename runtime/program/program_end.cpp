@@ -13,10 +13,7 @@
 namespace {
 // Takes one waiting key; true when there was one.
 bool key_taken() {
-    int32_t base = temp_mark();
-    bool taken = take_key()->length > 0;
-    temp_cleanup(base, 0);
-    return taken;
+    return take_key_entry().has_value();
 }
 } // namespace
 
