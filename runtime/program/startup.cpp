@@ -1,4 +1,4 @@
-// The window thread's start-up steps and the program, timer and update threads.
+// The window thread's start-up and the program, timer and update threads.
 #include "runtime/program/startup.h"
 
 #include "runtime/files/file_channels.h"
@@ -95,7 +95,8 @@ void start_thread(void (*procedure)()) {
     }
 }
 
-// Steps 1 to 10 of the window thread's start-up.
+// The window thread's start-up before the window: everything the other three threads
+// may touch is ready before the first of them starts.
 void start_runtime(int argc, char** argv, void (*program)()) {
     program_procedure = program;
     // Relative names (the typed ones and the work files) resolve against the
