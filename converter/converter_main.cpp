@@ -11,10 +11,10 @@
 #include "runtime/files/file_channels.h"
 #include "runtime/files/host_file.h"
 #include "runtime/frame/flags.h"
-#include "runtime/program/program_end.h"
-#include "runtime/frame/rt_error.h"
 #include "runtime/frame/program_thread.h"
+#include "runtime/frame/rt_error.h"
 #include "runtime/frame/static_pool.h"
+#include "runtime/program/program_end.h"
 #include "runtime/screen/line_input.h"
 #include "runtime/screen/text_page.h"
 #include "runtime/strings/rt_string.h"
@@ -105,8 +105,8 @@ void open_files(converter_variables& v) {
     end_statement(65);
     open_file(literal(points_file), mode_output, access_write_only, 0, points_channel, 0, false);
     end_statement(67);
-    open_file(literal(texture_points_file), mode_output, access_write_only, 0, texture_points_channel, 0,
-              false);
+    open_file(literal(texture_points_file), mode_output, access_write_only, 0,
+              texture_points_channel, 0, false);
     end_statement(68);
     open_file(literal(faces_file), mode_output, access_write_only, 0, faces_channel, 0, false);
     end_statement(69);

@@ -2,9 +2,9 @@
 // their creation rules, transfers with pread/pwrite, and deletion by pattern. Every
 // system call goes through host_calls; errno becomes a host code in one function for
 // opens (and deletions) and one for transfers.
+#include "runtime/charset/code_page.h"
 #include "runtime/files/host_file.h"
 #include "runtime/files/host_file_os.h"
-#include "runtime/charset/code_page.h"
 
 #include <algorithm>
 #include <cerrno>

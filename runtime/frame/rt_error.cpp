@@ -107,7 +107,9 @@ const numbered_text messages[] = {
 }
 } // namespace
 
-bool is_memory_block_error(uint32_t number) { return number >= 300 && number <= 313; }
+bool is_memory_block_error(uint32_t number) {
+    return number >= 300 && number <= 313;
+}
 
 bool is_critical_error(int32_t number) {
     return number == 11 || number == 256 || number == 257 || (number >= 502 && number <= 518);
@@ -134,8 +136,8 @@ std::string error_dialog_title(uint32_t number) {
 }
 
 std::string error_dialog_text(uint32_t number, uint32_t line) {
-    std::string text = "Line:" + std::to_string(line) + "\n" +
-                       error_message(static_cast<int32_t>(number));
+    std::string text =
+        "Line:" + std::to_string(line) + "\n" + error_message(static_cast<int32_t>(number));
     if (!is_memory_block_error(number)) text += "\nContinue?";
     return text;
 }

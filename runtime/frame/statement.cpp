@@ -1,9 +1,9 @@
 // statement_check: pause, stop and the pending error, between two statements.
 #include "runtime/frame/statement.h"
 
+#include "runtime/frame/error_dialog.h"
 #include "runtime/frame/flags.h"
 #include "runtime/frame/host_threads.h"
-#include "runtime/frame/error_dialog.h"
 #include "runtime/frame/program_thread.h"
 #include "runtime/frame/rt_error.h"
 

@@ -13,7 +13,9 @@ constexpr int window_width = 640;
 constexpr int window_height = 400;
 
 // Runs inside the host's event handling: it may only touch atomics.
-void window_close_requested() { close_requested.fetch_or(1); }
+void window_close_requested() {
+    close_requested.fetch_or(1);
+}
 } // namespace
 
 void run_window(int argc, char** argv) {

@@ -27,7 +27,9 @@ uint8_t advance(uint8_t offset) {
     return offset == past_last_offset ? first_offset : offset;
 }
 
-key_slot& slot_at(uint8_t offset) { return slots[(offset - first_offset) / 2]; }
+key_slot& slot_at(uint8_t offset) {
+    return slots[(offset - first_offset) / 2];
+}
 } // namespace
 
 bool key_queue_append(uint8_t character, uint8_t scan) {

@@ -3,12 +3,12 @@
 // lock keys, read once at start-up and polled by the update thread.
 #include "runtime/screen/keyboard.h"
 
+#include "runtime/charset/code_page.h"
 #include "runtime/frame/flags.h"
 #include "runtime/frame/host_keys.h"
 #include "runtime/screen/display.h"
 #include "runtime/screen/key_queue.h"
 #include "runtime/screen/key_table.h"
-#include "runtime/charset/code_page.h"
 
 #include <algorithm>
 #include <atomic>

@@ -32,11 +32,34 @@ constexpr int32_t carried_zero = 200013; // character 0, which cannot stand for 
 // other (Num Lock, which is polled instead, keypad 5 without Num Lock, Super...).
 enum class special_key : uint8_t {
     unknown,
-    f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12,
-    left, up, right, down, page_up, page_down, home, end,
+    f1,
+    f2,
+    f3,
+    f4,
+    f5,
+    f6,
+    f7,
+    f8,
+    f9,
+    f10,
+    f11,
+    f12,
+    left,
+    up,
+    right,
+    down,
+    page_up,
+    page_down,
+    home,
+    end,
     insert,
     keypad_delete, // the other Delete arrives as the character 127
-    left_shift, right_shift, left_ctrl, right_ctrl, left_alt, right_alt,
+    left_shift,
+    right_shift,
+    left_ctrl,
+    right_ctrl,
+    left_alt,
+    right_alt,
 };
 
 // Which of Shift, Ctrl and Alt were down when the host reported a key event.

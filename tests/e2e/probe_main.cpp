@@ -19,11 +19,11 @@
 
 #include "runtime/frame/flags.h"
 #include "runtime/frame/host_threads.h"
+#include "runtime/frame/program_thread.h"
 #include "runtime/frame/rt_error.h"
+#include "runtime/frame/statement.h"
 #include "runtime/program/host_display.h"
 #include "runtime/program/startup.h"
-#include "runtime/frame/program_thread.h"
-#include "runtime/frame/statement.h"
 #include "runtime/screen/display.h"
 #include "runtime/screen/key_queue.h"
 #include "runtime/screen/line_input.h"

@@ -232,7 +232,8 @@ TEST_F(keyboard_test, release_lets_go_of_what_the_press_held) {
 TEST_F(keyboard_test, a_modifier_let_go_elsewhere_is_forgotten_at_the_next_key) {
     special_key_event(special_key::left_alt, 0, true); // left Alt down, then the focus moves away
     character_key_event('a', key_modifier::alt, true);
-    special_key_event(special_key::left_ctrl, key_modifier::alt, true); // a modifier's own event: no check
+    special_key_event(special_key::left_ctrl, key_modifier::alt,
+                      true); // a modifier's own event: no check
     EXPECT_TRUE(key_is_held(left_alt));
     character_key_event('a', key_modifier::ctrl, true); // back, Alt up, Ctrl down
     EXPECT_FALSE(key_is_held(left_alt));
