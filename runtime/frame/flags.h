@@ -35,7 +35,7 @@ extern std::atomic<int32_t> exit_code;
 // after which the frame builder stores 0. Line editor, program end, frame builder.
 extern std::atomic<int32_t> auto_display;
 
-// The FreeGLUT window exists (window thread).
+// The window exists (window thread).
 extern std::atomic<bool> window_exists;
 
 // "GL_EXT_framebuffer_object" is available (window thread).
