@@ -69,7 +69,6 @@ void mouse_wheel(int, int, int, int) {}
 
 void register_callbacks() {
     glutDisplayFunc(display_frame);
-    glutTimerFunc(8, redisplay_tick, 0);
     glutKeyboardFunc(keyboard_pressed);
     glutKeyboardUpFunc(keyboard_released);
     glutSpecialFunc(special_pressed);
