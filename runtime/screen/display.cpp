@@ -207,6 +207,7 @@ void show_newest_frame() {
     glutSwapBuffers();
     frames_on_screen.fetch_add(1, std::memory_order_relaxed);
 }
+
 // The wake event's action, on the window thread as the event arrives.
 void wake_arrived() {
     glutPostWindowRedisplay(window_id);
