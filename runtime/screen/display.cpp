@@ -223,7 +223,8 @@ void poll_for_redraws(int) {
 void install_wake() {
     if (wake_installed) return;
     wake_installed = true;
-    if (!host_window_wake_install(wake_arrived)) host_window_timer(wake_poll_ms, poll_for_redraws, 0);
+    if (!host_window_wake_install(wake_arrived))
+        host_window_timer(wake_poll_ms, poll_for_redraws, 0);
 }
 
 // Update thread: wakes the window for a frame it has not been woken for.
