@@ -43,16 +43,6 @@ std::vector<print_item>& log_of(int32_t slot) {
     return logs[static_cast<size_t>(slot)];
 }
 
-// Keeps only the items whose bytes still wait in the slot's buffer (the latest ones).
-void prune_log(int32_t slot) {
-    std::vector<print_item>& log = log_of(slot);
-    int64_t from = host_pending_from(slot);
-    size_t keep = from < 0 ? 0 : log.size();
-    while (keep > 0 && log[keep - 1].start >= from) --keep;
-    if (from < 0) keep = log.size();
-    log.erase(log.begin(), log.begin() + static_cast<std::ptrdiff_t>(keep));
-}
-
 // Writes at the slot's position; a failure is reported and ends the print.
 bool write_or_report(int32_t slot, const void* bytes, int64_t count) {
     int32_t code = host_write(slot, at_position, bytes, count);
@@ -145,7 +135,6 @@ void channel_print(int32_t file_number, rt_string* text, bool trailing_blank, bo
     int64_t blanks = blanks_after(column, trailing_blank, next_zone);
     if (!item_fits(text, blanks, line_end))
         return print_through(slot, text, trailing_blank, next_zone, line_end);
-    prune_log(slot);
     int64_t start = host_position(slot);
     auto total = static_cast<int64_t>(item_bytes.size());
     if (int32_t code = host_write_buffered(slot, item_bytes.data(), total); code != host_ok) {
@@ -154,9 +143,12 @@ void channel_print(int32_t file_number, rt_string* text, bool trailing_blank, bo
         rt_error(transfer_error_number(code));
         return;
     }
+    std::vector<print_item>& log = log_of(slot);
+    // An item that begins the buffer follows bytes that are out: forget their items.
+    if (host_pending_from(slot) == start) log.clear();
     if (total > 0)
-        log_of(slot).push_back({start, start + text->length, start + text->length + blanks,
-                                start + total, channel.column, column});
+        log.push_back({start, start + text->length, start + text->length + blanks, start + total,
+                       channel.column, column});
     channel.column = line_end ? 1 : column;
 }
 
