@@ -30,12 +30,16 @@ struct slot_cache {
     int64_t failed_at = 0;
 };
 
-std::vector<slot_cache> caches;
+// Never destroyed, like the slot table: the buffers stay reachable to the end.
+std::vector<slot_cache>& caches = *new std::vector<slot_cache>;
 int32_t pending_slots = 0;
 int32_t failed_slots = 0;
 
+// Grows with the slot table as a whole, so that a reference to one slot's cache stays
+// valid while the others are visited.
 slot_cache& cache_of(int32_t slot) {
-    if (caches.size() <= static_cast<size_t>(slot)) caches.resize(static_cast<size_t>(slot) + 1);
+    if (caches.size() <= static_cast<size_t>(slot))
+        caches.resize(static_cast<size_t>(std::max(slot + 1, host_slot_count())));
     return caches[static_cast<size_t>(slot)];
 }
 
@@ -46,6 +50,7 @@ bool same_file(const slot_cache& a, const slot_cache& b) {
 
 template <typename Visit>
 void for_each_slot_on_file(int32_t slot, Visit visit) {
+    cache_of(host_slot_count() - 1); // every slot has its cache before any is visited
     const slot_cache& mine = cache_of(slot);
     for (int32_t other = 0; other < host_slot_count(); ++other)
         if (host_is_open(other) && same_file(mine, cache_of(other))) visit(other, cache_of(other));
