@@ -11,6 +11,11 @@ constexpr int32_t mode_input = 3;
 constexpr int32_t mode_output = 4;
 constexpr int32_t mode_append = 5;
 
+// Accesses (`access` of open_file; 0 takes the mode's own).
+constexpr int32_t access_read_and_write = 1;
+constexpr int32_t access_read_only = 2;
+constexpr int32_t access_write_only = 3;
+
 // Results of channel_lookup.
 constexpr int32_t channel_bad_number = -2; // below 1
 constexpr int32_t channel_no_room = -1;    // the table could not grow (error 67 reported)
@@ -52,6 +57,15 @@ void close_all_channels();
 // Deletes one file, or every file matching * and ? in the last part of `pattern`.
 // A temporary pattern is released.
 void delete_files(rt_string* pattern);
+
+// The end of a statement: every channel's pending bytes go to their files, and a
+// write that fails is reported now (the first error of the statement wins), so that
+// the error lands in the statement that wrote. Cheap when nothing waits.
+void flush_channels();
+
+// Before a statement reads, measures or closes the file of `slot`: the file's
+// pending bytes go out and a failure is reported. False when an error is pending.
+bool write_out_channel_file(int32_t slot);
 
 // The smallest number from 1 up that is free, or the table's size plus 1.
 int32_t next_free_file_number();

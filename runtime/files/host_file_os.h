@@ -3,6 +3,7 @@
 // a test may patch to make a chosen call fail.
 #pragma once
 #include <cstdint>
+#include <dirent.h>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -17,6 +18,13 @@ struct host_file_calls {
     int (*stat_path)(const char* path, struct stat* info);
     int (*close)(int handle);
     int (*unlink)(const char* path);
+    DIR* (*open_directory)(const char* path);
+    dirent* (*read_directory)(DIR* directory);
+    int (*close_directory)(DIR* directory);
+    // Both return memory from malloc, or null; the caller frees it with free_result.
+    char* (*current_directory)();
+    char* (*real_path)(const char* path);
+    void (*free_result)(void* memory);
 };
 
 // What the layer calls; the real system calls unless a test replaced some.
@@ -49,3 +57,6 @@ int32_t os_delete_matching(const std::string& pattern, const std::vector<int>& h
 // otherwise the same path once made absolute, with "." and ".." resolved and the
 // existing directories followed through their links.
 bool os_same_file(const std::string& first, const std::string& second);
+
+// Which file a handle reaches: its device and inode. False when the system cannot tell.
+bool os_identity(int handle, dev_t* device, ino_t* inode);

@@ -1,13 +1,10 @@
 // Sequential text I/O on file channels: printing, line reads, the end-of-file test,
 // and the byte source of the numeric field reader.
 #pragma once
+#include "runtime/strings/byte_source.h"
 #include "runtime/strings/rt_string.h"
 
 #include <cstdint>
-
-// Results of channel_read_byte besides the bytes 0-255.
-constexpr int32_t end_of_data = -1;
-constexpr int32_t read_failed = -2; // already reported with rt_error
 
 // Failure result of begin_value_read (the error is already reported).
 constexpr int32_t no_value_slot = INT32_MIN;
@@ -30,6 +27,11 @@ void end_of_values();
 // CR LF when `line_end`. The text is not consumed.
 void channel_print(int32_t file_number, rt_string* text, bool trailing_blank, bool next_zone,
                    bool line_end);
+
+// A write-out of the slot's printed bytes stopped at the file offset `stopped_at`:
+// the print column goes back to where the unbuffered print of the failed item left
+// it, and the items after it are forgotten.
+void settle_failed_prints(int32_t slot, int64_t stopped_at);
 
 // Reads one line (ended by CR, LF, CR LF, LF CR, the end of the file or the byte 26)
 // into `destination` by ordinary assignment.

@@ -24,7 +24,9 @@ std::string executable_directory(const std::string& path) {
     return cut == 0 ? std::string("/") : path.substr(0, cut);
 }
 
-bool host_change_directory(const std::string& path) { return chdir(path.c_str()) == 0; }
+bool host_change_directory(const std::string& path) {
+    return chdir(path.c_str()) == 0;
+}
 
 namespace {
 void (*arithmetic_handler)() = nullptr;
@@ -54,11 +56,19 @@ void host_set_extended_precision() {
 
 namespace {
 std::atomic<void (*)(int)> end_observer{nullptr};
+std::atomic<void (*)()> exit_flush{nullptr};
 } // namespace
 
-void host_set_end_observer(void (*observer)(int status)) { end_observer.store(observer); }
+void host_set_exit_flush(void (*flush)()) {
+    exit_flush.store(flush);
+}
+
+void host_set_end_observer(void (*observer)(int status)) {
+    end_observer.store(observer);
+}
 
 void host_process_end(int status) {
+    if (auto flush = exit_flush.exchange(nullptr)) flush(); // once, even if it fails
     if (auto observer = end_observer.load()) observer(status);
     std::fflush(stdout);
     std::fflush(stderr);
