@@ -103,8 +103,8 @@ void face(fuzz_state& s, std::string_view text) {
     s.line.clear();
     append_face_line(s.line, s.corners[0], s.corners[1], s.corners[2]);
     long long read[6];
-    check(std::sscanf(s.line.c_str(), "%lld %lld %lld %lld %lld %lld", &read[0], &read[1],
-                      &read[2], &read[3], &read[4], &read[5]) == 6);
+    check(std::sscanf(s.line.c_str(), "%lld %lld %lld %lld %lld %lld", &read[0], &read[1], &read[2],
+                      &read[3], &read[4], &read[5]) == 6);
     for (int i = 0; i < 3; ++i)
         check(read[2 * i] == s.corners[i].vertex && read[2 * i + 1] == s.corners[i].texture);
     if (s.corners.size() > most_corners_cut) return;
