@@ -385,7 +385,11 @@ TEST_F(conversion_test, faces_as_the_model_means_them) {
 }
 
 TEST_F(conversion_test, keys_typed_during_the_conversion_do_not_end_the_wait) {
-    write("model.obj", worked_example_obj);
+    // Points enough to make the conversion outlast the typing of the last keys: a
+    // conversion of a few milliseconds could end before they arrive.
+    std::string model = worked_example_obj;
+    for (int i = 0; i < 20000; ++i) model += "v 0.5 0.5 0.5\r\n";
+    write("model.obj", model);
     converter_run run;
     run.directory = directory;
     run.answers = {"model.obj", "tex.jpg", "model.wrl\rxyz"};
