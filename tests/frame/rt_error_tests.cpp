@@ -13,9 +13,14 @@
 #include <csignal>
 
 namespace {
-// The handler the program thread installs, reached through a real signal.
+// The trap the program thread runs under, reached through a real signal.
 void raise_arithmetic_exception() {
-    host_install_arithmetic_handler([] { rt_error(11); });
+    host_run_trapping_arithmetic([] { std::raise(SIGFPE); }, [] { rt_error(11); });
+}
+
+// A thread that runs no trap (here the test's own thread once a trap has ended).
+void raise_arithmetic_exception_outside_a_trap() {
+    host_run_trapping_arithmetic([] {}, [] { rt_error(11); });
     std::raise(SIGFPE);
 }
 
@@ -96,7 +101,11 @@ TEST_F(rt_error_death_test, memory_block_error_ends_after_ok) {
 }
 
 TEST_F(rt_error_death_test, arithmetic_signal_is_critical_error_11) {
-    EXPECT_EXIT(raise_arithmetic_exception(), testing::ExitedWithCode(2), "Division by zero");
+    EXPECT_EXIT(raise_arithmetic_exception(), testing::ExitedWithCode(2),
+                "--- Critical Error ---\nDivision by zero\n--- answered OK\n$");
+    // No box can be shown from the handler itself: only the record, then the end.
+    EXPECT_EXIT(raise_arithmetic_exception_outside_a_trap(), testing::ExitedWithCode(2),
+                "--- Critical Error ---\nDivision by zero\n$");
 }
 
 TEST_F(rt_error_death_test, static_pool_without_memory_is_critical_error_504) {
