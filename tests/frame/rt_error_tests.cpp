@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <string>
 
 namespace {
 // The trap the program thread runs under, reached through a real signal.
@@ -83,6 +85,28 @@ TEST_F(rt_error_test, yes_clears_the_error_and_continues) {
     EXPECT_EQ(shown_boxes()[0].title, "Unhandled Error #62");
     EXPECT_EQ(shown_boxes()[0].text, "Line:77\nInput past end of file\nContinue?");
     EXPECT_EQ(shown_boxes()[0].buttons, box_buttons::yes_no);
+}
+
+// Without a display no box can be shown: the record on standard error stays, and
+// the dialog goes on as after Yes, since nobody answered No.
+TEST_F(rt_error_test, without_a_display_the_dialog_continues_as_after_yes) {
+    const char* display = std::getenv("DISPLAY");
+    std::string saved = display ? display : "";
+    setenv("DISPLAY", "", 1);
+    message_box_set_handler(nullptr);
+    testing::internal::CaptureStderr();
+    rt_error(53);
+    statement_check(65);
+    box_answer alert = message_box("x", "Alert", box_buttons::ok, false);
+    std::string record = testing::internal::GetCapturedStderr();
+    answer_boxes_from_script();
+    if (display) setenv("DISPLAY", saved.c_str(), 1);
+    EXPECT_EQ(pending_error, 0u);
+    EXPECT_EQ(end_requested.load(), 0);
+    EXPECT_EQ(alert, box_answer::ok);
+    EXPECT_EQ(record, "--- Unhandled Error #53 ---\nLine:65\nFile not found\nContinue?\n"
+                      "--- answered Yes\n--- Alert ---\nx\n--- answered OK\n");
+    EXPECT_TRUE(shown_boxes().empty());
 }
 
 using rt_error_death_test = rt_error_test;
