@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 #include <fcntl.h>
+#include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -77,7 +77,8 @@ TEST_F(host_file_test, missing_paths_and_directories) {
 int descriptor_of(const std::string& file) {
     for (int fd = 0; fd < 1024; ++fd) {
         char link[4096];
-        ssize_t length = readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), link, sizeof link);
+        ssize_t length =
+            readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), link, sizeof link);
         if (length > 0 && std::string(link, static_cast<size_t>(length)) == file) return fd;
     }
     return -1;
