@@ -85,8 +85,9 @@ TEST(startup_death_test, program_end_shuts_down_with_status_0) {
 }
 
 TEST(startup_death_test, division_by_zero_is_critical_error_11_outside_the_signal_handler) {
-    EXPECT_EXIT(run_headless(program_dividing_by_zero), testing::ExitedWithCode(2),
-                "--- Critical Error ---\nDivision by zero\noutside the handler\n--- answered OK\n$");
+    EXPECT_EXIT(
+        run_headless(program_dividing_by_zero), testing::ExitedWithCode(2),
+        "--- Critical Error ---\nDivision by zero\noutside the handler\n--- answered OK\n$");
 }
 
 TEST(startup_death_test, no_in_the_error_dialog_ends_with_status_2) {
