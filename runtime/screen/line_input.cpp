@@ -28,9 +28,9 @@ bool targets_usable(int32_t count) {
 bool read_keys(line_editor& editor, int32_t mark) {
     for (;;) {
         host_sleep_ms(10);
-        rt_string* key_text = take_key();
+        std::optional<key_entry> key = take_key_entry();
         if (stop_requested.load(std::memory_order_acquire)) return false;
-        bool enter = editor_key(editor, key_text);
+        bool enter = key && editor_key(editor, *key);
         temp_cleanup(mark, 0);
         if (enter) return true;
     }
