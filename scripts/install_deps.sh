@@ -6,8 +6,8 @@
 set -euo pipefail
 need=${1:-run}
 table="$(dirname "$0")/../tests/tools.txt"
-packages=(freeglut3-dev libglew-dev libglu1-mesa-dev libx11-dev libxext-dev libgl1-mesa-dri
-          googletest)
+packages=(freeglut3-dev libglew-dev libglu1-mesa-dev libx11-dev libxext-dev libxtst-dev
+          libgl1-mesa-dri googletest)
 if [ "$need" = test ]; then
     # The sanitizer and fuzzer runtimes of clang; the locale sources for localedef.
     packages+=(libclang-rt-14-dev locales)

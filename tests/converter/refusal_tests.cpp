@@ -124,7 +124,7 @@ class refusal_test : public testing::Test {
         run.directory = directory;
         run.answers = {obj, "tex.jpg", vrml};
         run.box_answers = std::deque<box_answer>(500, box_answer::yes);
-        run.setup = setup;
+        run.child_setup = setup;
         return run_converter(run);
     }
 
