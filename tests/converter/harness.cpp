@@ -12,12 +12,23 @@
 #include "runtime/screen/key_queue.h"
 #include "runtime/screen/text_page.h"
 
+#include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 int report_fd = -1;
+
+// The conversion's figures, taken by the child's typing thread.
+struct conversion_figures {
+    double seconds = -1;
+    long peak_kb_before = -1;
+    long peak_kb_after = -1;
+};
+conversion_figures figures;
 
 std::string page_row(const text_page& page, int row) {
     std::string text;
@@ -34,11 +45,27 @@ void write_all(const std::string& text) {
     }
 }
 
-// How the end came, the rows, then the boxes; each field ended by a NUL byte.
+// The process's peak resident set so far, in kB (VmHWM of /proc/self/status).
+long peak_resident_kb() {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status) return -1;
+    long kb = -1;
+    char line[256];
+    while (std::fgets(line, sizeof line, status))
+        if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1) break;
+    std::fclose(status);
+    return kb;
+}
+
+// How the end came, the conversion's figures, the rows, then the boxes; each field
+// ended by a NUL byte.
 void report(int) {
     const text_page& page = *displayed_page();
     std::string out = close_requested.load() ? "close" : "program";
     out += '\0';
+    for (double figure : {figures.seconds, double(figures.peak_kb_before),
+                          double(figures.peak_kb_after)})
+        out += std::to_string(figure) + '\0';
     for (int row = 0; row < page.height; ++row) out += page_row(page, row) + '\0';
     out += std::string("\x01") + '\0';
     for (const shown_box& box : shown_boxes()) out += box.title + '\0' + box.text + '\0';
@@ -55,6 +82,28 @@ bool bottom_row_reads(const char* text) {
     return page_row(page, page.height - 1).rfind(text, 0) == 0;
 }
 
+bool some_row_reads(const char* text) {
+    const text_page& page = *displayed_page();
+    for (int row = 0; row < page.height; ++row)
+        if (page_row(page, row).rfind(text, 0) == 0) return true;
+    return false;
+}
+
+// The last answer's Enter starts the conversion; " Done ! " ends it, and the prompt
+// of the program end follows it.
+void type_last_answer_and_measure(const std::string& answer) {
+    type(answer);
+    figures.peak_kb_before = peak_resident_kb();
+    auto start = std::chrono::steady_clock::now();
+    type("\r");
+    while (!some_row_reads(" Done ! ") && !bottom_row_reads("Press any key to continue"))
+        host_sleep_ms(1);
+    if (!some_row_reads(" Done ! ")) return;
+    figures.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    figures.peak_kb_after = peak_resident_kb();
+}
+
 [[noreturn]] void child(const converter_run& run) {
     answer_boxes(run.box_answers);
     host_set_end_observer(report);
@@ -64,7 +113,10 @@ bool bottom_row_reads(const char* text) {
     if (chdir(run.directory.c_str()) != 0) _exit(90);
     for (size_t i = 0; i < run.answers.size(); ++i) {
         if (static_cast<int>(i) == run.close_after_answers) break;
-        type(run.answers[i] + '\r');
+        if (i + 1 == run.answers.size() && run.close_after_answers < 0)
+            type_last_answer_and_measure(run.answers[i]);
+        else
+            type(run.answers[i] + '\r');
     }
     if (run.close_after_answers >= 0) {
         host_sleep_ms(200);
@@ -111,7 +163,11 @@ converter_outcome run_converter(const converter_run& run) {
     std::vector<std::string> fields = split_fields(reported);
     if (fields.empty()) return outcome;
     outcome.ended_by_close = fields[0] == "close";
-    size_t i = 1;
+    if (fields.size() < 4) return outcome;
+    outcome.conversion_seconds = std::stod(fields[1]);
+    outcome.peak_kb_before = std::stol(fields[2]);
+    outcome.peak_kb_after = std::stol(fields[3]);
+    size_t i = 4;
     for (; i < fields.size() && fields[i] != "\x01"; ++i) outcome.rows.push_back(fields[i]);
     for (++i; i + 1 < fields.size(); i += 2)
         outcome.boxes.push_back({fields[i], fields[i + 1], box_buttons::yes_no});
