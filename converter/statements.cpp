@@ -19,12 +19,13 @@ void begin_statements() {
 }
 
 void end_statement(uint32_t line) {
-    temp_cleanup(base, 0);
+    if (temporaries_above(base)) temp_cleanup(base, 0);
     if (check_requested.load(std::memory_order_relaxed)) statement_check(line);
 }
 
 bool condition(int32_t truth_value) {
-    return temp_cleanup(base, truth_value) != 0;
+    if (temporaries_above(base)) temp_cleanup(base, 0);
+    return truth_value != 0;
 }
 
 bool loop_ends(int32_t at_end, uint32_t line) {

@@ -30,3 +30,7 @@ constexpr uint32_t int32_type_word = 0x08400020;
 // too long to hold, 62 when the source ends before the field; the value is then 0.
 // Returns 0 at once while an error is pending.
 long double read_number(const byte_source& source, uint32_t type_word);
+
+// The same read with its characters taken from file channel `file_number` directly:
+// begin_value_read, channel_read_byte and finish_field, called without the seam.
+long double read_channel_number(int32_t file_number, uint32_t type_word);

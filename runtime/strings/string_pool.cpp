@@ -12,6 +12,7 @@
 
 rt_string* empty_string = nullptr;
 rt_string* blank_string = nullptr;
+int32_t temp_list_top = 1;
 
 namespace {
 // A dead slot of heap_list, low_list or temp_list. Slot 0 of temp_list is a sentinel
@@ -75,9 +76,13 @@ struct string_area {
 string_area heap;
 string_area low;
 
-string_area& area_of(const rt_string* s) { return s->in_low_area ? low : heap; }
+string_area& area_of(const rt_string* s) {
+    return s->in_low_area ? low : heap;
+}
 
-bool lives_in_area(const rt_string* s) { return !s->fixed_length && !s->read_only; }
+bool lives_in_area(const rt_string* s) {
+    return !s->fixed_length && !s->read_only;
+}
 
 void allocate_list(string_area& area, int32_t error) {
     area.capacity = first_list_capacity;
@@ -122,14 +127,15 @@ void write_low_entry(rt_string* s) {
 // ---- temporary list
 
 rt_string** temp_list = nullptr;
-int32_t temp_top = 1;
+int32_t& temp_top = temp_list_top;
 int32_t temp_capacity = 0;
 
 void list_temporary(rt_string* s) {
     if (temp_top > temp_capacity) {
         int64_t capacity = static_cast<int64_t>(temp_capacity) * 2;
         if (capacity > INT32_MAX - 1) rt_error(511);
-        void* grown = host_resize(temp_list, sizeof(rt_string*) * static_cast<size_t>(capacity + 1));
+        void* grown =
+            host_resize(temp_list, sizeof(rt_string*) * static_cast<size_t>(capacity + 1));
         if (!grown) rt_error(511);
         temp_list = static_cast<rt_string**>(grown);
         temp_capacity = static_cast<int32_t>(capacity);
@@ -204,8 +210,7 @@ rt_string* take_over(rt_string* destination, rt_string* source) {
 
 void relocate(rt_string* destination, rt_string* source) {
     string_area& area = area_of(destination);
-    if (lives_in_area(destination))
-        area.list[destination->area_index] = dead_slot;
+    if (lives_in_area(destination)) area.list[destination->area_index] = dead_slot;
     destination->read_only = 0;
     if (source->length + area.used > area.limit) compact_area(area, source->length);
     append_to_area(area, destination);
@@ -238,8 +243,7 @@ void assign_longer(rt_string* destination, rt_string* source) {
         grow_last(destination, source);
         return;
     }
-    bool skip_source = source->temporary && lives_in_area(source) &&
-                       &area_of(source) == &area;
+    bool skip_source = source->temporary && lives_in_area(source) && &area_of(source) == &area;
     for (int32_t i = destination->area_index + 1; i < area.count; ++i) {
         rt_string* next = area.list[i];
         if (next == dead_slot || (skip_source && next == source)) continue;
@@ -335,7 +339,9 @@ rt_string* string_new_low(int32_t length, bool temporary) {
     return s;
 }
 
-void make_temporary(rt_string* s) { list_temporary(s); }
+void make_temporary(rt_string* s) {
+    list_temporary(s);
+}
 
 void heap_compact(int64_t request) {
     uint8_t* cursor = heap.base;
@@ -358,7 +364,8 @@ void heap_compact(int64_t request) {
     auto* grown = static_cast<uint8_t*>(host_resize(heap.base, static_cast<size_t>(size)));
     if (!grown) rt_error(512);
     for (int32_t i = 0; i < heap.count; ++i)
-        if (heap.list[i] != dead_slot) heap.list[i]->text = grown + (heap.list[i]->text - heap.base);
+        if (heap.list[i] != dead_slot)
+            heap.list[i]->text = grown + (heap.list[i]->text - heap.base);
     heap.base = grown;
     heap.size = heap.limit = size;
 }
@@ -395,6 +402,34 @@ rt_string* string_concat(rt_string* first, rt_string* second) {
     return joined;
 }
 
+namespace {
+// How far `s` may grow in place: up to the next live string of its area (a few slots
+// are looked at), or up to the heap's end when none follows. -1 when unknown.
+int64_t room_behind(const rt_string* s) {
+    constexpr int32_t slots_looked_at = 8;
+    int32_t last = std::min(heap.count, s->area_index + 1 + slots_looked_at);
+    for (int32_t i = s->area_index + 1; i < last; ++i)
+        if (heap.list[i] != dead_slot) return heap.list[i]->text - s->text;
+    if (last < heap.count) return -1;
+    return heap.base + heap.limit - s->text;
+}
+} // namespace
+
+rt_string* string_append(rt_string* destination, const void* bytes, int32_t count) {
+    bool in_heap = lives_in_area(destination) && !destination->in_low_area &&
+                   !destination->temporary && destination->area_index < heap.count &&
+                   heap.list[destination->area_index] == destination;
+    int64_t length = static_cast<int64_t>(destination->length) + count;
+    if (count <= 0 || !in_heap || length > INT32_MAX || room_behind(destination) < length)
+        return string_assign(destination,
+                             string_concat(destination, string_from_bytes(bytes, count)));
+    std::memcpy(destination->text + destination->length, bytes, static_cast<size_t>(count));
+    destination->length = static_cast<int32_t>(length);
+    // Only dead strings may lie under the new bytes; the fill mark must stay behind.
+    heap.used = std::max(heap.used, destination->text + length - heap.base);
+    return destination;
+}
+
 void string_release(rt_string* s) {
     s->record_binding = nullptr; // no field mapping exists in this program
     if (s->temp_index != 0) {
@@ -422,8 +457,6 @@ void string_release(rt_string* s) {
     }
     recycle_descriptor(s);
 }
-
-int32_t temp_mark() { return temp_top; }
 
 int32_t temp_cleanup(int32_t base, int32_t pass_value) {
     while (temp_top > base) {

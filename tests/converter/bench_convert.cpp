@@ -115,7 +115,8 @@ void for_each_line(const std::string& path, F line) {
     for (ssize_t n; (n = read(fd, block.data(), block.size())) > 0;) {
         std::string_view data(block.data(), static_cast<size_t>(n));
         size_t start = 0;
-        for (size_t end; (end = data.find('\n', start)) != std::string_view::npos; start = end + 1) {
+        for (size_t end; (end = data.find('\n', start)) != std::string_view::npos;
+             start = end + 1) {
             std::string_view piece = data.substr(start, end - start);
             if (!carry.empty()) {
                 carry += piece;
@@ -321,9 +322,10 @@ int main(int argc, char** argv) {
                 file_size(model) / 1e6, file_size(dir + "/model.wrl") / 1e6);
     std::printf("conversion %.3f s, minimal program %.3f s, ratio %.2f\n",
                 outcome.conversion_seconds, minimal, outcome.conversion_seconds / minimal);
-    std::printf("peak memory added by the conversion: %.1f MB (VmHWM %ld kB before, %ld kB after)\n",
-                (outcome.peak_kb_after - outcome.peak_kb_before) / 1024.0, outcome.peak_kb_before,
-                outcome.peak_kb_after);
+    std::printf(
+        "peak memory added by the conversion: %.1f MB (VmHWM %ld kB before, %ld kB after)\n",
+        (outcome.peak_kb_after - outcome.peak_kb_before) / 1024.0, outcome.peak_kb_before,
+        outcome.peak_kb_after);
     std::printf("scenes %s\n", equal ? "equal byte for byte" : "DIFFER");
     std::system(("rm -rf '" + dir + "'").c_str());
     return grid && !equal ? 1 : 0;

@@ -63,8 +63,8 @@ void report(int) {
     const text_page& page = *displayed_page();
     std::string out = close_requested.load() ? "close" : "program";
     out += '\0';
-    for (double figure : {figures.seconds, double(figures.peak_kb_before),
-                          double(figures.peak_kb_after)})
+    for (double figure :
+         {figures.seconds, double(figures.peak_kb_before), double(figures.peak_kb_after)})
         out += std::to_string(figure) + '\0';
     for (int row = 0; row < page.height; ++row) out += page_row(page, row) + '\0';
     out += std::string("\x01") + '\0';

@@ -1,0 +1,26 @@
+// Texture point lines: the picture route, and the direct one for values that fit.
+#include "converter/texture_point_text.h"
+
+#include "runtime/strings/digit_point_field.h"
+#include "runtime/strings/picture_format.h"
+#include "runtime/strings/rt_string.h"
+
+#include <algorithm>
+
+void texture_point_through_picture(float u, float v, rt_string* output) {
+    rt_string* picture = string_new(0, false);
+    string_assign(picture, literal("#.#### #.####,"));
+    int32_t position = format_single(picture, u, 0, output);
+    format_single(picture, v, position, output);
+    string_release(picture);
+    // The output is this line's own string: its marks go in place.
+    uint8_t* end = std::remove(output->text, output->text + output->length, '%');
+    output->length = static_cast<int32_t>(end - output->text);
+}
+
+int32_t plain_texture_point(float u, float v, char* text) {
+    if (!single_in_digit_point_four(u, text) || !single_in_digit_point_four(v, text + 7)) return 0;
+    text[6] = ' ';
+    text[13] = ',';
+    return 14;
+}
