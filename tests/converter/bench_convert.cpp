@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <string>
 #include <string_view>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -260,8 +261,14 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+struct minimal_run {
+    double seconds;
+    double user_seconds;
+    double system_seconds;
+};
+
 // The minimal program in a child process of its own, like the converter.
-double timed_minimal(const std::string& model, const std::string& scene) {
+minimal_run timed_minimal(const std::string& model, const std::string& scene) {
     auto start = std::chrono::steady_clock::now();
     pid_t pid = fork();
     if (pid == 0) {
@@ -269,9 +276,11 @@ double timed_minimal(const std::string& model, const std::string& scene) {
         _exit(0);
     }
     int status = 0;
-    waitpid(pid, &status, 0);
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::exit(6);
-    return seconds_since(start);
+    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return {seconds_since(start), seconds(usage.ru_utime), seconds(usage.ru_stime)};
 }
 
 converter_outcome converted(const std::string& directory) {
@@ -315,13 +324,18 @@ int main(int argc, char** argv) {
         if (!real || symlink(real, model.c_str()) != 0) return 1;
         std::free(real);
     }
-    double minimal = timed_minimal(model, dir + "/minimal.wrl");
+    minimal_run minimal = timed_minimal(model, dir + "/minimal.wrl");
     converter_outcome outcome = converted(dir);
     bool equal = same_bytes(dir + "/model.wrl", dir + "/minimal.wrl");
     std::printf("model %s: OBJ %.1f MB, VRML %.1f MB\n", grid ? "grid" : argv[1],
                 file_size(model) / 1e6, file_size(dir + "/model.wrl") / 1e6);
-    std::printf("conversion %.3f s, minimal program %.3f s, ratio %.2f\n",
-                outcome.conversion_seconds, minimal, outcome.conversion_seconds / minimal);
+    std::printf("conversion %.3f s (user %.3f s, system %.3f s)\n", outcome.conversion_seconds,
+                outcome.conversion_user_seconds, outcome.conversion_system_seconds);
+    std::printf("minimal program %.3f s (user %.3f s, system %.3f s)\n", minimal.seconds,
+                minimal.user_seconds, minimal.system_seconds);
+    std::printf("ratio %.2f (processor time %.2f)\n", outcome.conversion_seconds / minimal.seconds,
+                (outcome.conversion_user_seconds + outcome.conversion_system_seconds) /
+                    (minimal.user_seconds + minimal.system_seconds));
     std::printf(
         "peak memory added by the conversion: %.1f MB (VmHWM %ld kB before, %ld kB after)\n",
         (outcome.peak_kb_after - outcome.peak_kb_before) / 1024.0, outcome.peak_kb_before,

@@ -27,6 +27,8 @@ struct converter_outcome {
     // answer until " Done ! " shows: its time and the peak resident memory (VmHWM)
     // before and after. -1 when the run did not get that far.
     double conversion_seconds = -1;
+    double conversion_user_seconds = -1;   // processor time of the child's threads
+    double conversion_system_seconds = -1; // in that span, user and system
     long peak_kb_before = -1;
     long peak_kb_after = -1;
 };
