@@ -18,9 +18,23 @@ void texture_point_through_picture(float u, float v, rt_string* output) {
     output->length = static_cast<int32_t>(end - output->text);
 }
 
+namespace {
+// One field's text without its overflow mark; returns the end, or null when the value
+// needs the picture route.
+char* field_text(float value, char* out) {
+    char field[digit_point_four_capacity];
+    int32_t length = single_in_digit_point_four(value, field);
+    if (length == 0) return nullptr;
+    return std::remove_copy(field, field + length, out, '%');
+}
+} // namespace
+
 int32_t plain_texture_point(float u, float v, char* text) {
-    if (!single_in_digit_point_four(u, text) || !single_in_digit_point_four(v, text + 7)) return 0;
-    text[6] = ' ';
-    text[13] = ',';
-    return 14;
+    char* out = field_text(u, text);
+    if (!out) return 0;
+    *out++ = ' ';
+    out = field_text(v, out);
+    if (!out) return 0;
+    *out++ = ',';
+    return static_cast<int32_t>(out - text);
 }

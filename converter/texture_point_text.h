@@ -10,6 +10,6 @@ struct rt_string;
 // text made so far stays.
 void texture_point_through_picture(float u, float v, rt_string* output);
 
-// The same text written into `text` (14 bytes) when both values fit their fields
-// plainly (0 <= value, rounding below 10); returns its length, or 0 for any other pair.
+// The same text written into `text` (room for 32 bytes) when both values are below
+// 10^9 in magnitude; returns its length, or 0 for any other pair.
 int32_t plain_texture_point(float u, float v, char* text);

@@ -101,10 +101,10 @@ void write_points(converter_variables& v) {
     } while (!loop_ends(channel_at_eof(points_channel), 148));
 }
 
-// Most coordinates lie in 0..1 and fit their fields plainly: their line is made
-// directly. Any other pair, or a pending error, goes through the picture.
+// Coordinates of any usual size have their line made directly; a huge or infinite
+// one, or a pending error, goes through the picture.
 void write_texture_point(converter_variables& v) {
-    char text[16];
+    char text[32];
     int32_t length = pending_error == 0 ? plain_texture_point(v.tex_u, v.tex_v, text) : 0;
     if (length > 0) {
         rt_string line = string_view_descriptor(text, length);

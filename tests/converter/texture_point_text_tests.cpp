@@ -29,14 +29,15 @@ class texture_point_text_test : public testing::Test {
         string_release(output);
         return text;
     }
-    // Where the direct route answers it gives the picture's line; it answers every
-    // pair that the picture shows as two plain "d.dddd" fields.
+    // The direct route answers every pair below 10^9 in magnitude, with the picture
+    // route's line.
     static void compare(float u, float v) {
         std::string general = through_picture(u, v);
-        char text[16];
+        pending_error = 0;
+        char text[32];
         int32_t length = plain_texture_point(u, v, text);
-        bool plain = general.size() == 14 && general[0] != '-' && general[7] != '-';
-        ASSERT_EQ(length > 0, plain) << u << ", " << v << " gives \"" << general << "\"";
+        bool usual = std::fabs(u) < 1e9f && std::fabs(v) < 1e9f;
+        ASSERT_EQ(length > 0, usual) << u << ", " << v << " gives \"" << general << "\"";
         if (length > 0) {
             ASSERT_EQ(std::string(text, size_t(length)), general) << u << ", " << v;
         }
@@ -62,10 +63,10 @@ TEST_F(texture_point_text_test, lines_of_a_table_of_pairs) {
 
 TEST_F(texture_point_text_test, random_pairs_give_the_picture_line) {
     std::mt19937 random(99);
-    std::uniform_real_distribution<float> unit(0.0f, 1.0f), wide(-1.5f, 10.5f);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f), wide(-1.5f, 10.5f), huge(-3e9f, 3e9f);
     for (int i = 0; i < 50000; ++i) {
         float u = i % 3 ? unit(random) : wide(random);
-        float v = i % 5 ? unit(random) : wide(random);
+        float v = i % 5 ? unit(random) : i % 2 ? wide(random) : huge(random);
         if (i % 7 == 0) v = static_cast<float>(1 - v); // the flip the writer applies
         compare(u, v);
         temp_cleanup(base, 0);

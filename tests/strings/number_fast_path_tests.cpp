@@ -40,17 +40,16 @@ TEST_F(number_fast_path_test, integer_text_in_a_buffer_equals_int_to_text) {
     }
 }
 
-// Where the short route answers it must give the picture's text; where the picture
-// shows a plain digit, point and four digits it must answer.
-void compare_digit_point_field(number_fast_path_test& test, float value, std::string general) {
-    char text[6];
-    bool answered = single_in_digit_point_four(value, text);
-    bool plain = general.size() == 6 && general[0] >= '0' && general[0] <= '9';
-    ASSERT_EQ(answered, plain) << value << " gives \"" << general << "\"";
-    if (answered) {
-        ASSERT_EQ(std::string(text, 6), general) << value;
+// The short route answers every finite value below 10^9 in magnitude, with the
+// picture's text; larger, infinite and not-a-number values are left to the picture.
+void compare_digit_point_field(float value, const std::string& general) {
+    char text[digit_point_four_capacity];
+    int32_t length = single_in_digit_point_four(value, text);
+    bool expected = std::isfinite(value) && std::fabs(value) < 1e9f;
+    ASSERT_EQ(length > 0, expected) << value << " gives \"" << general << "\"";
+    if (length > 0) {
+        ASSERT_EQ(std::string(text, size_t(length)), general) << value;
     }
-    (void)test;
 }
 
 TEST_F(number_fast_path_test, digit_point_field_equals_the_picture_on_a_table) {
@@ -61,20 +60,22 @@ TEST_F(number_fast_path_test, digit_point_field_equals_the_picture_on_a_table) {
     for (float value : table) {
         std::string general = std::isfinite(value) ? through_picture(value) : "";
         pending_error = 0;
-        compare_digit_point_field(*this, value, general);
+        compare_digit_point_field(value, general);
         temp_cleanup(base, 0);
     }
 }
 
 TEST_F(number_fast_path_test, digit_point_field_equals_the_picture_on_random_values) {
-    std::uniform_real_distribution<float> unit(0.0f, 1.0f), wide(-2.0f, 11.0f);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f), wide(-2.0f, 11.0f), huge(-2e9f, 2e9f);
     for (int i = 0; i < 100000; ++i) {
         float value;
-        switch (i % 4) {
+        switch (i % 5) {
         case 0: value = unit(random); break;
+        case 4: value = huge(random) / float(1 << (random() % 31)); break;
         case 1: value = wide(random); break;
         case 2: { // on and next to the rounding boundaries x.xxxx5
-            float boundary = float((random() % 100000) + 0.5) / 10000.0f;
+            float boundary = float((random() % 1000000) + 0.5) / 10000.0f;
+            if (random() & 1) boundary = -boundary;
             value = std::nextafter(boundary, (random() & 1) ? 20.0f : -1.0f);
             if (random() & 1) value = boundary;
             break;
@@ -85,7 +86,7 @@ TEST_F(number_fast_path_test, digit_point_field_equals_the_picture_on_random_val
             if (!std::isfinite(value)) value = 0.75f;
         }
         }
-        compare_digit_point_field(*this, value, through_picture(value));
+        compare_digit_point_field(value, through_picture(value));
         temp_cleanup(base, 0);
     }
 }
