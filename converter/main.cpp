@@ -1,11 +1,9 @@
 // The program's entry point: the runtime starts the converter on its program thread.
 #include "converter/converter_main.h"
-#include "runtime/frame/startup.h"
-
-#include <X11/Xlib.h>
+#include "runtime/program/host_display.h"
+#include "runtime/program/startup.h"
 
 int main(int argc, char** argv) {
-    // Several threads use Xlib (the window, message boxes, key states).
-    XInitThreads();
+    host_display_allow_threads();
     runtime_main(argc, argv, converter_main);
 }

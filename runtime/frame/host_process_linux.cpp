@@ -24,7 +24,9 @@ std::string executable_directory(const std::string& path) {
     return cut == 0 ? std::string("/") : path.substr(0, cut);
 }
 
-bool host_change_directory(const std::string& path) { return chdir(path.c_str()) == 0; }
+bool host_change_directory(const std::string& path) {
+    return chdir(path.c_str()) == 0;
+}
 
 namespace {
 void (*arithmetic_handler)() = nullptr;
@@ -56,7 +58,9 @@ namespace {
 std::atomic<void (*)(int)> end_observer{nullptr};
 } // namespace
 
-void host_set_end_observer(void (*observer)(int status)) { end_observer.store(observer); }
+void host_set_end_observer(void (*observer)(int status)) {
+    end_observer.store(observer);
+}
 
 void host_process_end(int status) {
     if (auto observer = end_observer.load()) observer(status);

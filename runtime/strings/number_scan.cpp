@@ -36,25 +36,13 @@ struct decimal_scan {
     bool too_long = false;
 };
 
-// The two kinds of character source the scan is made for: the generic seam through
-// function pointers, and a file channel called directly (the per-field and per-byte
-// costs of the converter's reads).
+// The scan reads through a small source type, so that another kind of source can be
+// given to it without the seam's calls through pointers.
 struct seam_source {
     const byte_source& seam;
     bool begin() { return seam.begin(seam.context); }
     int32_t next() { return seam.read_byte(seam.context); }
     void finish(int32_t stopping) { seam.finish(seam.context, stopping); }
-};
-
-struct channel_source {
-    int32_t file_number;
-    int32_t slot = no_value_slot;
-    bool begin() {
-        slot = begin_value_read(file_number);
-        return slot != no_value_slot;
-    }
-    int32_t next() { return channel_read_byte(slot); }
-    void finish(int32_t stopping) { finish_field(slot, stopping); }
 };
 
 template <typename Source>
@@ -296,7 +284,7 @@ long double power_of_two(int bits) {
 }
 
 bool fits_integer(long double rounded, uint32_t type_word) {
-    int width = static_cast<int>(type_word & type_width_mask);
+    int width = static_cast<int>(type_word & type_width);
     if (type_word & type_unsigned) return rounded >= 0 && rounded <= power_of_two(width) - 1;
     long double half = power_of_two(width - 1);
     return rounded >= -half && rounded <= half - 1;
@@ -307,7 +295,7 @@ bool fit_to_type(long double& value, uint32_t type_word, bool whole) {
     if (type_word & type_floating) {
         // The limit as a double, like the value it is compared with: a field that
         // reads exactly the limit fits.
-        bool single = (type_word & type_width_mask) < 64;
+        bool single = (type_word & type_width) < 64;
         return !single || std::fabs(value) <= 3.402823466E+38;
     }
     if (value < -0x1p63L || value > 0x1p63L) return false;
@@ -343,9 +331,4 @@ long double read_from(Source& source, uint32_t type_word) {
 long double read_number(const byte_source& source, uint32_t type_word) {
     seam_source seam{source};
     return read_from(seam, type_word);
-}
-
-long double read_channel_number(int32_t file_number, uint32_t type_word) {
-    channel_source channel{file_number};
-    return read_from(channel, type_word);
 }

@@ -1,14 +1,16 @@
-// The window thread's start-up steps and the program, timer and update threads.
-#include "runtime/frame/startup.h"
+// The window thread's start-up and the program, timer and update threads.
+#include "runtime/program/startup.h"
 
 #include "runtime/files/file_channels.h"
 #include "runtime/frame/flags.h"
 #include "runtime/frame/host_process.h"
 #include "runtime/frame/host_threads.h"
+#include "runtime/frame/program_thread.h"
 #include "runtime/frame/rt_error.h"
-#include "runtime/frame/statement.h"
 #include "runtime/frame/static_pool.h"
+#include "runtime/frame/stop_signal.h"
 #include "runtime/screen/display.h"
+#include "runtime/screen/key_queue.h"
 #include "runtime/screen/keyboard.h"
 #include "runtime/screen/text_page.h"
 #include "runtime/strings/rt_string.h"
@@ -57,14 +59,15 @@ void program_thread() {
 }
 
 void timer_thread() {
-    // The program defines no event timers: this thread only waits for the stop.
-    while (!stop_requested.load(std::memory_order_acquire)) host_sleep_ms(1);
+    // The program defines no event timers: this thread only sleeps until the stop.
+    wait_for_stop();
     threads_stopped.fetch_or(2);
 }
 
 [[noreturn]] void shutdown() {
-    stop_requested.store(1, std::memory_order_release);
+    announce_stop();
     check_requested.store(1, std::memory_order_relaxed);
+    wake_key_reader(); // a line editor waiting for a key sees the stop at once
     while (threads_stopped.load(std::memory_order_acquire) != 3) host_sleep_ms(16);
     close_all_channels();
     host_process_end(exit_code.load(std::memory_order_relaxed));
@@ -75,8 +78,8 @@ void update_thread() {
     for (;;) {
         if (close_requested.load(std::memory_order_relaxed)) break;
         refresh_time_of_day();
-        host_sleep_ms(15);
-        host_sleep_ms(1);
+        // One rest for the pass's 15 + 1 ms: no retrace flags to raise in between.
+        update_thread_rest(16);
         if (end_requested.load(std::memory_order_relaxed)) break;
         frame_pass = !frame_pass;
         if (frame_pass)
@@ -95,7 +98,8 @@ void start_thread(void (*procedure)()) {
     }
 }
 
-// Steps 1 to 10 of the window thread's start-up.
+// The window thread's start-up before the window: everything the other three threads
+// may touch is ready before the first of them starts.
 void start_runtime(int argc, char** argv, void (*program)()) {
     program_procedure = program;
     // Relative names (the typed ones and the work files) resolve against the
@@ -109,7 +113,7 @@ void start_runtime(int argc, char** argv, void (*program)()) {
         command_line += argv[i];
     }
     fix_time_base();
-    keyboard_seed();
+    keyboard_initial_state();
     renderer_init();
     screen_setup();
     start_thread(program_thread);

@@ -1,8 +1,9 @@
 // The numeric field reader on real file channels: values the way the converter reads
 // its work files back, fields skipped by the channel's rules, and the channel's errors.
 #include "runtime/files/file_channels.h"
+#include "runtime/files/read_number_field.h"
+#include "runtime/files/text_io.h"
 #include "runtime/frame/rt_error.h"
-#include "runtime/strings/read_number_field.h"
 #include "tests/files/file_fixture.h"
 #include "tests/strings/memory_source.h"
 
@@ -52,9 +53,9 @@ TEST_F(read_number_field_test, errors_of_the_channel_and_of_the_value) {
     EXPECT_EQ(read_number_field(13, int32_type_word), 1);
 }
 
-// The channel reader calls the channel directly rather than through the byte source
-// seam: over many fields, valid or not, it must read what the seam reads from memory,
-// with the same error (Overflow 6, past the end 62).
+// A file channel behind the seam must read what memory behind it reads: over many
+// fields, valid or not, the same values and the same errors (Overflow 6, past the end
+// 62), with the channel's own way of ending a field.
 TEST_F(read_number_field_test, the_channel_reads_what_the_seam_reads) {
     std::mt19937 random(7);
     const std::string pieces[] = {
