@@ -56,13 +56,19 @@ void host_set_extended_precision() {
 
 namespace {
 std::atomic<void (*)(int)> end_observer{nullptr};
+std::atomic<void (*)()> exit_flush{nullptr};
 } // namespace
+
+void host_set_exit_flush(void (*flush)()) {
+    exit_flush.store(flush);
+}
 
 void host_set_end_observer(void (*observer)(int status)) {
     end_observer.store(observer);
 }
 
 void host_process_end(int status) {
+    if (auto flush = exit_flush.exchange(nullptr)) flush(); // once, even if it fails
     if (auto observer = end_observer.load()) observer(status);
     std::fflush(stdout);
     std::fflush(stderr);

@@ -129,6 +129,7 @@ void type_last_answer_and_measure(const std::string& answer) {
 [[noreturn]] void child(const converter_run& run) {
     answer_boxes(run.box_answers);
     host_set_end_observer(report);
+    if (run.child_setup) run.child_setup();
     char name[] = "quillform";
     char* argv[] = {name, nullptr};
     runtime_start_headless(1, argv, converter_main);
