@@ -7,6 +7,7 @@
 
 #include "converter/converter_variables.h"
 #include "converter/obj_records.h"
+#include "converter/point_store.h"
 #include "converter/polygon_triangles.h"
 #include "converter/statements.h"
 #include "runtime/files/file_channels.h"
@@ -22,9 +23,9 @@ namespace {
 // What the scan keeps from line to line; the buffers keep their size.
 struct scan_state {
     record_counts counts;
-    std::vector<double> positions; // x, y, z of every point read: faces are cut by them
-    std::string line;              // the trimmed line, copied out of line_buffer
-    std::string record;            // the record as it goes to its work file
+    point_store points; // x, y, z of every point read: polygons are cut by them
+    std::string line;   // the trimmed line, copied out of line_buffer
+    std::string record; // the record as it goes to its work file
     std::vector<face_corner> corners;
     std::vector<double> polygon; // positions of the face's corners
     std::vector<uint32_t> triangles;
@@ -35,7 +36,7 @@ scan_state state;
 
 void reset_state() {
     state.counts = record_counts{};
-    state.positions.clear();
+    point_store_reset(state.points);
     state.bad_face_shown = false;
 }
 
@@ -62,7 +63,7 @@ void scan_point(std::string_view text) {
     double xyz[3];
     state.record.clear();
     append_point_fields(text, state.record, xyz);
-    state.positions.insert(state.positions.end(), xyz, xyz + 3);
+    point_store_append(state.points, xyz);
     ++state.counts.points;
     write_record(points_channel, 85);
 }
@@ -74,19 +75,34 @@ void scan_texture_point(std::string_view text) {
     write_record(texture_points_channel, 90);
 }
 
-// The corners' triangles: a triangle as it is, a polygon cut in its plane.
+// The positions of the corners into state.polygon; false when one was lost. The
+// lowest-numbered point is looked up first: the read cache's window then starts there
+// and usually takes in the others.
+bool look_up_corners() {
+    size_t n = state.corners.size();
+    state.polygon.resize(3 * n);
+    size_t lowest = 0;
+    for (size_t i = 1; i < n; ++i)
+        if (state.corners[i].vertex < state.corners[lowest].vertex) lowest = i;
+    for (size_t step = 0; step < n; ++step) {
+        size_t i = (lowest + step) % n;
+        if (!point_store_get(state.points, state.corners[i].vertex, &state.polygon[3 * i]))
+            return false;
+    }
+    return true;
+}
+
+// The corners' triangles: a triangle as it is (its points are never looked up), a
+// polygon cut in its plane, or the fan when its points are lost.
 void cut_into_triangles() {
     state.triangles.clear();
-    if (state.corners.size() == 3) {
-        state.triangles.insert(state.triangles.end(), {0, 1, 2});
+    uint32_t n = static_cast<uint32_t>(state.corners.size());
+    if (n > 3 && look_up_corners()) {
+        polygon_triangles(state.polygon, state.triangles, state.scratch);
         return;
     }
-    state.polygon.clear();
-    for (const face_corner& corner : state.corners) {
-        const double* p = &state.positions[3 * static_cast<size_t>(corner.vertex - 1)];
-        state.polygon.insert(state.polygon.end(), p, p + 3);
-    }
-    polygon_triangles(state.polygon, state.triangles, state.scratch);
+    for (uint32_t k = 1; k + 1 < n; ++k)
+        state.triangles.insert(state.triangles.end(), {0, k, k + 1});
 }
 
 // Only the first bad face is shown: a broken model gives one dialog, not thousands.
@@ -142,4 +158,5 @@ void scan_obj_file(converter_variables& v) {
     end_statement(109);
     close_file(faces_channel, true);
     end_statement(110);
+    point_store_close(state.points);
 }

@@ -162,6 +162,20 @@ int32_t host_open(const rt_string* name, int32_t access, int32_t lock, int32_t d
     return slot;
 }
 
+int32_t host_open_scratch() {
+    int32_t slot = host_allocate();
+    if (slot < 0) return slot;
+    if (int32_t code = os_open_scratch(&handles[slot]); code != host_ok) {
+        release_slot(slot);
+        return code;
+    }
+    host_file& f = records[slot];
+    f.can_read = f.can_write = 1;
+    f.in_use = 1;
+    cache_opened(slot, handles[slot]);
+    return slot;
+}
+
 int32_t host_close(int32_t slot) {
     if (!host_is_open(slot)) return host_not_open;
     cache_write_out(slot);

@@ -82,6 +82,11 @@ void host_set_unbind(void (*unbind)(int32_t file_number));
 // directories). Returns the slot index or a negative code.
 int32_t host_open(const rt_string* name, int32_t access, int32_t lock, int32_t disposition);
 
+// Opens a scratch file for reading and writing: a file without a name that nobody
+// else sees and that goes with its last handle, for the program's own working data.
+// Returns the slot index or a negative code.
+int32_t host_open_scratch();
+
 // Releases the slot, frees its channel buffers and closes its file.
 int32_t host_close(int32_t slot);
 

@@ -27,6 +27,8 @@ struct host_file_calls {
     void (*free_result)(void* memory);
     // Makes transfers on the handle wait again after an open with O_NONBLOCK.
     int (*set_blocking)(int handle);
+    // Creates and opens a file named after the template's trailing XXXXXX (mkstemp).
+    int (*make_temporary)(char* path_template);
 };
 
 // What the layer calls; the real system calls unless a test replaced some.
@@ -50,6 +52,11 @@ int32_t os_write(int handle, int64_t offset, const void* bytes, int64_t count, i
 int64_t os_size(int handle);
 
 void os_close(int handle);
+
+// Opens a new file without a name for reading and writing, the program's own scratch
+// space: in the current directory, else in /tmp, else a named file in /tmp deleted
+// at once. Stores the handle and returns 0, else a host code.
+int32_t os_open_scratch(int* handle);
 
 // Deletes the files matching `pattern`, refusing any that is open through one of the
 // `held` handles. Result as host_delete_matching.

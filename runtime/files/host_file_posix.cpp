@@ -32,6 +32,7 @@ const host_file_calls system_file_calls = {
         int flags = ::fcntl(handle, F_GETFL);
         return flags < 0 ? flags : ::fcntl(handle, F_SETFL, flags & ~O_NONBLOCK);
     },
+    ::mkstemp,
 };
 
 host_file_calls host_calls = system_file_calls;
@@ -251,6 +252,26 @@ void os_close(int handle) {
     // Not retried on EINTR: Linux has released the descriptor even then, and a retry
     // could close a file that another thread has just opened under the same number.
     host_calls.close(handle);
+}
+
+int32_t os_open_scratch(int* handle) {
+    // The current directory first: /tmp is often memory itself, which scratch space on
+    // disk is meant to spare.
+    for (const char* directory : {".", "/tmp"}) {
+        int opened = retry_interrupted(
+            [&] { return host_calls.open(directory, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600); });
+        if (opened >= 0) {
+            *handle = opened;
+            return host_ok;
+        }
+    }
+    // A file system without unnamed files: a named one, whose name goes at once.
+    char name[] = "/tmp/quillform-scratch-XXXXXX";
+    int opened = host_calls.make_temporary(name);
+    if (opened < 0) return open_code_from_errno(errno, name);
+    host_calls.unlink(name);
+    *handle = opened;
+    return host_ok;
 }
 
 int32_t os_delete_matching(const std::string& pattern, const std::vector<int>& held) {
