@@ -3,9 +3,12 @@
 // same scene, then prints both times, their ratio and the memory the conversion
 // added. Without an argument the model is a generated grid of 2,000,000 textured
 // triangles; with one, it is that OBJ file. On the grid the two scenes must be equal
-// byte for byte, which shows that the comparison is like for like.
+// byte for byte, which shows that the comparison is like for like. With --quads the
+// grid's cells are quadrilaterals (1,000,000 of them), each cut in its plane, so that
+// the memory figure covers the positions the scan keeps for that; the minimal program
+// writes no such scene, and the scenes are not compared.
 //
-// Usage: conversion_bench [model.obj]
+// Usage: conversion_bench [model.obj | --quads]
 #include "tests/converter/harness.h"
 
 #include <algorithm>
@@ -61,7 +64,7 @@ struct block_writer {
 
 // ---- the grid: columns x rows cells, two triangles each, CR LF line ends
 
-long write_grid(const std::string& path, int columns, int rows) {
+long write_grid(const std::string& path, int columns, int rows, bool quads) {
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0) std::exit(2);
     block_writer out(fd);
@@ -92,6 +95,10 @@ long write_grid(const std::string& path, int columns, int rows) {
             long a = static_cast<long>(y) * (columns + 1) + x + 1, b = a + 1, c = a + columns + 1,
                  d = c + 1;
             out.put("f ");
+            if (quads) {
+                corner(a, " "), corner(b, " "), corner(d, " "), corner(c, "\r\n");
+                continue;
+            }
             corner(a, " "), corner(b, " "), corner(d, "\r\n");
             out.put("f ");
             corner(a, " "), corner(d, " "), corner(c, "\r\n");
@@ -314,11 +321,14 @@ int main(int argc, char** argv) {
     if (!mkdtemp(pattern)) return 1;
     std::string dir = pattern;
     std::string model = dir + "/model.obj";
-    bool grid = argc < 2;
+    bool quads = argc >= 2 && std::strcmp(argv[1], "--quads") == 0;
+    bool grid = argc < 2 || quads;
     if (grid) {
         auto start = std::chrono::steady_clock::now();
-        write_grid(model, 1000, 1000);
-        std::printf("grid of 2000000 textured triangles written in %.2f s\n", seconds_since(start));
+        write_grid(model, 1000, 1000, quads);
+        std::printf("grid of %s written in %.2f s\n",
+                    quads ? "1000000 textured quadrilaterals" : "2000000 textured triangles",
+                    seconds_since(start));
     } else {
         char* real = realpath(argv[1], nullptr);
         if (!real || symlink(real, model.c_str()) != 0) return 1;
@@ -340,7 +350,7 @@ int main(int argc, char** argv) {
         "peak memory added by the conversion: %.1f MB (VmHWM %ld kB before, %ld kB after)\n",
         (outcome.peak_kb_after - outcome.peak_kb_before) / 1024.0, outcome.peak_kb_before,
         outcome.peak_kb_after);
-    std::printf("scenes %s\n", equal ? "equal byte for byte" : "DIFFER");
+    if (!quads) std::printf("scenes %s\n", equal ? "equal byte for byte" : "DIFFER");
     std::system(("rm -rf '" + dir + "'").c_str());
-    return grid && !equal ? 1 : 0;
+    return grid && !quads && !equal ? 1 : 0;
 }
