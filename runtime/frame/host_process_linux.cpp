@@ -54,12 +54,18 @@ void host_set_extended_precision() {
 
 namespace {
 std::atomic<void (*)(int)> end_observer{nullptr};
+std::atomic<void (*)()> end_cleanup{nullptr};
 } // namespace
+
+void host_set_end_cleanup(void (*cleanup)()) {
+    end_cleanup.store(cleanup);
+}
 
 void host_set_end_observer(void (*observer)(int status)) { end_observer.store(observer); }
 
 void host_process_end(int status) {
     if (auto observer = end_observer.load()) observer(status);
+    if (auto cleanup = end_cleanup.load()) cleanup();
     std::fflush(stdout);
     std::fflush(stderr);
     // _exit, not exit: exit from a thread other than the window thread would run

@@ -8,6 +8,7 @@
 #include "runtime/screen/key_queue.h"
 #include "runtime/screen/line_editor.h"
 #include "runtime/screen/text_page.h"
+#include "runtime/screen/typed_ahead.h"
 #include "runtime/strings/rt_string.h"
 
 #include <vector>
@@ -24,11 +25,16 @@ bool targets_usable(int32_t count) {
     return true;
 }
 
-// Polls for keys every 10 ms until Enter. False when the program is being stopped.
+// Takes the keys of an answer typed ahead, then polls the key queue every 10 ms,
+// until Enter. False when the program is being stopped.
 bool read_keys(line_editor& editor, int32_t mark) {
+    start_typed_answer();
     for (;;) {
-        host_sleep_ms(10);
-        rt_string* key_text = take_key();
+        rt_string* key_text = take_typed_key();
+        if (!key_text) {
+            host_sleep_ms(10);
+            key_text = take_key();
+        }
         if (stop_requested.load(std::memory_order_acquire)) return false;
         bool enter = editor_key(editor, key_text);
         temp_cleanup(mark, 0);
