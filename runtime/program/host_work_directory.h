@@ -11,7 +11,8 @@ std::string host_make_private_directory(const std::string& parent, const char* p
 
 // From now on, the files `names` in `directory` and then the directory itself are
 // removed when the process ends through host_process_end or is ended by SIGINT,
-// SIGTERM, SIGHUP, SIGQUIT or SIGPIPE (which then still end it, as by default).
+// SIGTERM, SIGHUP, SIGQUIT or SIGPIPE (which then still end it, as by default;
+// one that the process was started with ignored stays ignored).
 void host_remove_at_end(const std::string& directory, const std::vector<std::string>& names);
 
 // Removes them now (also what the end does). Safe inside a signal handler.

@@ -56,7 +56,13 @@ void host_remove_at_end(const std::string& directory, const std::vector<std::str
     action.sa_handler = on_ending_signal;
     action.sa_flags = SA_RESETHAND | SA_NODEFER;
     sigemptyset(&action.sa_mask);
-    for (int signal_number : ending_signals) sigaction(signal_number, &action, nullptr);
+    for (int signal_number : ending_signals) {
+        // A signal the run was started with ignored (nohup, a background job of a
+        // shell) stays ignored: it would not have ended the run.
+        struct sigaction before {};
+        sigaction(signal_number, nullptr, &before);
+        if (before.sa_handler != SIG_IGN) sigaction(signal_number, &action, nullptr);
+    }
 }
 
 void host_remove_work_directory() {
