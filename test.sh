@@ -30,7 +30,7 @@ build build/asan -DCMAKE_BUILD_TYPE=Debug -DQF_SANITIZE=address -DQF_FUZZ=ON \
 build build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQF_SANITIZE=thread || exit 1
 
 echo "== tests (release build)"
-(cd build/release && ctest --output-on-failure -j"$jobs" -L 'unit|threads|e2e') || status=1
+(cd build/release && ctest --output-on-failure -j"$jobs" -L 'unit|threads|batch|e2e') || status=1
 echo "== tests under AddressSanitizer+UndefinedBehaviorSanitizer, and fuzzing"
 (cd build/asan && ctest --output-on-failure -j"$jobs" -L 'unit|threads|fuzz') || status=1
 echo "== thread tests under ThreadSanitizer"
