@@ -2,8 +2,8 @@
 # Builds and runs every test: unit, thread, batch and end-to-end tests on the normal
 # build, the unit, thread and batch tests again under AddressSanitizer+
 # UndefinedBehaviorSanitizer (with clang, which also builds the fuzz targets), and
-# the thread tests under ThreadSanitizer. Prints CTest's summary of each run; fails
-# if any run failed.
+# the thread and batch tests under ThreadSanitizer. Prints CTest's summary of each
+# run; fails if any run failed.
 set -uo pipefail
 cd "$(dirname "$0")"
 scripts/install_deps.sh test || exit 1
@@ -35,5 +35,5 @@ echo "== tests (release build)"
 echo "== tests under AddressSanitizer+UndefinedBehaviorSanitizer, and fuzzing"
 (cd build/asan && ctest --output-on-failure -j"$jobs" -L 'unit|threads|batch|fuzz') || status=1
 echo "== thread tests under ThreadSanitizer"
-(cd build/tsan && ctest --output-on-failure -j"$jobs" -L threads) || status=1
+(cd build/tsan && ctest --output-on-failure -j"$jobs" -L 'threads|batch') || status=1
 exit $status
