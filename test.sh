@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Builds and runs every test: unit, thread, batch and end-to-end tests on the normal
-# build, the unit, thread and batch tests again under AddressSanitizer+
-# UndefinedBehaviorSanitizer (with clang, which also builds the fuzz targets), and
-# the thread and batch tests under ThreadSanitizer. Prints CTest's summary of each
-# run; fails if any run failed.
+# Checks the formatting of the sources, then builds with warnings as errors and runs
+# every test: unit, thread, batch and end-to-end tests on the normal build, the unit,
+# thread and batch tests again under AddressSanitizer+UndefinedBehaviorSanitizer
+# (with clang, which also builds the fuzz targets), and the thread and batch tests
+# under ThreadSanitizer. Prints CTest's summary of each run; fails if any run failed.
 set -uo pipefail
 cd "$(dirname "$0")"
 scripts/install_deps.sh test || exit 1
@@ -24,11 +24,13 @@ build() { # directory, cmake options...
 }
 
 status=0
+echo "== format check"
+scripts/check_format.sh || status=1
 mkdir -p build
-build build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo || exit 1
-build build/asan -DCMAKE_BUILD_TYPE=Debug -DQF_SANITIZE=address -DQF_FUZZ=ON \
+build build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQF_WERROR=ON || exit 1
+build build/asan -DCMAKE_BUILD_TYPE=Debug -DQF_SANITIZE=address -DQF_FUZZ=ON -DQF_WERROR=ON \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ || exit 1
-build build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQF_SANITIZE=thread || exit 1
+build build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQF_SANITIZE=thread -DQF_WERROR=ON || exit 1
 
 echo "== tests (release build)"
 (cd build/release && ctest --output-on-failure -j"$jobs" -L 'unit|threads|batch|e2e') || status=1

@@ -11,18 +11,17 @@
 #include "runtime/files/file_channels.h"
 #include "runtime/files/host_file.h"
 #include "runtime/frame/flags.h"
-#include "runtime/frame/program_end.h"
+#include "runtime/frame/program_thread.h"
 #include "runtime/frame/rt_error.h"
-#include "runtime/frame/statement.h"
 #include "runtime/frame/static_pool.h"
+#include "runtime/program/program_end.h"
 #include "runtime/screen/line_input.h"
 #include "runtime/screen/text_page.h"
 #include "runtime/strings/rt_string.h"
 #include "runtime/strings/string_ops.h"
+#include "runtime/strings/type_words.h"
 
 namespace {
-constexpr uint32_t text_target = 0x40000000;
-
 converter_variables& create_variables() {
     auto& v = *static_cast<converter_variables*>(static_alloc(sizeof(converter_variables)));
     for (rt_string** s : {&v.obj_name, &v.texture_name, &v.vrml_name, &v.quote_mark, &v.url_line,
@@ -67,7 +66,7 @@ void ask(const char* question, uint32_t question_line, rt_string* answer) {
     print_line(question);
     end_statement(question_line);
     print_text(literal("? "), false);
-    set_input_target(1, answer, text_target);
+    set_input_target(1, answer, type_text);
     line_input(1, true);
     if (stop_requested.load(std::memory_order_acquire)) stop_program_thread();
     end_statement(question_line + 1);
@@ -97,19 +96,21 @@ void open_files(converter_variables& v) {
     if (host_same_file(v.vrml_name, v.obj_name) || names_work_file(v.vrml_name))
         rt_error(64);
     else
-        open_file(v.vrml_name, output_mode, write_access, 0, vrml_channel, 0, false);
+        open_file(v.vrml_name, mode_output, access_write_only, 0, vrml_channel, 0, false);
     end_statement(64);
     if (names_work_file(v.obj_name))
         rt_error(64);
     else
-        open_file(v.obj_name, input_mode, read_access, 0, obj_channel, 0, false);
+        open_file(v.obj_name, mode_input, access_read_only, 0, obj_channel, 0, false);
     end_statement(65);
-    open_file(work_file_name(points_file), output_mode, write_access, 0, points_channel, 0, false);
+    open_file(work_file_name(points_file), mode_output, access_write_only, 0, points_channel, 0,
+              false);
     end_statement(67);
-    open_file(work_file_name(texture_points_file), output_mode, write_access, 0,
+    open_file(work_file_name(texture_points_file), mode_output, access_write_only, 0,
               texture_points_channel, 0, false);
     end_statement(68);
-    open_file(work_file_name(faces_file), output_mode, write_access, 0, faces_channel, 0, false);
+    open_file(work_file_name(faces_file), mode_output, access_write_only, 0, faces_channel, 0,
+              false);
     end_statement(69);
 }
 

@@ -37,9 +37,3 @@ constexpr int32_t faces_channel = 16;
 constexpr const char* points_file = "TEMP_V.TMP";
 constexpr const char* texture_points_file = "TEMP_VT.TMP";
 constexpr const char* faces_file = "TEMP_F.TMP";
-
-// Modes and accesses of the opens.
-constexpr int32_t input_mode = 3;
-constexpr int32_t output_mode = 4;
-constexpr int32_t read_access = 2;
-constexpr int32_t write_access = 3;

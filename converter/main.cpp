@@ -4,12 +4,11 @@
 #include "converter/converter_main.h"
 #include "converter/converter_variables.h"
 #include "runtime/frame/rt_error.h"
-#include "runtime/frame/startup.h"
 #include "runtime/program/batch_mode.h"
 #include "runtime/program/command_line.h"
+#include "runtime/program/host_display.h"
+#include "runtime/program/startup.h"
 #include "runtime/screen/typed_ahead.h"
-
-#include <X11/Xlib.h>
 
 #include <cstdio>
 
@@ -27,7 +26,6 @@ int main(int argc, char** argv) {
     case run_kind::window: break;
     }
     for (const std::string& answer : request.answers) type_ahead(answer);
-    // Several threads use Xlib (the window, message boxes, key states).
-    XInitThreads();
+    host_display_allow_threads();
     runtime_main(argc, argv, converter_main);
 }

@@ -1,7 +1,7 @@
 // VRML string content from code page 437 text.
 #include "converter/vrml_text.h"
 
-#include "runtime/strings/code_page.h"
+#include "runtime/charset/code_page.h"
 #include "runtime/strings/rt_string.h"
 #include "runtime/strings/string_ops.h"
 

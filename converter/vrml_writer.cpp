@@ -6,14 +6,15 @@
 #include "converter/converter_variables.h"
 #include "converter/statements.h"
 #include "runtime/files/file_channels.h"
+#include "runtime/files/read_number_field.h"
 #include "runtime/files/text_io.h"
 #include "runtime/frame/rt_error.h"
 #include "runtime/strings/number_scan.h"
 #include "runtime/strings/number_text.h"
 #include "runtime/strings/picture_format.h"
-#include "runtime/strings/read_number_field.h"
 #include "runtime/strings/rt_string.h"
 #include "runtime/strings/string_ops.h"
+#include "runtime/strings/type_words.h"
 
 #include <algorithm>
 #include <string>
@@ -87,7 +88,7 @@ void write_template(const converter_variables& v, int first, int last) {
 }
 
 void open_for_input(const char* name, int32_t channel, uint32_t line) {
-    open_file(work_file_name(name), input_mode, read_access, 0, channel, 0, false);
+    open_file(work_file_name(name), mode_input, access_read_only, 0, channel, 0, false);
     end_statement(line);
 }
 

@@ -5,7 +5,8 @@ set -euo pipefail
 packages=(cmake make g++ pkg-config freeglut3-dev libglew-dev libglu1-mesa-dev libx11-dev
           libxext-dev libgl1-mesa-dri googletest xvfb openbox)
 if [ "${1:-run}" = test ]; then
-    packages+=(xdotool imagemagick x11-utils clang libclang-rt-14-dev view3dscene)
+    packages+=(xdotool imagemagick x11-utils x11-xserver-utils clang libclang-rt-14-dev
+              clang-format view3dscene)
 fi
 missing=()
 for package in "${packages[@]}"; do

@@ -18,7 +18,9 @@ box_answer scripted_answer(std::string_view text, std::string_view title, box_bu
 }
 } // namespace
 
-void answer_boxes_from_script() { message_box_set_handler(scripted_answer); }
+void answer_boxes_from_script() {
+    message_box_set_handler(scripted_answer);
+}
 
 std::vector<shown_box> shown_boxes() {
     std::lock_guard<std::mutex> hold(boxes_lock);

@@ -150,6 +150,8 @@ int32_t channel_slot(int32_t file_number) {
 }
 
 void channel_bind(int32_t file_number, int32_t slot) {
+    // A bound number must come free with its slot, however the slot is freed.
+    host_set_unbind(channel_unbind);
     numbers[file_number] = slot;
     host_record(slot).file_number = file_number;
 }

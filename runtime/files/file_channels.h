@@ -11,6 +11,11 @@ constexpr int32_t mode_input = 3;
 constexpr int32_t mode_output = 4;
 constexpr int32_t mode_append = 5;
 
+// Accesses (`access` of open_file; 0 takes the mode's own).
+constexpr int32_t access_read_and_write = 1;
+constexpr int32_t access_read_only = 2;
+constexpr int32_t access_write_only = 3;
+
 // Results of channel_lookup.
 constexpr int32_t channel_bad_number = -2; // below 1
 constexpr int32_t channel_no_room = -1;    // the table could not grow (error 67 reported)

@@ -3,7 +3,6 @@
 // operating-system calls themselves are in host_file_posix.cpp. Program thread only.
 #include "runtime/files/host_file.h"
 
-#include "runtime/files/file_channels.h"
 #include "runtime/files/host_file_os.h"
 #include "runtime/frame/host_memory.h"
 
@@ -40,11 +39,13 @@ bool grow_table() {
     return true;
 }
 
+void (*unbind_number)(int32_t file_number) = nullptr;
+
 // Releases a slot whether or not its open completed.
 void release_slot(int32_t slot) {
     host_file& f = records[slot];
     f.in_use = 0;
-    if (f.file_number != 0) channel_unbind(f.file_number);
+    if (f.file_number != 0 && unbind_number) unbind_number(f.file_number);
     f.file_number = 0;
     free_slots[free_top++] = slot;
 }
@@ -122,6 +123,10 @@ host_file& host_record(int32_t slot) {
     return records[slot];
 }
 
+void host_set_unbind(void (*unbind)(int32_t file_number)) {
+    unbind_number = unbind;
+}
+
 int32_t host_release(int32_t slot) {
     if (!host_is_open(slot)) return host_not_open;
     release_slot(slot);
@@ -156,9 +161,8 @@ int32_t host_close(int32_t slot) {
     if (!host_is_open(slot)) return host_not_open;
     release_slot(slot);
     file_channel& channel = records[slot].channel;
-    // The buffers came from host_resize, which is realloc underneath.
-    std::free(channel.record_buffer);
-    std::free(channel.field_list);
+    host_free(channel.record_buffer);
+    host_free(channel.field_list);
     channel.record_buffer = nullptr;
     channel.field_list = nullptr;
     os_close(handles[slot]);

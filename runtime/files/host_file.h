@@ -73,6 +73,11 @@ host_file& host_record(int32_t slot);
 // Frees an open slot without touching its operating-system file; unbinds its number.
 int32_t host_release(int32_t slot);
 
+// The layer that binds file numbers to slots: `unbind` is called with a slot's bound
+// number whenever the slot is freed (closed, released or a failed open), so that the
+// number is free again. The host layer itself knows nothing of file numbers.
+void host_set_unbind(void (*unbind)(int32_t file_number));
+
 // Opens `name` (code page 437 bytes, up to the first NUL; "/" and "\" separate
 // directories). Returns the slot index or a negative code.
 int32_t host_open(const rt_string* name, int32_t access, int32_t lock, int32_t disposition);

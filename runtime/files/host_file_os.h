@@ -3,6 +3,7 @@
 // a test may patch to make a chosen call fail.
 #pragma once
 #include <cstdint>
+#include <dirent.h>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -17,6 +18,13 @@ struct host_file_calls {
     int (*stat_path)(const char* path, struct stat* info);
     int (*close)(int handle);
     int (*unlink)(const char* path);
+    DIR* (*open_directory)(const char* path);
+    dirent* (*read_directory)(DIR* directory);
+    int (*close_directory)(DIR* directory);
+    // Both return memory from malloc, or null; the caller frees it with free_result.
+    char* (*current_directory)();
+    char* (*real_path)(const char* path);
+    void (*free_result)(void* memory);
 };
 
 // What the layer calls; the real system calls unless a test replaced some.

@@ -2,9 +2,9 @@
 // their creation rules, transfers with pread/pwrite, and deletion by pattern. Every
 // system call goes through host_calls; errno becomes a host code in one function for
 // opens (and deletions) and one for transfers.
+#include "runtime/charset/code_page.h"
 #include "runtime/files/host_file.h"
 #include "runtime/files/host_file_os.h"
-#include "runtime/strings/code_page.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -22,6 +22,12 @@ const host_file_calls system_file_calls = {
     [](const char* path, struct stat* info) { return ::stat(path, info); },
     ::close,
     ::unlink,
+    ::opendir,
+    ::readdir,
+    ::closedir,
+    [] { return ::getcwd(nullptr, 0); },
+    [](const char* path) { return ::realpath(path, nullptr); },
+    ::free,
 };
 
 host_file_calls host_calls = system_file_calls;
@@ -147,11 +153,11 @@ bool wildcard_match(std::string_view pattern, std::string_view name) {
 // deleted, since a directory being changed may list an entry twice.
 std::vector<std::string> matching_names(const std::string& directory, std::string_view pattern) {
     std::vector<std::string> names;
-    DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
+    DIR* dir = host_calls.open_directory(directory.empty() ? "." : directory.c_str());
     if (!dir) return names;
-    while (dirent* entry = readdir(dir))
+    while (dirent* entry = host_calls.read_directory(dir))
         if (wildcard_match(pattern, entry->d_name)) names.emplace_back(entry->d_name);
-    closedir(dir);
+    host_calls.close_directory(dir);
     return names;
 }
 
@@ -256,9 +262,9 @@ namespace {
 std::string resolved_path(const std::string& path) {
     std::string absolute = path;
     if (absolute.empty() || absolute[0] != '/') {
-        char* here = getcwd(nullptr, 0);
+        char* here = host_calls.current_directory();
         absolute = std::string(here ? here : "") + "/" + path;
-        std::free(here);
+        host_calls.free_result(here);
     }
     std::vector<std::string> parts;
     for (size_t start = 0; start <= absolute.size();) {
@@ -273,9 +279,9 @@ std::string resolved_path(const std::string& path) {
     }
     std::string directory, resolved;
     for (size_t i = 0; i + 1 < parts.size(); ++i) directory += "/" + parts[i];
-    char* real = realpath(directory.empty() ? "/" : directory.c_str(), nullptr);
+    char* real = host_calls.real_path(directory.empty() ? "/" : directory.c_str());
     resolved = real ? std::string(real) : directory;
-    std::free(real);
+    host_calls.free_result(real);
     if (!parts.empty()) resolved += (resolved == "/" ? "" : "/") + parts.back();
     return resolved;
 }

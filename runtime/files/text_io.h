@@ -1,13 +1,10 @@
 // Sequential text I/O on file channels: printing, line reads, the end-of-file test,
 // and the byte source of the numeric field reader.
 #pragma once
+#include "runtime/strings/byte_source.h"
 #include "runtime/strings/rt_string.h"
 
 #include <cstdint>
-
-// Results of channel_read_byte besides the bytes 0-255.
-constexpr int32_t end_of_data = -1;
-constexpr int32_t read_failed = -2; // already reported with rt_error
 
 // Failure result of begin_value_read (the error is already reported).
 constexpr int32_t no_value_slot = INT32_MIN;

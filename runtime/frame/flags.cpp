@@ -11,4 +11,3 @@ std::atomic<int32_t> exit_code{0};
 std::atomic<int32_t> auto_display{1};
 std::atomic<bool> window_exists{false};
 std::atomic<bool> fbo_supported{false};
-uint32_t error_line = 0;

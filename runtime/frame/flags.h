@@ -35,11 +35,8 @@ extern std::atomic<int32_t> exit_code;
 // after which the frame builder stores 0. Line editor, program end, frame builder.
 extern std::atomic<int32_t> auto_display;
 
-// The FreeGLUT window exists (window thread).
+// The window exists (window thread).
 extern std::atomic<bool> window_exists;
 
 // "GL_EXT_framebuffer_object" is available (window thread).
 extern std::atomic<bool> fbo_supported;
-
-// Source line of the statement whose error is being reported (program thread).
-extern uint32_t error_line;

@@ -27,6 +27,10 @@ void* host_resize(void* block, std::size_t bytes) {
     return std::realloc(block, bytes ? bytes : 1);
 }
 
+void host_free(void* block) {
+    std::free(block);
+}
+
 void* host_zero_alloc(std::size_t bytes) {
     void* block = host_resize(nullptr, bytes);
     if (block) std::memset(block, 0, bytes ? bytes : 1);

@@ -7,6 +7,9 @@
 // block then stays valid. A size of 0 is treated as 1.
 void* host_resize(void* block, std::size_t bytes);
 
+// Gives back a block from host_resize or host_zero_alloc; null does nothing.
+void host_free(void* block);
+
 // Zero-filled allocation through the same seam.
 void* host_zero_alloc(std::size_t bytes);
 

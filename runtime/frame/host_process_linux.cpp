@@ -24,7 +24,9 @@ std::string executable_directory(const std::string& path) {
     return cut == 0 ? std::string("/") : path.substr(0, cut);
 }
 
-bool host_change_directory(const std::string& path) { return chdir(path.c_str()) == 0; }
+bool host_change_directory(const std::string& path) {
+    return chdir(path.c_str()) == 0;
+}
 
 namespace {
 void (*arithmetic_handler)() = nullptr;
@@ -61,7 +63,9 @@ void host_set_end_cleanup(void (*cleanup)()) {
     end_cleanup.store(cleanup);
 }
 
-void host_set_end_observer(void (*observer)(int status)) { end_observer.store(observer); }
+void host_set_end_observer(void (*observer)(int status)) {
+    end_observer.store(observer);
+}
 
 void host_process_end(int status) {
     if (auto observer = end_observer.load()) observer(status);

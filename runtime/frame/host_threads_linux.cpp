@@ -35,10 +35,13 @@ void host_sleep_ms(uint32_t ms) {
 uint64_t host_clock_ms() {
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
+    return static_cast<uint64_t>(now.tv_sec) * 1000u +
+           static_cast<uint64_t>(now.tv_nsec) / 1000000u;
 }
 
-int64_t host_wall_seconds() { return static_cast<int64_t>(time(nullptr)); }
+int64_t host_wall_seconds() {
+    return static_cast<int64_t>(time(nullptr));
+}
 
 int64_t host_local_ms_of_day() {
     timespec now;

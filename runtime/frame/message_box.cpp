@@ -1,8 +1,8 @@
 // Message boxes: the record on standard error, the test hand-over and the fallback
-// answers when no display exists. The window itself is message_box_x11.cpp.
+// answers when no display exists. The window itself is host_message_box_x11.cpp.
 #include "runtime/frame/message_box.h"
 
-#include "runtime/strings/code_page.h"
+#include "runtime/charset/code_page.h"
 
 #include <atomic>
 #include <cstdio>
@@ -44,10 +44,18 @@ box_answer message_box(std::string_view text, std::string_view title, box_button
     return answer;
 }
 
-void alert_box(std::string_view text) { message_box(text, "Alert", box_buttons::ok, false); }
+void alert_box(std::string_view text) {
+    message_box(text, "Alert", box_buttons::ok, false);
+}
 
-void alert_number(int64_t number) { alert_box(std::to_string(number)); }
+void alert_number(int64_t number) {
+    alert_box(std::to_string(number));
+}
 
-void message_box_set_owner(unsigned long window) { owner_window.store(window); }
+void message_box_set_owner(unsigned long window) {
+    owner_window.store(window);
+}
 
-void message_box_set_handler(message_box_handler replacement) { handler.store(replacement); }
+void message_box_set_handler(message_box_handler replacement) {
+    handler.store(replacement);
+}

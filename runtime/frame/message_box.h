@@ -25,6 +25,7 @@ using message_box_handler = box_answer (*)(std::string_view text, std::string_vi
                                            box_buttons buttons);
 void message_box_set_handler(message_box_handler handler);
 
-// The on-screen box itself (X11). Returns false when no display could be opened.
+// The on-screen box itself (host_message_box_x11.cpp). Returns false when no display
+// could be opened.
 bool show_message_window(std::string_view text, std::string_view title, box_buttons buttons,
                          bool system_modal, unsigned long owner, box_answer& answer);

@@ -1,11 +1,10 @@
-// Runtime errors: rt_error, the message table, the unhandled-error dialog and the
-// critical-error boxes.
+// Runtime errors: rt_error, the message table, the texts of the unhandled-error
+// dialog and the critical-error boxes.
 #include "runtime/frame/rt_error.h"
 
 #include "runtime/frame/flags.h"
 #include "runtime/frame/host_process.h"
 #include "runtime/frame/message_box.h"
-#include "runtime/frame/statement.h"
 
 #include <algorithm>
 #include <iterator>
@@ -89,8 +88,6 @@ const numbered_text messages[] = {
     {313, "Source and destination memory have been freed"},
 };
 
-bool is_memory_block_error(uint32_t number) { return number >= 300 && number <= 313; }
-
 [[noreturn]] void critical_error(int32_t number) {
     std::string title = "Critical Error";
     const char* text = "Out of memory";
@@ -109,6 +106,10 @@ bool is_memory_block_error(uint32_t number) { return number >= 300 && number <= 
     host_process_end(failure_exit_status);
 }
 } // namespace
+
+bool is_memory_block_error(uint32_t number) {
+    return number >= 300 && number <= 313;
+}
 
 bool is_critical_error(int32_t number) {
     return number == 11 || number == 256 || number == 257 || (number >= 502 && number <= 518);
@@ -135,26 +136,8 @@ std::string error_dialog_title(uint32_t number) {
 }
 
 std::string error_dialog_text(uint32_t number, uint32_t line) {
-    std::string text = "Line:" + std::to_string(line) + "\n" +
-                       error_message(static_cast<int32_t>(number));
+    std::string text =
+        "Line:" + std::to_string(line) + "\n" + error_message(static_cast<int32_t>(number));
     if (!is_memory_block_error(number)) text += "\nContinue?";
     return text;
-}
-
-void unhandled_error_dialog() {
-    std::string title = error_dialog_title(pending_error);
-    std::string text = error_dialog_text(pending_error, error_line);
-    if (is_memory_block_error(pending_error)) {
-        message_box(text, title, box_buttons::ok, false);
-        host_process_end(failure_exit_status);
-    }
-    box_answer answer = message_box(text, title, box_buttons::yes_no, true);
-    if (answer == box_answer::yes) {
-        pending_error = 0;
-        return;
-    }
-    // No ends the run; it ended in failure, which the shutdown's status reports.
-    exit_code.store(failure_exit_status, std::memory_order_relaxed);
-    end_requested.store(1, std::memory_order_relaxed);
-    stop_program_thread();
 }

@@ -1,5 +1,6 @@
 // Numbered runtime errors: the pending error of the running statement, the message
-// table, the unhandled-error dialog and the critical errors that end the process.
+// table, the texts of the unhandled-error dialog and the critical errors that end the
+// process.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -14,16 +15,15 @@ int32_t rt_error(int32_t number);
 
 bool is_critical_error(int32_t number);
 
+// Errors 300-313, about memory blocks, which the dialog reports without a choice.
+bool is_memory_block_error(uint32_t number);
+
 // The message of an error number; "Unprintable error" when it has none.
 const char* error_message(int32_t number);
 
 // Title and text of the unhandled-error dialog for `number` raised at `line`.
 std::string error_dialog_title(uint32_t number);
 std::string error_dialog_text(uint32_t number, uint32_t line);
-
-// Shows the dialog for pending_error at error_line. Returns only when the user chose
-// to continue (pending_error is then 0); otherwise the program thread stops for good.
-void unhandled_error_dialog();
 
 // Exit status of every ending that reports a failure: critical errors and No.
 constexpr int failure_exit_status = 2;

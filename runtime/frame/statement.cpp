@@ -1,8 +1,10 @@
-// statement_check and stop_program_thread.
+// statement_check: pause, stop and the pending error, between two statements.
 #include "runtime/frame/statement.h"
 
+#include "runtime/frame/error_dialog.h"
 #include "runtime/frame/flags.h"
 #include "runtime/frame/host_threads.h"
+#include "runtime/frame/program_thread.h"
 #include "runtime/frame/rt_error.h"
 
 void statement_check(uint32_t line) {
@@ -13,14 +15,7 @@ void statement_check(uint32_t line) {
         host_sleep_ms(10);
     }
     if (pending_error != 0) {
-        error_line = line;
-        unhandled_error_dialog();
+        unhandled_error_dialog(line);
     }
     // Event traps would be dispatched here; this program defines none.
-}
-
-void stop_program_thread() {
-    threads_stopped.fetch_or(1);
-    while (!stop_requested.load(std::memory_order_acquire)) host_sleep_ms(16);
-    for (;;) host_sleep_ms(16);
 }

@@ -6,7 +6,3 @@
 // Run after a statement whenever check_requested is set, with the statement's source
 // line: honours pause and stop requests and shows the dialog for a pending error.
 void statement_check(uint32_t line);
-
-// Marks the program thread stopped and parks it for good; the update thread ends
-// the process.
-[[noreturn]] void stop_program_thread();

@@ -3,16 +3,16 @@
 // the runtime started without a display.
 #include "runtime/program/batch_mode.h"
 
+#include "runtime/charset/code_page.h"
 #include "runtime/frame/host_threads.h"
 #include "runtime/frame/message_box.h"
-#include "runtime/frame/program_end.h"
 #include "runtime/frame/rt_error.h"
-#include "runtime/frame/startup.h"
 #include "runtime/program/host_work_directory.h"
+#include "runtime/program/program_end.h"
+#include "runtime/program/startup.h"
 #include "runtime/program/work_directory.h"
 #include "runtime/screen/row_sink.h"
 #include "runtime/screen/typed_ahead.h"
-#include "runtime/strings/code_page.h"
 
 #include <cstdio>
 #include <cstdlib>

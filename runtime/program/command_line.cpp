@@ -1,8 +1,8 @@
 // The command-line parser, the usage text and the version.
 #include "runtime/program/command_line.h"
 
+#include "runtime/charset/code_page.h"
 #include "runtime/screen/line_editor.h"
-#include "runtime/strings/code_page.h"
 
 #ifndef QUILLFORM_VERSION
 #define QUILLFORM_VERSION "unknown"

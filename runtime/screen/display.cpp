@@ -1,5 +1,5 @@
 // The display's two threads: the update thread's building pass over the display
-// page, and the window thread's FreeGLUT callbacks that put the newest frame on
+// page, and the window thread's callbacks that put the newest frame on
 // screen as a texture, keep the window at the frame size and change screen modes.
 // OpenGL is used on the window thread only.
 #include "runtime/screen/display.h"
@@ -14,7 +14,7 @@
 #include "runtime/screen/text_page.h"
 #include "runtime/screen/window_state.h"
 
-#include <GL/freeglut.h>
+#include <GL/gl.h>
 #include <GL/glu.h>
 
 #include <algorithm>
@@ -72,18 +72,18 @@ void carry_out(window_action action) {
     switch (action) {
     case window_action::none: return;
     case window_action::snap_back:
-        glutReshapeWindow(window.frame_width, window.frame_height);
-        glutPostRedisplay();
+        host_window_resize(window.frame_width, window.frame_height);
+        host_window_post_redisplay();
         return;
     case window_action::enter_full_screen:
         host_window_size_hints(window.frame_width, window.frame_height, false);
-        glutFullScreen();
+        host_window_enter_full_screen();
         return;
     case window_action::leave_full_screen:
-        glutLeaveFullScreen();
+        host_window_leave_full_screen();
         host_window_size_hints(window.frame_width, window.frame_height, true);
-        glutReshapeWindow(window.frame_width, window.frame_height);
-        glutPostRedisplay();
+        host_window_resize(window.frame_width, window.frame_height);
+        host_window_post_redisplay();
         return;
     }
 }
@@ -171,7 +171,7 @@ void show_newest_frame() {
     drawn_pass = pass;
     // Pause holds the picture: what is drawn is not shown until it is released.
     if (pause_requested.load(std::memory_order_relaxed)) return;
-    glutSwapBuffers();
+    host_window_swap_buffers();
     frames_on_screen.fetch_add(1, std::memory_order_relaxed);
 }
 } // namespace
@@ -191,7 +191,7 @@ void update_thread_frame_pass() {
 }
 
 void display_frame() {
-    // A message box shown while drawing may run FreeGLUT's callbacks again.
+    // A message box shown while drawing may run the window's callbacks again.
     if (drawing) return;
     drawing = true;
     show_newest_frame();
@@ -199,10 +199,10 @@ void display_frame() {
 }
 
 void redisplay_tick(int) {
-    glutPostRedisplay();
+    host_window_post_redisplay();
     constexpr int interval_ms = 1000 / 60;
     host_sleep_ms(4);
-    glutTimerFunc(std::max(interval_ms - 4, 1), redisplay_tick, 0);
+    host_window_timer(std::max(interval_ms - 4, 1), redisplay_tick, 0);
 }
 
 void window_resized(int width, int height) {

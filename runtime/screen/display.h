@@ -10,7 +10,7 @@ void renderer_init();
 // then count the pass.
 void update_thread_frame_pass();
 
-// FreeGLUT callbacks (window thread).
+// The window's callbacks (window thread; see host_window.h).
 void display_frame();
 void redisplay_tick(int value);
 void window_resized(int width, int height);

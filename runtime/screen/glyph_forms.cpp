@@ -2,7 +2,7 @@
 // the 8x14 set cut from the 8x16 one, and the three at double width.
 #include "runtime/screen/glyph_forms.h"
 
-#include "runtime/screen/glyph_data.h"
+#include "runtime/charset/glyph_data.h"
 
 namespace {
 constexpr int32_t glyph_count = 256;

@@ -2,17 +2,11 @@
 // them: a field that is valid (or a valid beginning) is assigned at once, anything
 // else is refused so that the key which made it can be taken back.
 #pragma once
+#include "runtime/strings/type_words.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-// Type word bits of a target.
-constexpr uint32_t type_text = 0x40000000;
-constexpr uint32_t type_floating = 0x20000000;
-constexpr uint32_t type_unsigned = 0x10000000;
-constexpr uint32_t type_keep_value = 0x01000000; // numeric: not cleared at the start
-constexpr uint32_t type_whole_line = 0x00000200; // first text target: one field
-constexpr uint32_t type_width = 0x000001FF;
 
 // A text target's variable is its rt_string; a numeric target's points at the
 // variable's bytes: int8_t … int64_t (or unsigned) for integer widths 8, 16, 32, 64;

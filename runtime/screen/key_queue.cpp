@@ -27,7 +27,9 @@ uint8_t advance(uint8_t offset) {
     return offset == past_last_offset ? first_offset : offset;
 }
 
-key_slot& slot_at(uint8_t offset) { return slots[(offset - first_offset) / 2]; }
+key_slot& slot_at(uint8_t offset) {
+    return slots[(offset - first_offset) / 2];
+}
 } // namespace
 
 bool key_queue_append(uint8_t character, uint8_t scan) {
@@ -40,19 +42,25 @@ bool key_queue_append(uint8_t character, uint8_t scan) {
     return true;
 }
 
-rt_string* take_key() {
-    if (pending_error != 0) return string_new(0, true);
+std::optional<key_entry> take_key_entry() {
+    if (pending_error != 0) return std::nullopt;
     host_sleep_ms(0);
     uint8_t at = head.load(std::memory_order_relaxed);
-    if (at == tail.load(std::memory_order_acquire)) return string_new(0, true);
-    uint8_t character = slot_at(at).character.load(std::memory_order_relaxed);
-    uint8_t scan = slot_at(at).scan.load(std::memory_order_relaxed);
+    if (at == tail.load(std::memory_order_acquire)) return std::nullopt;
+    key_entry key{slot_at(at).character.load(std::memory_order_relaxed),
+                  slot_at(at).scan.load(std::memory_order_relaxed)};
     head.store(advance(at), std::memory_order_release);
-    bool extended = character == 0 && scan != 0;
-    rt_string* key = string_new(extended ? 2 : 1, true);
-    key->text[0] = character;
-    if (extended) key->text[1] = scan;
     return key;
+}
+
+rt_string* take_key() {
+    std::optional<key_entry> key = take_key_entry();
+    if (!key) return string_new(0, true);
+    bool extended = key->character == 0 && key->scan != 0;
+    rt_string* text = string_new(extended ? 2 : 1, true);
+    text->text[0] = key->character;
+    if (extended) text->text[1] = key->scan;
+    return text;
 }
 
 int key_queue_length() {

@@ -2,7 +2,10 @@
 // thread, its only writer, and the program thread, its only reader. At most fifteen
 // keys wait; the offsets run 30, 32, ... 60 as in the PC's keyboard buffer.
 #pragma once
+#include "runtime/screen/key_table.h"
+
 #include <cstdint>
+#include <optional>
 
 struct rt_string;
 
@@ -10,9 +13,13 @@ struct rt_string;
 // Window thread (or the headless harness standing in for it).
 bool key_queue_append(uint8_t character, uint8_t scan);
 
-// The next key as a temporary string: empty when none waits, one byte for a
-// character, two bytes (0, scan) for an extended key. Never waits; yields once.
-// Empty while an error is pending. Program thread.
+// The next key as it waits in the queue: a character 0 with a scan code is an
+// extended key. None when no key waits or an error is pending. Never waits; yields
+// once. Program thread.
+std::optional<key_entry> take_key_entry();
+
+// The same key as a temporary string: empty for none, one byte for a character, two
+// bytes (0, scan) for an extended key.
 rt_string* take_key();
 
 // Number of waiting keys.

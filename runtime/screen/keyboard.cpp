@@ -1,16 +1,14 @@
 // Keyboard events: the keys held down, the keys with a meaning of their own (Break,
 // Pause, Alt+Enter, Insert), the key-queue entry of every other key press, and the
-// lock keys, seeded at start-up and polled by the update thread.
+// lock keys, read once at start-up and polled by the update thread.
 #include "runtime/screen/keyboard.h"
 
+#include "runtime/charset/code_page.h"
 #include "runtime/frame/flags.h"
 #include "runtime/frame/host_keys.h"
 #include "runtime/screen/display.h"
 #include "runtime/screen/key_queue.h"
 #include "runtime/screen/key_table.h"
-#include "runtime/strings/code_page.h"
-
-#include <GL/freeglut.h>
 
 #include <algorithm>
 #include <atomic>
@@ -90,37 +88,38 @@ void release_stale_modifiers(int modifiers) {
         int bit;
         int32_t left, right;
     };
-    static constexpr modifier modifiers_of_glut[] = {{GLUT_ACTIVE_SHIFT, left_shift, right_shift},
-                                                     {GLUT_ACTIVE_CTRL, left_ctrl, right_ctrl},
-                                                     {GLUT_ACTIVE_ALT, left_alt, right_alt}};
-    for (const modifier& m : modifiers_of_glut) {
+    static constexpr modifier modifier_keys[] = {{key_modifier::shift, left_shift, right_shift},
+                                                 {key_modifier::ctrl, left_ctrl, right_ctrl},
+                                                 {key_modifier::alt, left_alt, right_alt}};
+    for (const modifier& m : modifier_keys) {
         if (modifiers & m.bit) continue;
         let_go(m.left);
         let_go(m.right);
     }
 }
 
-int32_t special_key_code(int key) {
-    if (key >= GLUT_KEY_F1 && key <= GLUT_KEY_F10) return (0x3B + key - GLUT_KEY_F1) * 256;
+int32_t special_key_code(special_key key) {
+    if (key >= special_key::f1 && key <= special_key::f10)
+        return (0x3B + static_cast<int32_t>(key) - static_cast<int32_t>(special_key::f1)) * 256;
     switch (key) {
-    case GLUT_KEY_F11: return 0x8500;
-    case GLUT_KEY_F12: return 0x8600;
-    case GLUT_KEY_LEFT: return 0x4B00;
-    case GLUT_KEY_UP: return 0x4800;
-    case GLUT_KEY_RIGHT: return 0x4D00;
-    case GLUT_KEY_DOWN: return 0x5000;
-    case GLUT_KEY_PAGE_UP: return 0x4900;
-    case GLUT_KEY_PAGE_DOWN: return 0x5100;
-    case GLUT_KEY_HOME: return 0x4700;
-    case GLUT_KEY_END: return 0x4F00;
-    case GLUT_KEY_INSERT: return insert_key;
-    case GLUT_KEY_DELETE: return delete_key; // keypad Delete; the other comes as 127
-    case GLUT_KEY_SHIFT_L: return left_shift;
-    case GLUT_KEY_SHIFT_R: return right_shift;
-    case GLUT_KEY_CTRL_L: return left_ctrl;
-    case GLUT_KEY_CTRL_R: return right_ctrl;
-    case GLUT_KEY_ALT_L: return left_alt;
-    case GLUT_KEY_ALT_R: return right_alt;
+    case special_key::f11: return 0x8500;
+    case special_key::f12: return 0x8600;
+    case special_key::left: return 0x4B00;
+    case special_key::up: return 0x4800;
+    case special_key::right: return 0x4D00;
+    case special_key::down: return 0x5000;
+    case special_key::page_up: return 0x4900;
+    case special_key::page_down: return 0x5100;
+    case special_key::home: return 0x4700;
+    case special_key::end: return 0x4F00;
+    case special_key::insert: return insert_key;
+    case special_key::keypad_delete: return delete_key;
+    case special_key::left_shift: return left_shift;
+    case special_key::right_shift: return right_shift;
+    case special_key::left_ctrl: return left_ctrl;
+    case special_key::right_ctrl: return right_ctrl;
+    case special_key::left_alt: return left_alt;
+    case special_key::right_alt: return right_alt;
     default: return 0;
     }
 }
@@ -134,15 +133,15 @@ void follow_toggle(bool on, int32_t code) {
 }
 } // namespace
 
-void glut_character_event(unsigned char character, int modifiers, bool press) {
+void character_key_event(unsigned char character, int modifiers, bool press) {
     release_stale_modifiers(modifiers);
     int32_t code = character;
-    if (modifiers & GLUT_ACTIVE_CTRL) {
+    if (modifiers & key_modifier::ctrl) {
         // With Ctrl the host hands over control codes; the key is the letter again.
         if (code == 10)
             code = 13;
         else if (code >= 1 && code <= 26)
-            code += (modifiers & GLUT_ACTIVE_SHIFT) ? 64 : 96;
+            code += (modifiers & key_modifier::shift) ? 64 : 96;
     }
     if (code == 127) {
         code = delete_key;
@@ -157,7 +156,7 @@ void glut_character_event(unsigned char character, int modifiers, bool press) {
         key_up(code);
 }
 
-void glut_special_event(int key, int modifiers, bool press) {
+void special_key_event(special_key key, int modifiers, bool press) {
     int32_t code = special_key_code(key);
     if (code == 0) return;
     // A modifier's own event carries the state from before it changed.
@@ -228,11 +227,11 @@ std::vector<int32_t> held_keys_in_order() {
     return held_keys;
 }
 
-void keyboard_seed() {
-    keyboard_seed_from(host_read_key_states());
+void keyboard_initial_state() {
+    keyboard_initial_state_from(host_read_key_states());
 }
 
-void keyboard_seed_from(const host_key_states& states) {
+void keyboard_initial_state_from(const host_key_states& states) {
     scroll_lock_toggle.store(states.scroll_lock);
     if (states.scroll_lock) hold(scroll_lock_on);
     const std::pair<bool, int32_t> pressed_in_order[] = {

@@ -7,12 +7,6 @@
 #include "runtime/strings/rt_string.h"
 
 namespace {
-void print_byte(uint8_t byte) {
-    rt_string* text = string_from_bytes(&byte, 1);
-    print_text(text, false);
-    string_release(text);
-}
-
 // Checks the last field of typed_text against its target, assigning it when valid.
 // Earlier fields were checked and assigned when they were the last one.
 bool typed_text_passes(const line_editor& editor) {
@@ -30,7 +24,7 @@ void redraw(line_editor& editor) {
     text_page& work = *write_page();
     move_cursor(work, editor.start_column, editor.start_row);
     work.holding_cursor = editor.start_holding;
-    for (char c : editor.typed_text) print_byte(static_cast<uint8_t>(c));
+    for (char c : editor.typed_text) print_character(static_cast<uint8_t>(c));
     select_write_page(editor.home_page);
     copy_page(editor.work_page, editor.home_page);
     text_page& home = *write_page();
@@ -54,7 +48,7 @@ void settle(line_editor& editor) {
 void type_byte(line_editor& editor, uint8_t byte) {
     if (editor.accepted_text.size() >= max_input_length) return;
     editor.accepted_text += static_cast<char>(byte);
-    print_byte(byte);
+    print_character(byte);
     editor.typed_text = editor.accepted_text;
     settle(editor);
 }
@@ -79,9 +73,9 @@ void editor_start(line_editor& editor, const std::vector<input_target>& targets)
     settle(editor);
 }
 
-bool editor_key(line_editor& editor, const rt_string* key) {
-    if (key->length != 1) return false; // extended keys and no key
-    uint8_t byte = key->text[0];
+bool editor_key(line_editor& editor, const key_entry& key) {
+    if (key.character == 0 && key.scan != 0) return false; // extended keys
+    uint8_t byte = key.character;
     switch (byte) {
     case 13: return true;
     case 8:
@@ -95,7 +89,7 @@ bool editor_key(line_editor& editor, const rt_string* key) {
              --pending_blanks)
             type_byte(editor, ' ');
         break;
-    case 7: print_byte(7); break; // the printing rules decide what the bell does
+    case 7: print_character(7); break; // the printing rules decide what the bell does
     case 10:
     case 11:
     case 12:

@@ -3,6 +3,7 @@
 // any key that would make it invalid, redrawing the line from a snapshot.
 #pragma once
 #include "runtime/screen/input_check.h"
+#include "runtime/screen/key_table.h"
 
 #include <cstdint>
 #include <string>
@@ -29,9 +30,8 @@ constexpr size_t max_input_length = 255;
 // notes the start position, shows the cursor and resets the targets.
 void editor_start(line_editor& editor, const std::vector<input_target>& targets);
 
-// Acts on one key as take_key returns it; keys that are not one byte long do
-// nothing. Returns true for Enter.
-bool editor_key(line_editor& editor, const rt_string* key);
+// Acts on one key from the queue; extended keys do nothing. Returns true for Enter.
+bool editor_key(line_editor& editor, const key_entry& key);
 
 // Ends the line when asked, restores the cursor's visibility and frees the pages.
 void editor_finish(line_editor& editor, bool new_line_after);

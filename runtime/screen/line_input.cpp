@@ -30,13 +30,13 @@ bool targets_usable(int32_t count) {
 bool read_keys(line_editor& editor, int32_t mark) {
     start_typed_answer();
     for (;;) {
-        rt_string* key_text = take_typed_key();
-        if (!key_text) {
+        std::optional<key_entry> key = take_typed_key();
+        if (!key) {
             host_sleep_ms(10);
-            key_text = take_key();
+            key = take_key_entry();
         }
         if (stop_requested.load(std::memory_order_acquire)) return false;
-        bool enter = editor_key(editor, key_text);
+        bool enter = key && editor_key(editor, *key);
         temp_cleanup(mark, 0);
         if (enter) return true;
     }

@@ -76,8 +76,9 @@ wrap tab(text_page& p, bool last_byte, bool finish_line) {
     }
 }
 
-// One byte of print_text; returns whether it ended the line by wrapping.
-bool print_byte(text_page& p, uint8_t byte, bool last_byte, bool finish_line) {
+// One byte of printed text: a control code acts on the cursor or the page, any other
+// byte is placed as a character. Returns whether it ended the line by wrapping.
+bool print_control_or_character(text_page& p, uint8_t byte, bool last_byte, bool finish_line) {
     switch (byte) {
     case 28: cursor_right(p); return false;
     case 29: cursor_left(p); return false;
@@ -92,21 +93,29 @@ bool print_byte(text_page& p, uint8_t byte, bool last_byte, bool finish_line) {
     default: return ordinary_character(p, byte, last_byte, finish_line) == wrap::new_line;
     }
 }
-} // namespace
 
-void print_text(rt_string* text, bool finish_line) {
+void print_bytes(const uint8_t* bytes, int32_t length, bool finish_line) {
     if (pending_error) return;
     text_page& p = *write_page();
-    if (p.holding_cursor && (text->length > 0 || finish_line)) {
+    if (p.holding_cursor && (length > 0 || finish_line)) {
         p.holding_cursor = 0;
         // Text goes on the next line; a bare line end just releases the cursor and
         // ends the line below.
-        if (text->length > 0) new_line();
+        if (length > 0) new_line();
     }
     bool ended_by_wrap = false;
-    for (int32_t i = 0; i < text->length; ++i)
-        ended_by_wrap = print_byte(p, text->text[i], i + 1 == text->length, finish_line);
+    for (int32_t i = 0; i < length; ++i)
+        ended_by_wrap = print_control_or_character(p, bytes[i], i + 1 == length, finish_line);
     if (finish_line && !ended_by_wrap) new_line();
+}
+} // namespace
+
+void print_text(rt_string* text, bool finish_line) {
+    print_bytes(text->text, text->length, finish_line);
+}
+
+void print_character(uint8_t byte) {
+    print_bytes(&byte, 1, false);
 }
 
 void put_character(uint8_t code) {

@@ -96,7 +96,7 @@ int32_t create_video_page(int32_t number) {
     uint8_t* cells = new_cells(page0.width, page0.height);
     int32_t slot = cells ? take_slot() : 0;
     if (!slot) {
-        std::free(cells);
+        host_free(cells);
         return 0;
     }
     init_page(slot, cells, page0.palette, page0.width, page0.height);
@@ -172,8 +172,8 @@ int32_t new_text_page(uint8_t* memory, int32_t width, int32_t height) {
     auto* palette = static_cast<uint32_t*>(host_zero_alloc(palette_bytes));
     int32_t slot = cells && palette ? take_slot() : 0;
     if (!slot) {
-        if (!memory) std::free(cells);
-        std::free(palette);
+        if (!memory) host_free(cells);
+        host_free(palette);
         return 0;
     }
     std::memcpy(palette, default_palette, 16 * sizeof(uint32_t));
@@ -205,8 +205,8 @@ int32_t duplicate_page(int32_t reference) {
     auto* palette = static_cast<uint32_t*>(cells ? host_resize(nullptr, palette_bytes) : nullptr);
     int32_t slot = palette ? take_slot() : 0;
     if (!slot) {
-        std::free(cells);
-        std::free(palette);
+        host_free(cells);
+        host_free(palette);
         return -1;
     }
     std::memcpy(cells, source.cells, cell_bytes);
@@ -249,9 +249,8 @@ void free_page(int32_t handle) {
     }
     if (write_slot == slot) write_slot = display_slot;
     if (read_slot == slot) read_slot = display_slot;
-    // Page memory comes from host_resize, which is realloc underneath.
-    if (page.owns_cells) std::free(page.cells);
-    std::free(page.palette);
+    if (page.owns_cells) host_free(page.cells);
+    host_free(page.palette);
     release_slot(slot);
 }
 

@@ -69,6 +69,8 @@ const text_page* displayed_page();
 
 // Printing on the write page.
 void print_text(rt_string* text, bool finish_line);
+// One byte as print_text prints it, with no line end and no string to build.
+void print_character(uint8_t byte);
 void fit_to_line(rt_string* text);
 void new_line();
 void put_character(uint8_t code);

@@ -1,8 +1,6 @@
 // The typed-ahead answers: a queue of lines and the line being typed.
 #include "runtime/screen/typed_ahead.h"
 
-#include "runtime/strings/rt_string.h"
-
 #include <deque>
 
 namespace {
@@ -23,9 +21,9 @@ void start_typed_answer() {
     queued.pop_front();
 }
 
-rt_string* take_typed_key() {
-    if (next_key >= current.size()) return nullptr;
-    return string_from_bytes(&current[next_key++], 1);
+std::optional<key_entry> take_typed_key() {
+    if (next_key >= current.size()) return std::nullopt;
+    return key_entry{static_cast<uint8_t>(current[next_key++]), 0};
 }
 
 size_t typed_answers_waiting() {

@@ -1,6 +1,6 @@
 // What the window thread knows about the window and decides from it: the screen
 // mode cycle, the snap-back of the window to the frame size, the moment a mode
-// request is carried out, and where the frame goes in the client area. No FreeGLUT
+// request is carried out, and where the frame goes in the client area. No window toolkit
 // or OpenGL here: display.cpp carries out what these decide.
 #pragma once
 #include <cstdint>

@@ -237,7 +237,7 @@ long double round_half_even(long double value) {
 }
 
 bool fits_integer(long double rounded, uint32_t type_word) {
-    int width = static_cast<int>(type_word & type_width_mask);
+    int width = static_cast<int>(type_word & type_width);
     if (type_word & type_unsigned) return rounded >= 0 && rounded <= std::ldexp(1.0L, width) - 1;
     long double half = std::ldexp(1.0L, width - 1);
     return rounded >= -half && rounded <= half - 1;
@@ -248,7 +248,7 @@ bool fit_to_type(long double& value, uint32_t type_word) {
     if (type_word & type_floating) {
         // The limit as a double, like the value it is compared with: a field that
         // reads exactly the limit fits.
-        bool single = (type_word & type_width_mask) < 64;
+        bool single = (type_word & type_width) < 64;
         return !single || std::fabs(value) <= 3.402823466E+38;
     }
     if (value < -0x1p63L || value > 0x1p63L) return false;

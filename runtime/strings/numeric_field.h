@@ -1,7 +1,7 @@
 // One numeric field of a picture string as the parser found it, and its rendering:
 // the part of formatted output that turns a digit text into the field's characters.
 #pragma once
-#include "runtime/strings/picture_format.h"
+#include "runtime/strings/digit_text.h"
 
 #include <cstdint>
 #include <string>

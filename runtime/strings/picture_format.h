@@ -3,19 +3,10 @@
 // Each call appends to `output` and returns the position where the next value's call
 // continues (0 after the last field). Nothing is printed here.
 #pragma once
+#include "runtime/strings/digit_text.h"
 #include "runtime/strings/rt_string.h"
 
 #include <cstdint>
-
-// A value as decimal digits: magnitude = digits read as an integer x 10^exponent.
-constexpr int32_t digit_text_capacity = 1024;
-struct digit_text {
-    char digits[digit_text_capacity + 1]; // one more: rounding may carry out of the first
-    int32_t count = 0;
-    int32_t exponent = 0;
-    bool negative = false;
-    char exponent_letter = 'E'; // "E", "D" for double, "F" for extended precision
-};
 
 // The engine. With a string value it places that string in the next string field
 // ("&", "!", "\  \"); with none (numeric mode) it places number_to_place() in the next

@@ -75,9 +75,13 @@ struct string_area {
 string_area heap;
 string_area low;
 
-string_area& area_of(const rt_string* s) { return s->in_low_area ? low : heap; }
+string_area& area_of(const rt_string* s) {
+    return s->in_low_area ? low : heap;
+}
 
-bool lives_in_area(const rt_string* s) { return !s->fixed_length && !s->read_only; }
+bool lives_in_area(const rt_string* s) {
+    return !s->fixed_length && !s->read_only;
+}
 
 void allocate_list(string_area& area, int32_t error) {
     area.capacity = first_list_capacity;
@@ -129,7 +133,8 @@ void list_temporary(rt_string* s) {
     if (temp_top > temp_capacity) {
         int64_t capacity = static_cast<int64_t>(temp_capacity) * 2;
         if (capacity > INT32_MAX - 1) rt_error(511);
-        void* grown = host_resize(temp_list, sizeof(rt_string*) * static_cast<size_t>(capacity + 1));
+        void* grown =
+            host_resize(temp_list, sizeof(rt_string*) * static_cast<size_t>(capacity + 1));
         if (!grown) rt_error(511);
         temp_list = static_cast<rt_string**>(grown);
         temp_capacity = static_cast<int32_t>(capacity);
@@ -204,8 +209,7 @@ rt_string* take_over(rt_string* destination, rt_string* source) {
 
 void relocate(rt_string* destination, rt_string* source) {
     string_area& area = area_of(destination);
-    if (lives_in_area(destination))
-        area.list[destination->area_index] = dead_slot;
+    if (lives_in_area(destination)) area.list[destination->area_index] = dead_slot;
     destination->read_only = 0;
     if (source->length + area.used > area.limit) compact_area(area, source->length);
     append_to_area(area, destination);
@@ -238,8 +242,7 @@ void assign_longer(rt_string* destination, rt_string* source) {
         grow_last(destination, source);
         return;
     }
-    bool skip_source = source->temporary && lives_in_area(source) &&
-                       &area_of(source) == &area;
+    bool skip_source = source->temporary && lives_in_area(source) && &area_of(source) == &area;
     for (int32_t i = destination->area_index + 1; i < area.count; ++i) {
         rt_string* next = area.list[i];
         if (next == dead_slot || (skip_source && next == source)) continue;
@@ -335,7 +338,9 @@ rt_string* string_new_low(int32_t length, bool temporary) {
     return s;
 }
 
-void make_temporary(rt_string* s) { list_temporary(s); }
+void make_temporary(rt_string* s) {
+    list_temporary(s);
+}
 
 void heap_compact(int64_t request) {
     uint8_t* cursor = heap.base;
@@ -358,7 +363,8 @@ void heap_compact(int64_t request) {
     auto* grown = static_cast<uint8_t*>(host_resize(heap.base, static_cast<size_t>(size)));
     if (!grown) rt_error(512);
     for (int32_t i = 0; i < heap.count; ++i)
-        if (heap.list[i] != dead_slot) heap.list[i]->text = grown + (heap.list[i]->text - heap.base);
+        if (heap.list[i] != dead_slot)
+            heap.list[i]->text = grown + (heap.list[i]->text - heap.base);
     heap.base = grown;
     heap.size = heap.limit = size;
 }
@@ -423,7 +429,9 @@ void string_release(rt_string* s) {
     recycle_descriptor(s);
 }
 
-int32_t temp_mark() { return temp_top; }
+int32_t temp_mark() {
+    return temp_top;
+}
 
 int32_t temp_cleanup(int32_t base, int32_t pass_value) {
     while (temp_top > base) {

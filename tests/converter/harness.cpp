@@ -8,7 +8,7 @@
 #include "runtime/frame/flags.h"
 #include "runtime/frame/host_process.h"
 #include "runtime/frame/host_threads.h"
-#include "runtime/frame/startup.h"
+#include "runtime/program/startup.h"
 #include "runtime/screen/key_queue.h"
 #include "runtime/screen/text_page.h"
 

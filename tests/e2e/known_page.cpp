@@ -1,7 +1,7 @@
 // The known page and its expected picture.
 #include "tests/e2e/known_page.h"
 
-#include "runtime/screen/glyph_data.h"
+#include "runtime/charset/glyph_data.h"
 
 #include <cstring>
 

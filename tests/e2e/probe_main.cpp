@@ -19,16 +19,16 @@
 
 #include "runtime/frame/flags.h"
 #include "runtime/frame/host_threads.h"
+#include "runtime/frame/program_thread.h"
 #include "runtime/frame/rt_error.h"
-#include "runtime/frame/startup.h"
 #include "runtime/frame/statement.h"
+#include "runtime/program/host_display.h"
+#include "runtime/program/startup.h"
 #include "runtime/screen/display.h"
 #include "runtime/screen/key_queue.h"
 #include "runtime/screen/line_input.h"
 #include "runtime/screen/text_page.h"
 #include "runtime/strings/rt_string.h"
-
-#include <X11/Xlib.h>
 
 #include <cstdio>
 #include <cstring>
@@ -144,6 +144,6 @@ int main(int argc, char** argv) {
         write_text_rows_picture();
         return 0;
     }
-    XInitThreads();
+    host_display_allow_threads();
     runtime_main(argc, argv, probe_program);
 }

@@ -4,8 +4,8 @@
 #include "runtime/frame/host_memory.h"
 #include "runtime/frame/host_process.h"
 #include "runtime/frame/rt_error.h"
-#include "runtime/frame/static_pool.h"
 #include "runtime/frame/statement.h"
+#include "runtime/frame/static_pool.h"
 #include "tests/test_support.h"
 
 #include <gtest/gtest.h>
@@ -83,16 +83,20 @@ TEST_F(rt_error_test, yes_clears_the_error_and_continues) {
 using rt_error_death_test = rt_error_test;
 
 TEST_F(rt_error_death_test, critical_errors_show_their_box_and_end_with_status_2) {
-    EXPECT_EXIT(rt_error(11), testing::ExitedWithCode(2), "--- Critical Error ---\nDivision by zero");
-    EXPECT_EXIT(rt_error(512), testing::ExitedWithCode(2), "--- Critical Error #12 ---\nOut of memory");
-    EXPECT_EXIT(rt_error(257), testing::ExitedWithCode(2), "--- Critical Error #1 ---\nOut of memory");
+    EXPECT_EXIT(rt_error(11), testing::ExitedWithCode(2),
+                "--- Critical Error ---\nDivision by zero");
+    EXPECT_EXIT(rt_error(512), testing::ExitedWithCode(2),
+                "--- Critical Error #12 ---\nOut of memory");
+    EXPECT_EXIT(rt_error(257), testing::ExitedWithCode(2),
+                "--- Critical Error #1 ---\nOut of memory");
     EXPECT_EXIT(rt_error(256), testing::ExitedWithCode(2), "Out of stack space");
 }
 
 TEST_F(rt_error_death_test, memory_block_error_ends_after_ok) {
     rt_error(300);
-    EXPECT_EXIT(statement_check(12), testing::ExitedWithCode(2),
-                "--- Critical Error #300 ---\nLine:12\nMemory region out of range\n--- answered OK");
+    EXPECT_EXIT(
+        statement_check(12), testing::ExitedWithCode(2),
+        "--- Critical Error #300 ---\nLine:12\nMemory region out of range\n--- answered OK");
 }
 
 TEST_F(rt_error_death_test, arithmetic_signal_is_critical_error_11) {

@@ -2,8 +2,8 @@
 // the VGA colours), the frame builder and slots it is drawn with, and the expected
 // colour of a frame pixel worked out from the stored glyph rows.
 #pragma once
+#include "runtime/charset/glyph_data.h"
 #include "runtime/screen/frame_builder.h"
-#include "runtime/screen/glyph_data.h"
 #include "runtime/screen/glyph_forms.h"
 #include "runtime/screen/text_page.h"
 

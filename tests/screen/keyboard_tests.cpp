@@ -1,5 +1,5 @@
-// Keyboard events without a window: the translation table, the FreeGLUT code
-// mappings, held keys, Break, Pause, Insert, the lock keys and the key queue, driven
+// Keyboard events without a window: the translation table, the host's neutral key
+// events, held keys, Break, Pause, Insert, the lock keys and the key queue, driven
 // through the same entry points the callbacks and the update thread use.
 #include "runtime/frame/flags.h"
 #include "runtime/frame/host_keys.h"
@@ -8,7 +8,6 @@
 #include "runtime/screen/keyboard.h"
 #include "runtime/strings/rt_string.h"
 
-#include <GL/freeglut.h>
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -45,13 +44,13 @@ class keyboard_test : public testing::Test {
     static void reset() {
         take_all_keys();
         for (int32_t code : held_keys_in_order()) key_up(code);
-        keyboard_seed_from(host_key_states{});
+        keyboard_initial_state_from(host_key_states{});
         pause_requested.store(0);
         check_requested.store(0);
         end_requested.store(0);
     }
 
-    // Holds the modifier keys named by `bits` (left ones), as FreeGLUT reports them.
+    // Holds the modifier keys named by `bits` (left ones), as the host reports them.
     static void hold_modifiers(int bits) {
         if (bits & shift) key_down(left_shift);
         if (bits & ctrl) key_down(left_ctrl);
@@ -159,84 +158,86 @@ TEST_F(keyboard_test, sixteenth_waiting_key_is_lost) {
     EXPECT_EQ(keys.back(), "o");
 }
 
-struct glut_case {
+struct host_key_case {
     const char* label;
-    bool special;
-    int key;
-    int modifiers; // GLUT_ACTIVE_* bits
+    special_key special; // special_key::unknown with `character`
+    int character;
+    int modifiers; // key_modifier bits
     std::vector<int32_t> held;
 };
 
-TEST_F(keyboard_test, freeglut_keys_become_key_codes) {
-    const int glut_ctrl = GLUT_ACTIVE_CTRL, glut_shift = GLUT_ACTIVE_SHIFT;
-    const glut_case cases[] = {
-        {"a", false, 'a', 0, {'a'}},
-        {"Ctrl+A arrives as 1", false, 1, glut_ctrl, {'a'}},
-        {"Ctrl+Shift+A arrives as 1", false, 1, glut_ctrl | glut_shift, {'A'}},
-        {"Ctrl+Enter arriving as 10", false, 10, glut_ctrl, {13}},
-        {"10 without Ctrl stays", false, 10, 0, {10}},
-        {"127 is Delete", false, 127, 0, {delete_key}},
-        {"e acute", false, 0xE9, 0, {0x82}},
-        {"u umlaut", false, 0xFC, 0, {0x81}},
-        {"pound sign", false, 0xA3, 0, {0x9C}},
-        {"no-break space", false, 0xA0, 0, {0xFF}},
-        {"multiplication sign: not in code page 437", false, 0xD7, 0, {}},
-        {"C1 control: not in code page 437", false, 0x85, 0, {}},
-        {"F1", true, 1, 0, {0x3B00}},
-        {"F10", true, 10, 0, {0x4400}},
-        {"F11", true, 11, 0, {0x8500}},
-        {"F12", true, 12, 0, {0x8600}},
-        {"Left", true, 100, 0, {0x4B00}},
-        {"Up", true, 101, 0, {0x4800}},
-        {"Right", true, 102, 0, {0x4D00}},
-        {"Down", true, 103, 0, {0x5000}},
-        {"Page Up", true, 104, 0, {0x4900}},
-        {"Page Down", true, 105, 0, {0x5100}},
-        {"Home", true, 106, 0, {0x4700}},
-        {"End", true, 107, 0, {0x4F00}},
-        {"Insert", true, 108, 0, {insert_key, insert_on}},
-        {"keypad Delete", true, 111, 0, {delete_key}},
-        {"left Shift", true, 112, 0, {left_shift}},
-        {"right Shift", true, 113, 0, {right_shift}},
-        {"left Ctrl", true, 114, 0, {left_ctrl}},
-        {"right Ctrl", true, 115, 0, {right_ctrl}},
-        {"left Alt", true, 116, 0, {left_alt}},
-        {"right Alt", true, 117, 0, {right_alt}},
-        {"Num Lock is polled, not reported", true, 109, 0, {}},
-        {"keypad 5 without Num Lock", true, 110, 0, {}},
-        {"Super", true, 118, 0, {}},
+TEST_F(keyboard_test, host_keys_become_key_codes) {
+    using enum special_key;
+    const int k_ctrl = key_modifier::ctrl, k_shift = key_modifier::shift;
+    const host_key_case cases[] = {
+        {"a", unknown, 'a', 0, {'a'}},
+        {"Ctrl+A arrives as 1", unknown, 1, k_ctrl, {'a'}},
+        {"Ctrl+Shift+A arrives as 1", unknown, 1, k_ctrl | k_shift, {'A'}},
+        {"Ctrl+Enter arriving as 10", unknown, 10, k_ctrl, {13}},
+        {"10 without Ctrl stays", unknown, 10, 0, {10}},
+        {"127 is Delete", unknown, 127, 0, {delete_key}},
+        {"e acute", unknown, 0xE9, 0, {0x82}},
+        {"u umlaut", unknown, 0xFC, 0, {0x81}},
+        {"pound sign", unknown, 0xA3, 0, {0x9C}},
+        {"no-break space", unknown, 0xA0, 0, {0xFF}},
+        {"multiplication sign: not in code page 437", unknown, 0xD7, 0, {}},
+        {"C1 control: not in code page 437", unknown, 0x85, 0, {}},
+        {"F1", f1, 0, 0, {0x3B00}},
+        {"F10", f10, 0, 0, {0x4400}},
+        {"F11", f11, 0, 0, {0x8500}},
+        {"F12", f12, 0, 0, {0x8600}},
+        {"Left", left, 0, 0, {0x4B00}},
+        {"Up", up, 0, 0, {0x4800}},
+        {"Right", right, 0, 0, {0x4D00}},
+        {"Down", down, 0, 0, {0x5000}},
+        {"Page Up", page_up, 0, 0, {0x4900}},
+        {"Page Down", page_down, 0, 0, {0x5100}},
+        {"Home", home, 0, 0, {0x4700}},
+        {"End", end, 0, 0, {0x4F00}},
+        {"Insert", insert, 0, 0, {insert_key, insert_on}},
+        {"keypad Delete", keypad_delete, 0, 0, {delete_key}},
+        {"left Shift", special_key::left_shift, 0, 0, {key_code::left_shift}},
+        {"right Shift", special_key::right_shift, 0, 0, {key_code::right_shift}},
+        {"left Ctrl", special_key::left_ctrl, 0, 0, {key_code::left_ctrl}},
+        {"right Ctrl", special_key::right_ctrl, 0, 0, {key_code::right_ctrl}},
+        {"left Alt", special_key::left_alt, 0, 0, {key_code::left_alt}},
+        {"right Alt", special_key::right_alt, 0, 0, {key_code::right_alt}},
     };
-    for (const glut_case& c : cases) {
-        if (c.special)
-            glut_special_event(c.key, c.modifiers, true);
+    for (const host_key_case& c : cases) {
+        if (c.special != unknown)
+            special_key_event(c.special, c.modifiers, true);
         else
-            glut_character_event(static_cast<unsigned char>(c.key), c.modifiers, true);
+            character_key_event(static_cast<unsigned char>(c.character), c.modifiers, true);
         EXPECT_EQ(held_keys_in_order(), c.held) << c.label;
         reset();
     }
+    // Num Lock (polled instead), keypad 5 without Num Lock, Super: no meaning here.
+    special_key_event(unknown, 0, true);
+    EXPECT_TRUE(held_keys_in_order().empty());
 }
 
 TEST_F(keyboard_test, typed_latin1_shows_as_code_page_437) {
-    for (unsigned char c : {0xE9, 0xD7, 0xFC}) glut_character_event(c, 0, true);
+    for (unsigned char c : {0xE9, 0xD7, 0xFC}) character_key_event(c, 0, true);
     EXPECT_EQ(take_all_keys(), (std::vector<std::string>{bytes({0x82}), bytes({0x81})}));
 }
 
 TEST_F(keyboard_test, release_lets_go_of_what_the_press_held) {
-    glut_character_event(1, GLUT_ACTIVE_CTRL, true);
-    glut_character_event(0xE9, 0, true);
-    glut_character_event(0xE9, 0, false);
-    glut_character_event(1, GLUT_ACTIVE_CTRL, false);
+    character_key_event(1, key_modifier::ctrl, true);
+    character_key_event(0xE9, 0, true);
+    character_key_event(0xE9, 0, false);
+    character_key_event(1, key_modifier::ctrl, false);
     EXPECT_TRUE(held_keys_in_order().empty());
 }
 
 TEST_F(keyboard_test, a_modifier_let_go_elsewhere_is_forgotten_at_the_next_key) {
-    glut_special_event(116, 0, true); // left Alt down, then the focus moves away
-    glut_character_event('a', GLUT_ACTIVE_ALT, true);
-    glut_special_event(114, GLUT_ACTIVE_ALT, true); // a modifier's own event: no check
+    special_key_event(special_key::left_alt, 0, true); // left Alt down, then the focus moves away
+    character_key_event('a', key_modifier::alt, true);
+    special_key_event(special_key::left_ctrl, key_modifier::alt,
+                      true); // a modifier's own event: no check
     EXPECT_TRUE(key_is_held(left_alt));
-    glut_character_event('a', GLUT_ACTIVE_CTRL, true); // back, Alt up, Ctrl down
+    character_key_event('a', key_modifier::ctrl, true); // back, Alt up, Ctrl down
     EXPECT_FALSE(key_is_held(left_alt));
-    glut_character_event('b', 0, true);
+    character_key_event('b', 0, true);
     EXPECT_FALSE(key_is_held(left_ctrl));
     EXPECT_EQ(take_all_keys(),
               (std::vector<std::string>{bytes({0, 0x1E}), bytes({1}), bytes({'b'})}));
@@ -298,14 +299,14 @@ TEST_F(keyboard_test, insert_toggles_its_state_once_per_plain_press) {
     EXPECT_EQ(take_all_keys().size(), 4u) << "every press is still a key";
 }
 
-TEST_F(keyboard_test, seeding_follows_the_start_up_order) {
+TEST_F(keyboard_test, initial_state_follows_the_start_up_order) {
     host_key_states all_on{true, true, true, true, true, true, true, true, true, true};
-    keyboard_seed_from(all_on);
+    keyboard_initial_state_from(all_on);
     EXPECT_EQ(held_keys_in_order(),
               (std::vector<int32_t>{scroll_lock_on, scroll_lock, left_shift, right_shift, left_ctrl,
                                     right_ctrl, left_alt, right_alt, caps_lock, num_lock}));
     reset();
-    keyboard_seed_from({.caps_lock = true});
+    keyboard_initial_state_from({.caps_lock = true});
     EXPECT_EQ(held_keys_in_order(), std::vector<int32_t>{caps_lock});
 }
 
@@ -344,7 +345,7 @@ TEST_F(keyboard_test, recovered_release_reports_what_its_press_reported) {
     key_down(left_shift);
     recovered_key_event(tab_keycode, 9, true);
     key_up(left_shift);
-    recovered_key_event(tab_keycode, 0, false); // plain Tab now, which FreeGLUT reports
+    recovered_key_event(tab_keycode, 0, false); // plain Tab now, which the toolkit reports
     EXPECT_EQ(held_keys_in_order(), std::vector<int32_t>{});
     recovered_key_event(tab_keycode, 0, true); // nothing to recover
     EXPECT_EQ(take_all_keys(), std::vector<std::string>{bytes({0, 0x0F})});

@@ -22,11 +22,12 @@ std::vector<std::string> split_keys(const std::string& keys) {
     return result;
 }
 
+// A key of split_keys as the queue holds it; text of any other length is no key.
 bool press(line_editor& editor, const std::string& key) {
-    rt_string* text = literal(key);
-    bool enter = editor_key(editor, text);
-    string_release(text);
-    return enter;
+    if (key.size() == 2 && key[0] == 0)
+        return editor_key(editor, {0, static_cast<uint8_t>(key[1])});
+    if (key.size() != 1) return false;
+    return editor_key(editor, {static_cast<uint8_t>(key[0]), 0});
 }
 
 class line_editor_test : public page_test {

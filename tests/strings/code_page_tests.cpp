@@ -1,6 +1,6 @@
 // Text from outside the program into code page 437: rows of UTF-8 in, bytes or a
 // refusal out, and the round trip through utf8_from_cp437.
-#include "runtime/strings/code_page.h"
+#include "runtime/charset/code_page.h"
 
 #include <gtest/gtest.h>
 

@@ -24,9 +24,9 @@ bool prepare() {
 // What a value without an error must satisfy for its target.
 bool fits(long double value, uint32_t type_word) {
     if (type_word & type_floating)
-        return (type_word & type_width_mask) >= 64 || std::fabs(value) <= 3.402823466E+38;
+        return (type_word & type_width) >= 64 || std::fabs(value) <= 3.402823466E+38;
     if (value != std::floor(value)) return false;
-    int width = static_cast<int>(type_word & type_width_mask);
+    int width = static_cast<int>(type_word & type_width);
     if (type_word & type_unsigned) return value >= 0 && value < std::ldexp(1.0L, width);
     return value >= -std::ldexp(1.0L, width - 1) && value < std::ldexp(1.0L, width - 1);
 }

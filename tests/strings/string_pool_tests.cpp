@@ -36,7 +36,7 @@ TEST_F(string_pool_test, assigning_a_temporary_takes_over_its_bytes) {
     EXPECT_EQ(string_assign(v, t), v);
     EXPECT_EQ(v->text, bytes);
     EXPECT_EQ(view_of(v), "hello");
-    EXPECT_EQ(temp_mark(), top - 1);                                       // its slot is gone
+    EXPECT_EQ(temp_mark(), top - 1);                                    // its slot is gone
     EXPECT_EQ(string_pool_inspect().free_descriptors, free_before + 1); // descriptor recycled
     string_release(v);
 }
@@ -64,7 +64,8 @@ TEST_F(string_pool_test, compaction_and_growth_keep_every_value) {
     const int64_t start_size = string_pool_inspect().heap_size;
     // Fill more than the heap holds, releasing every other string as we go.
     for (int i = 0; string_pool_inspect().heap_size == start_size; ++i) {
-        std::string text = std::to_string(i) + std::string(static_cast<size_t>(i % 700), 'a' + i % 26);
+        std::string text =
+            std::to_string(i) + std::string(static_cast<size_t>(i % 700), 'a' + i % 26);
         rt_string* s = variable(text);
         if (i % 2) {
             string_release(s);

@@ -1,12 +1,12 @@
-// The window thread's start-up steps and the program, timer and update threads.
-#include "runtime/frame/startup.h"
+// The window thread's start-up and the program, timer and update threads.
+#include "runtime/program/startup.h"
 
 #include "runtime/files/file_channels.h"
 #include "runtime/frame/flags.h"
 #include "runtime/frame/host_process.h"
 #include "runtime/frame/host_threads.h"
+#include "runtime/frame/program_thread.h"
 #include "runtime/frame/rt_error.h"
-#include "runtime/frame/statement.h"
 #include "runtime/frame/static_pool.h"
 #include "runtime/screen/display.h"
 #include "runtime/screen/keyboard.h"
@@ -105,7 +105,8 @@ void start_thread(void (*procedure)()) {
     }
 }
 
-// Steps 1 to 10 of the window thread's start-up.
+// The window thread's start-up before the window: everything the other three threads
+// may touch is ready before the first of them starts.
 void start_runtime(int argc, char** argv, void (*program)()) {
     program_procedure = program;
     // Relative names (the typed ones and the work files) resolve against the
@@ -120,7 +121,7 @@ void start_runtime(int argc, char** argv, void (*program)()) {
     }
     fix_time_base();
     if (!without_display) {
-        keyboard_seed();
+        keyboard_initial_state();
         renderer_init();
     }
     screen_setup();

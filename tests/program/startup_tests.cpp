@@ -2,9 +2,10 @@
 // process, since the process ends from the update thread.
 #include "runtime/frame/flags.h"
 #include "runtime/frame/host_threads.h"
+#include "runtime/frame/program_thread.h"
 #include "runtime/frame/rt_error.h"
-#include "runtime/frame/startup.h"
 #include "runtime/frame/statement.h"
+#include "runtime/program/startup.h"
 #include "tests/test_support.h"
 
 #include <gtest/gtest.h>
@@ -61,8 +62,9 @@ TEST(startup_death_test, program_end_shuts_down_with_status_0) {
 }
 
 TEST(startup_death_test, no_in_the_error_dialog_ends_with_status_2) {
-    EXPECT_EXIT(run_headless(program_with_missing_file), testing::ExitedWithCode(2),
-                "--- Unhandled Error #53 ---\nLine:65\nFile not found\nContinue\\?\n--- answered No\n$");
+    EXPECT_EXIT(
+        run_headless(program_with_missing_file), testing::ExitedWithCode(2),
+        "--- Unhandled Error #53 ---\nLine:65\nFile not found\nContinue\\?\n--- answered No\n$");
 }
 
 TEST(startup_death_test, yes_in_the_error_dialog_runs_the_next_statement) {

@@ -24,6 +24,6 @@ void runtime_start_batch(int argc, char** argv, void (*program)());
 // The arguments after the program's own name, joined by single blanks.
 const std::string& command_line_text();
 
-// The window (window.cpp): FreeGLUT window, its hooks and callbacks, then the event
-// loop. Never returns.
+// The window (window.cpp): the window, its callbacks and the keyboard, then the
+// event loop. Never returns.
 [[noreturn]] void run_window(int argc, char** argv);

@@ -1,11 +1,11 @@
 // The program end. The screen above the bottom row keeps the converter's last
 // output; keys typed during the conversion do not count as the key press.
-#include "runtime/frame/program_end.h"
+#include "runtime/program/program_end.h"
 
 #include "runtime/files/file_channels.h"
 #include "runtime/frame/flags.h"
 #include "runtime/frame/host_threads.h"
-#include "runtime/frame/statement.h"
+#include "runtime/frame/program_thread.h"
 #include "runtime/screen/key_queue.h"
 #include "runtime/screen/text_page.h"
 #include "runtime/strings/rt_string.h"
@@ -15,10 +15,7 @@ bool end_key_wait = true;
 
 // Takes one waiting key; true when there was one.
 bool key_taken() {
-    int32_t base = temp_mark();
-    bool taken = take_key()->length > 0;
-    temp_cleanup(base, 0);
-    return taken;
+    return take_key_entry().has_value();
 }
 } // namespace
 

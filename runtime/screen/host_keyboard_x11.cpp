@@ -1,12 +1,16 @@
-// The window's keys on X: FreeGLUT's key callbacks, and the keys FreeGLUT does not
-// report (Pause, Break, Shift+Tab, Scroll Lock), caught as their events come off the
-// wire and handed on in their own place among the keys that FreeGLUT reports.
+// The window's keys on X: FreeGLUT's key callbacks, translated into the neutral key
+// events, and the keys FreeGLUT does not report (Pause, Break, Shift+Tab, Scroll
+// Lock), caught as their events come off the wire and handed on in their own place
+// among the keys that FreeGLUT reports.
+#include "runtime/screen/host_keyboard.h"
+
 #include "runtime/screen/keyboard.h"
 
 #include <atomic>
 
 // Last: Xlibint.h defines min and max as macros.
 #include <GL/freeglut.h>
+#include <GL/glx.h>
 #include <X11/XKBlib.h>
 #include <X11/Xlibint.h>
 #include <X11/keysym.h>
@@ -139,31 +143,60 @@ void watch_keycodes(Display* display) {
                 watched_keycode[keycode] = true;
     XFree(symbols);
 }
-} // namespace
 
-void keyboard_pressed(unsigned char character, int, int) {
-    drain_recovered_keys();
-    glut_character_event(character, glutGetModifiers(), true);
+// FreeGLUT's modifier bits as the neutral ones.
+int modifiers_now() {
+    int glut = glutGetModifiers();
+    return ((glut & GLUT_ACTIVE_SHIFT) ? key_modifier::shift : 0) |
+           ((glut & GLUT_ACTIVE_CTRL) ? key_modifier::ctrl : 0) |
+           ((glut & GLUT_ACTIVE_ALT) ? key_modifier::alt : 0);
 }
 
-void keyboard_released(unsigned char character, int, int) {
+special_key neutral_special_key(int key) {
+    if (key >= GLUT_KEY_F1 && key <= GLUT_KEY_F12)
+        return static_cast<special_key>(static_cast<int>(special_key::f1) + key - GLUT_KEY_F1);
+    switch (key) {
+    case GLUT_KEY_LEFT: return special_key::left;
+    case GLUT_KEY_UP: return special_key::up;
+    case GLUT_KEY_RIGHT: return special_key::right;
+    case GLUT_KEY_DOWN: return special_key::down;
+    case GLUT_KEY_PAGE_UP: return special_key::page_up;
+    case GLUT_KEY_PAGE_DOWN: return special_key::page_down;
+    case GLUT_KEY_HOME: return special_key::home;
+    case GLUT_KEY_END: return special_key::end;
+    case GLUT_KEY_INSERT: return special_key::insert;
+    case GLUT_KEY_DELETE: return special_key::keypad_delete;
+    case GLUT_KEY_SHIFT_L: return special_key::left_shift;
+    case GLUT_KEY_SHIFT_R: return special_key::right_shift;
+    case GLUT_KEY_CTRL_L: return special_key::left_ctrl;
+    case GLUT_KEY_CTRL_R: return special_key::right_ctrl;
+    case GLUT_KEY_ALT_L: return special_key::left_alt;
+    case GLUT_KEY_ALT_R: return special_key::right_alt;
+    default: return special_key::unknown;
+    }
+}
+
+void character_pressed(unsigned char character, int, int) {
     drain_recovered_keys();
-    glut_character_event(character, glutGetModifiers(), false);
+    character_key_event(character, modifiers_now(), true);
+}
+
+void character_released(unsigned char character, int, int) {
+    drain_recovered_keys();
+    character_key_event(character, modifiers_now(), false);
 }
 
 void special_pressed(int key, int, int) {
     drain_recovered_keys();
-    glut_special_event(key, glutGetModifiers(), true);
+    special_key_event(neutral_special_key(key), modifiers_now(), true);
 }
 
 void special_released(int key, int, int) {
     drain_recovered_keys();
-    glut_special_event(key, glutGetModifiers(), false);
+    special_key_event(neutral_special_key(key), modifiers_now(), false);
 }
 
-void keyboard_install_x_hooks(void* display_pointer, unsigned long window) {
-    auto* display = static_cast<Display*>(display_pointer);
-    if (!display) return;
+void install_x_hooks(Display* display, Window window) {
     key_display = display;
     key_window = window;
     watch_keycodes(display);
@@ -171,4 +204,14 @@ void keyboard_install_x_hooks(void* display_pointer, unsigned long window) {
     previous_press_converter = XESetWireToEvent(display, KeyPress, press_hook);
     previous_release_converter = XESetWireToEvent(display, KeyRelease, release_hook);
     glutTimerFunc(drain_interval_ms, drain_tick, 0);
+}
+} // namespace
+
+void host_keyboard_attach() {
+    Display* display = glXGetCurrentDisplay();
+    if (display) install_x_hooks(display, glXGetCurrentDrawable());
+    glutKeyboardFunc(character_pressed);
+    glutKeyboardUpFunc(character_released);
+    glutSpecialFunc(special_pressed);
+    glutSpecialUpFunc(special_released);
 }

@@ -1,8 +1,9 @@
 // The numeric field reader on real file channels: values the way the converter reads
 // its work files back, fields skipped by the channel's rules, and the channel's errors.
 #include "runtime/files/file_channels.h"
+#include "runtime/files/read_number_field.h"
+#include "runtime/files/text_io.h"
 #include "runtime/frame/rt_error.h"
-#include "runtime/strings/read_number_field.h"
 #include "tests/files/file_fixture.h"
 
 #include <vector>

@@ -5,8 +5,8 @@
 // loop goes on with its own connection.
 #include "runtime/frame/message_box.h"
 
-#include "runtime/screen/glyph_data.h"
-#include "runtime/strings/code_page.h"
+#include "runtime/charset/code_page.h"
+#include "runtime/charset/glyph_data.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -71,8 +71,8 @@ box_layout lay_out(std::string_view text, std::string_view title, box_buttons bu
                                                : std::vector<std::string>{"Yes", "No"};
     size_t longest = 0;
     for (const std::string& line : layout.lines) longest = std::max(longest, line.size());
-    int buttons_width = static_cast<int>(layout.labels.size()) * (button_width + button_gap) -
-                        button_gap;
+    int buttons_width =
+        static_cast<int>(layout.labels.size()) * (button_width + button_gap) - button_gap;
     int content = std::max(static_cast<int>(longest) * cell_width, buttons_width);
     // Wide enough for the window manager to show the whole title beside its buttons.
     int title_width = static_cast<int>(title.size()) * cell_width + 120;
@@ -113,8 +113,7 @@ struct box_window {
 };
 
 // One glyph row at a time: every run of set bits becomes one rectangle.
-void draw_text(const box_window& box, int left, int top, std::string_view text,
-               unsigned long ink) {
+void draw_text(const box_window& box, int left, int top, std::string_view text, unsigned long ink) {
     std::vector<XRectangle> runs;
     for (size_t i = 0; i < text.size(); ++i) {
         const uint8_t* glyph = vga_8x16_glyph_rows + static_cast<uint8_t>(text[i]) * cell_height;
@@ -135,7 +134,8 @@ void draw_text(const box_window& box, int left, int top, std::string_view text,
     }
     XSetForeground(box.display, box.gc, ink);
     if (!runs.empty())
-        XFillRectangles(box.display, box.window, box.gc, runs.data(), static_cast<int>(runs.size()));
+        XFillRectangles(box.display, box.window, box.gc, runs.data(),
+                        static_cast<int>(runs.size()));
 }
 
 void draw(const box_window& box, const box_layout& layout, size_t focused) {
@@ -143,7 +143,8 @@ void draw(const box_window& box, const box_layout& layout, size_t focused) {
     XFillRectangle(box.display, box.window, box.gc, 0, 0, static_cast<unsigned>(layout.width),
                    static_cast<unsigned>(layout.height));
     for (size_t i = 0; i < layout.lines.size(); ++i)
-        draw_text(box, margin, margin + static_cast<int>(i) * cell_height, layout.lines[i], box.ink);
+        draw_text(box, margin, margin + static_cast<int>(i) * cell_height, layout.lines[i],
+                  box.ink);
     for (size_t i = 0; i < layout.labels.size(); ++i) {
         int left = button_left(layout, i);
         bool is_focused = i == focused;
@@ -151,8 +152,8 @@ void draw(const box_window& box, const box_layout& layout, size_t focused) {
         XFillRectangle(box.display, box.window, box.gc, left, layout.buttons_top, button_width,
                        button_height);
         XSetForeground(box.display, box.gc, box.ink);
-        XDrawRectangle(box.display, box.window, box.gc, left, layout.buttons_top,
-                       button_width - 1, button_height - 1);
+        XDrawRectangle(box.display, box.window, box.gc, left, layout.buttons_top, button_width - 1,
+                       button_height - 1);
         const std::string& label = layout.labels[i];
         int text_left = left + (button_width - static_cast<int>(label.size()) * cell_width) / 2;
         draw_text(box, text_left, layout.buttons_top + (button_height - cell_height) / 2, label,
@@ -213,8 +214,8 @@ void set_window_manager_hints(const box_window& box, const box_layout& layout,
     XSetWMProtocols(display, box.window, const_cast<Atom*>(&box.delete_atom), 1);
 }
 
-bool open_box(box_window& box, const box_layout& layout, std::string_view title,
-              bool system_modal, unsigned long owner) {
+bool open_box(box_window& box, const box_layout& layout, std::string_view title, bool system_modal,
+              unsigned long owner) {
     box.display = XOpenDisplay(nullptr);
     if (!box.display) return false;
     box_display = box.display;
@@ -247,24 +248,32 @@ void close_box(box_window& box) {
     box_display = nullptr;
 }
 
-// What a key does in the box: an answer, a focus move (-2), the focused button (-3)
-// or nothing (-1).
-int key_action(KeySym symbol, box_buttons buttons) {
+// What a key does in the box.
+enum class key_effect : uint8_t { nothing, answer, move_focus, press_focused };
+struct key_action_result {
+    key_effect effect = key_effect::nothing;
+    box_answer answer = box_answer::ok; // with key_effect::answer
+};
+
+key_action_result key_action(KeySym symbol, box_buttons buttons) {
     bool yes_no = buttons == box_buttons::yes_no;
     switch (symbol) {
     case XK_Return:
-    case XK_KP_Enter: return static_cast<int>(yes_no ? box_answer::yes : box_answer::ok);
-    case XK_Escape: return static_cast<int>(yes_no ? box_answer::no : box_answer::ok);
+    case XK_KP_Enter: return {key_effect::answer, yes_no ? box_answer::yes : box_answer::ok};
+    case XK_Escape: return {key_effect::answer, yes_no ? box_answer::no : box_answer::ok};
     case XK_y:
-    case XK_Y: return yes_no ? static_cast<int>(box_answer::yes) : -1;
+    case XK_Y:
+        return yes_no ? key_action_result{key_effect::answer, box_answer::yes}
+                      : key_action_result{};
     case XK_n:
-    case XK_N: return yes_no ? static_cast<int>(box_answer::no) : -1;
+    case XK_N:
+        return yes_no ? key_action_result{key_effect::answer, box_answer::no} : key_action_result{};
     case XK_Tab:
     case XK_ISO_Left_Tab:
     case XK_Left:
-    case XK_Right: return -2;
-    case XK_space: return -3;
-    default: return -1;
+    case XK_Right: return {key_effect::move_focus};
+    case XK_space: return {key_effect::press_focused};
+    default: return {};
     }
 }
 
@@ -288,13 +297,13 @@ box_answer run_box(box_window& box, const box_layout& layout, box_buttons button
             XSetInputFocus(box.display, box.window, RevertToParent, CurrentTime);
             break;
         case KeyPress: {
-            int action = key_action(XLookupKeysym(&event.xkey, 0), buttons);
-            if (action >= 0) return static_cast<box_answer>(action);
-            if (action == -2) {
+            key_action_result action = key_action(XLookupKeysym(&event.xkey, 0), buttons);
+            if (action.effect == key_effect::answer) return action.answer;
+            if (action.effect == key_effect::move_focus) {
                 focused = (focused + 1) % layout.labels.size();
                 draw(box, layout, focused);
             }
-            if (action == -3) return button_answer(buttons, focused);
+            if (action.effect == key_effect::press_focused) return button_answer(buttons, focused);
             break;
         }
         case ButtonPress:

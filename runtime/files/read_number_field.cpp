@@ -1,6 +1,6 @@
 // Connects the numeric field scan to a file channel: the channel is checked once, then
 // read byte by byte, and the rest of the field is skipped by the channel's own rule.
-#include "runtime/strings/read_number_field.h"
+#include "runtime/files/read_number_field.h"
 
 #include "runtime/files/text_io.h"
 

@@ -1,0 +1,29 @@
+// The unhandled-error dialog: Yes clears the error, No ends the run with a failure
+// status, and an error in a memory block offers no choice at all.
+#include "runtime/frame/error_dialog.h"
+
+#include "runtime/frame/flags.h"
+#include "runtime/frame/host_process.h"
+#include "runtime/frame/message_box.h"
+#include "runtime/frame/program_thread.h"
+#include "runtime/frame/rt_error.h"
+
+#include <string>
+
+void unhandled_error_dialog(uint32_t line) {
+    std::string title = error_dialog_title(pending_error);
+    std::string text = error_dialog_text(pending_error, line);
+    if (is_memory_block_error(pending_error)) {
+        message_box(text, title, box_buttons::ok, false);
+        host_process_end(failure_exit_status);
+    }
+    box_answer answer = message_box(text, title, box_buttons::yes_no, true);
+    if (answer == box_answer::yes) {
+        pending_error = 0;
+        return;
+    }
+    // No ends the run; it ended in failure, which the shutdown's status reports.
+    exit_code.store(failure_exit_status, std::memory_order_relaxed);
+    end_requested.store(1, std::memory_order_relaxed);
+    stop_program_thread();
+}
