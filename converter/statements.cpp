@@ -2,6 +2,7 @@
 #include "converter/statements.h"
 
 #include "converter/converter_variables.h"
+#include "runtime/files/file_channels.h"
 #include "runtime/files/text_io.h"
 #include "runtime/frame/flags.h"
 #include "runtime/frame/rt_error.h"
@@ -21,6 +22,9 @@ void begin_statements() {
 
 void end_statement(uint32_t line) {
     temp_cleanup(base, 0);
+    // The statement's file output leaves memory here, so that a failed write is
+    // reported with this statement's line.
+    flush_channels();
     if (check_requested.load(std::memory_order_relaxed)) statement_check(line);
 }
 

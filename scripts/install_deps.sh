@@ -3,7 +3,7 @@
 # only when some are missing. Usage: scripts/install_deps.sh run|test
 set -euo pipefail
 packages=(cmake make g++ pkg-config freeglut3-dev libglew-dev libglu1-mesa-dev libx11-dev
-          libxext-dev libgl1-mesa-dri googletest xvfb openbox)
+          libxext-dev libxtst-dev libgl1-mesa-dri googletest xvfb openbox)
 if [ "${1:-run}" = test ]; then
     packages+=(xdotool imagemagick x11-utils x11-xserver-utils clang libclang-rt-14-dev
               clang-format view3dscene)

@@ -4,7 +4,9 @@
 #include "runtime/files/file_channels.h"
 
 #include "runtime/files/host_file.h"
+#include "runtime/files/text_io.h"
 #include "runtime/frame/host_memory.h"
+#include "runtime/frame/host_process.h"
 #include "runtime/frame/rt_error.h"
 
 #include <algorithm>
@@ -124,6 +126,39 @@ void prepare_channel(int32_t slot, int32_t mode, int64_t record_length) {
     }
 }
 
+// Reports every write-out failure the host layer holds, each in the statement that
+// is running: the first one becomes the pending error. The print column of a failed
+// channel is set back to where the unbuffered write would have left it.
+void report_write_failures() {
+    for (int32_t n = 1; n <= table_size; ++n) {
+        int32_t code = 0;
+        int64_t stopped_at = 0;
+        if (numbers[n] >= 0 && host_take_write_failure(numbers[n], &code, &stopped_at)) {
+            settle_failed_prints(numbers[n], stopped_at);
+            rt_error(transfer_error_number(code));
+        }
+    }
+}
+
+// Before a statement touches a file: its pending bytes go out, and a failure is
+// reported now, as the unbuffered write would have been. False when an error is
+// pending.
+bool written_out_before(int32_t slot) {
+    if (!host_writes_waiting()) return pending_error == 0;
+    if (slot >= 0)
+        host_write_out(slot);
+    else
+        host_write_out_all();
+    report_write_failures();
+    return pending_error == 0;
+}
+
+// The process may end without the shutdown (a critical error): the pending bytes
+// still reach their files.
+void write_out_at_exit() {
+    host_write_out_all();
+}
+
 int32_t mode_from_letter(uint8_t letter) {
     switch (letter | 0x20) {
     case 'r': return mode_random;
@@ -171,6 +206,10 @@ void open_file(rt_string* name, int32_t mode, int32_t access, int32_t lock, int3
         rt_error(error);
         return;
     }
+    if (!written_out_before(-1)) return; // the file may be open on another number
+    static bool exit_hook_set = false;
+    if (!exit_hook_set) host_set_exit_flush(write_out_at_exit);
+    exit_hook_set = true;
     open_plan plan = plan_open(mode, access, lock);
     int32_t slot = host_open(name, plan.access, plan.lock, plan.disposition);
     if (slot < 0) {
@@ -199,29 +238,41 @@ void open_file_by_letter(rt_string* mode_text, int32_t file_number, rt_string* n
 void close_file(int32_t file_number, bool number_given) {
     if (pending_error) return;
     if (!number_given) {
-        close_all_channels(); // there are no network connections to close first
+        if (written_out_before(-1)) close_all_channels(); // no network connections here
         return;
     }
     // No lookup here: it could grow the table and report 67, and a close reports
-    // nothing. A number beyond the table is not open.
-    if (file_number >= 1 && file_number <= table_size && numbers[file_number] >= 0)
+    // nothing of its own. A number beyond the table is not open.
+    if (file_number >= 1 && file_number <= table_size && numbers[file_number] >= 0 &&
+        written_out_before(numbers[file_number]))
         host_close(numbers[file_number]);
 }
 
 void close_all_channels() {
-    // Nothing is flushed: the host layer keeps no buffer.
+    // Each close writes out the slot's pending bytes; there is nobody left to tell of
+    // a failure.
     for (int32_t n = 1; n <= table_size; ++n)
         if (numbers[n] >= 0) host_close(numbers[n]);
 }
 
 void delete_files(rt_string* pattern) {
     const consumed_argument consumed{pattern};
-    if (pending_error) return;
+    if (pending_error || !written_out_before(-1)) return;
     int32_t code = host_delete_matching(pattern);
     if (code == host_access_denied)
         rt_error(55);
     else if (code < 0)
         rt_error(53);
+}
+
+void flush_channels() {
+    if (!host_writes_waiting()) return;
+    host_write_out_all();
+    report_write_failures();
+}
+
+bool write_out_channel_file(int32_t slot) {
+    return written_out_before(slot);
 }
 
 int32_t next_free_file_number() {

@@ -58,6 +58,15 @@ void close_all_channels();
 // A temporary pattern is released.
 void delete_files(rt_string* pattern);
 
+// The end of a statement: every channel's pending bytes go to their files, and a
+// write that fails is reported now (the first error of the statement wins), so that
+// the error lands in the statement that wrote. Cheap when nothing waits.
+void flush_channels();
+
+// Before a statement reads, measures or closes the file of `slot`: the file's
+// pending bytes go out and a failure is reported. False when an error is pending.
+bool write_out_channel_file(int32_t slot);
+
 // The smallest number from 1 up that is free, or the table's size plus 1.
 int32_t next_free_file_number();
 

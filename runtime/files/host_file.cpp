@@ -1,8 +1,10 @@
 // The host file table: slots handed out from a free-slot stack, their positions and
 // flags, the serial-port name test, and the transfers at a slot's position. The
-// operating-system calls themselves are in host_file_posix.cpp. Program thread only.
+// operating-system calls themselves are in host_file_posix.cpp, and the memory that
+// spares most of them in host_file_cache.cpp. Program thread only.
 #include "runtime/files/host_file.h"
 
+#include "runtime/files/host_file_cache.h"
 #include "runtime/files/host_file_os.h"
 #include "runtime/frame/host_memory.h"
 
@@ -135,6 +137,8 @@ int32_t host_release(int32_t slot) {
 
 int32_t host_open(const rt_string* name, int32_t access, int32_t lock, int32_t disposition) {
     std::string_view typed = up_to_nul(name);
+    // Pending bytes go out first: the open may empty the file they belong to.
+    cache_write_out_all();
     int32_t slot = host_allocate();
     if (slot < 0) return slot;
     host_file& f = records[slot];
@@ -154,11 +158,17 @@ int32_t host_open(const rt_string* name, int32_t access, int32_t lock, int32_t d
         return code;
     }
     f.in_use = 1;
+    cache_opened(slot, handles[slot]);
     return slot;
 }
 
 int32_t host_close(int32_t slot) {
     if (!host_is_open(slot)) return host_not_open;
+    cache_write_out(slot);
+    // A close reports nothing; a failure of this last write-out goes with the slot.
+    int32_t code = 0;
+    int64_t stopped_at = 0;
+    cache_take_failure(slot, &code, &stopped_at);
     release_slot(slot);
     file_channel& channel = records[slot].channel;
     host_free(channel.record_buffer);
@@ -172,7 +182,8 @@ int32_t host_close(int32_t slot) {
 
 int64_t host_size(int32_t slot) {
     if (!host_is_open(slot)) return host_not_open;
-    return os_size(handles[slot]);
+    cache_write_out_file(slot);
+    return cache_size(slot);
 }
 
 int64_t host_position(int32_t slot) {
@@ -196,8 +207,11 @@ int32_t host_write(int32_t slot, int64_t at, const void* bytes, int64_t count) {
     if (count < 0) return host_negative;
     if (at != at_position)
         if (int32_t code = host_seek(slot, at); code != host_ok) return code;
+    if (cache_pending_slots() > 0)
+        if (int32_t code = cache_write_out_file(slot); code != host_ok) return code;
     int64_t moved = 0;
     int32_t code = os_write(handles[slot], f.position, bytes, count, &moved);
+    cache_wrote(slot, f.position, f.position + moved);
     f.position += moved;
     if (code != host_ok) return code;
     return moved < count ? host_short_write : host_ok;
@@ -211,8 +225,9 @@ int32_t host_read(int32_t slot, int64_t at, void* buffer, int64_t count) {
     if (count < 0) return host_negative;
     if (at != at_position)
         if (int32_t code = host_seek(slot, at); code != host_ok) return code;
+    cache_write_out_file(slot);
     int64_t moved = 0;
-    int32_t code = os_read(handles[slot], f.position, buffer, count, &moved);
+    int32_t code = cache_read(slot, f.position, buffer, count, &moved);
     f.position += moved;
     last_read_count = moved;
     if (code != host_ok) return code;
@@ -223,6 +238,59 @@ int32_t host_read(int32_t slot, int64_t at, void* buffer, int64_t count) {
     }
     f.at_end = 0;
     return host_ok;
+}
+
+int32_t host_write_buffered(int32_t slot, const void* bytes, int64_t count) {
+    if (!host_is_open(slot)) return host_not_open;
+    host_file& f = records[slot];
+    if (!f.can_write) return host_not_allowed;
+    if (count < 0) return host_negative;
+    if (count > host_cache_bytes || !cache_can_buffer(slot))
+        return host_write(slot, at_position, bytes, count);
+    int32_t code = cache_buffer_write(slot, f.position, bytes, count);
+    if (code == host_ok) f.position += count;
+    return code;
+}
+
+int32_t host_write_out(int32_t slot) {
+    if (!host_is_open(slot)) return host_not_open;
+    return cache_write_out_file(slot);
+}
+
+int32_t host_write_out_all() {
+    return cache_write_out_all();
+}
+
+bool host_writes_waiting() {
+    return cache_pending_slots() > 0 || cache_failed_slots() > 0;
+}
+
+bool host_take_write_failure(int32_t slot, int32_t* code, int64_t* stopped_at) {
+    return host_is_open(slot) && cache_take_failure(slot, code, stopped_at);
+}
+
+int64_t host_pending_from(int32_t slot) {
+    return host_is_open(slot) ? cache_pending_from(slot) : -1;
+}
+
+int64_t host_cached_run(int32_t slot, const uint8_t** bytes) {
+    if (!host_is_open(slot) || !records[slot].can_read) return 0;
+    return cache_run(slot, records[slot].position, bytes);
+}
+
+void host_consume(int32_t slot, int64_t count) {
+    host_file& f = records[slot];
+    f.position += count;
+    f.at_end = 0;
+    last_read_count = 1;
+}
+
+int32_t host_slot_count() {
+    return slot_count;
+}
+
+int host_handle(int32_t slot) {
+    return handles[slot];
 }
 
 int64_t host_last_read_count() {
@@ -240,6 +308,7 @@ int32_t host_at_end(int32_t slot) {
 }
 
 int32_t host_delete_matching(const rt_string* pattern) {
+    cache_write_out_all();
     std::vector<int> held;
     for (int32_t slot = 0; slot < slot_count; ++slot)
         if (records[slot].in_use) held.push_back(handles[slot]);

@@ -85,7 +85,8 @@ int32_t host_open(const rt_string* name, int32_t access, int32_t lock, int32_t d
 // Releases the slot, frees its channel buffers and closes its file.
 int32_t host_close(int32_t slot);
 
-// The file's size, asked of the system at every call; host_not_open, host_not_allowed.
+// The file's size: asked of the system once, then kept up to date with every write
+// made through any slot; host_not_open, host_not_allowed.
 int64_t host_size(int32_t slot);
 
 int64_t host_position(int32_t slot);
@@ -96,6 +97,35 @@ int32_t host_seek(int32_t slot, int64_t offset);
 // gives host_end_of_file. The position advances by the bytes moved in every case.
 int32_t host_write(int32_t slot, int64_t at, const void* bytes, int64_t count);
 int32_t host_read(int32_t slot, int64_t at, void* buffer, int64_t count);
+
+// A write whose bytes wait in the slot's buffer until a write-out (host_write_out,
+// or any read, size query, open, close or deletion that touches the file). It reads
+// as an unbuffered write at the position, except that a failure of the system write
+// surfaces at the write-out: host_take_write_failure then tells it, and the slot
+// stands where the unbuffered write would have left it. Gives host_ok or the code of
+// an earlier buffered write that failed on its way out now.
+int32_t host_write_buffered(int32_t slot, const void* bytes, int64_t count);
+
+// Writes out the pending bytes of every slot on the slot's file, or of every slot.
+// The first failure's code, or host_ok.
+int32_t host_write_out(int32_t slot);
+int32_t host_write_out_all();
+
+// Whether any slot holds pending bytes or a failure not yet taken.
+bool host_writes_waiting();
+
+// Takes the failure of a write-out of the slot's bytes: the code an unbuffered write
+// would have given and the file offset where the bytes stopped.
+bool host_take_write_failure(int32_t slot, int32_t* code, int64_t* stopped_at);
+
+// The offset where the slot's pending bytes begin, or -1 when none wait.
+int64_t host_pending_from(int32_t slot);
+
+// The text reader's fast path: the bytes cached at the slot's position (0 when none
+// can be had without the ordinary host_read), and the advance over `count` of them,
+// which leaves the slot as `count` one-byte reads would.
+int64_t host_cached_run(int32_t slot, const uint8_t** bytes);
+void host_consume(int32_t slot, int64_t count);
 
 // Bytes delivered by the most recent host_read.
 int64_t host_last_read_count();

@@ -57,3 +57,6 @@ int32_t os_delete_matching(const std::string& pattern, const std::vector<int>& h
 // otherwise the same path once made absolute, with "." and ".." resolved and the
 // existing directories followed through their links.
 bool os_same_file(const std::string& first, const std::string& second);
+
+// Which file a handle reaches: its device and inode. False when the system cannot tell.
+bool os_identity(int handle, dev_t* device, ino_t* inode);

@@ -295,3 +295,11 @@ bool os_same_file(const std::string& first, const std::string& second) {
     if (first_exists != second_exists) return false;
     return resolved_path(first) == resolved_path(second);
 }
+
+bool os_identity(int handle, dev_t* device, ino_t* inode) {
+    struct stat info;
+    if (retry_interrupted([&] { return host_calls.stat_handle(handle, &info); }) != 0) return false;
+    *device = info.st_dev;
+    *inode = info.st_ino;
+    return true;
+}

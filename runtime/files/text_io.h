@@ -28,6 +28,11 @@ void end_of_values();
 void channel_print(int32_t file_number, rt_string* text, bool trailing_blank, bool next_zone,
                    bool line_end);
 
+// A write-out of the slot's printed bytes stopped at the file offset `stopped_at`:
+// the print column goes back to where the unbuffered print of the failed item left
+// it, and the items after it are forgotten.
+void settle_failed_prints(int32_t slot, int64_t stopped_at);
+
 // Reads one line (ended by CR, LF, CR LF, LF CR, the end of the file or the byte 26)
 // into `destination` by ordinary assignment.
 void channel_read_line(int32_t file_number, rt_string* destination);

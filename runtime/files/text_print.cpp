@@ -1,11 +1,15 @@
-// Printing to file channels: one print item (text, blanks, line end), the channel's
-// print column with its 14-column zones, and the print target pair.
+// Printing to file channels: one print item (text, blanks, line end) as one buffered
+// write, the channel's print column with its 14-column zones, and the print target
+// pair. Each buffered item is remembered until its bytes are out, so that a failed
+// write-out can leave the column where the unbuffered print would have left it.
 #include "runtime/files/file_channels.h"
 #include "runtime/files/host_file.h"
 #include "runtime/files/text_io.h"
 #include "runtime/frame/rt_error.h"
 
 #include <array>
+#include <string>
+#include <vector>
 
 namespace {
 constexpr int64_t zone_width = 14;
@@ -20,6 +24,24 @@ constexpr auto blank_block = [] {
 constexpr uint8_t line_end_bytes[] = {13, 10};
 
 print_target_pair target;
+
+// An item longer than this is written straight through, piece by piece.
+constexpr int64_t buffered_item_limit = 64 * 1024;
+
+// Where one buffered item's bytes lie in the file, and the print column before it and
+// after its text and blanks.
+struct print_item {
+    int64_t start, text_end, blanks_end, end;
+    int64_t column_before, column_after_blanks;
+};
+
+std::vector<std::vector<print_item>> logs; // by slot
+std::string item_bytes;                    // reused for every item
+
+std::vector<print_item>& log_of(int32_t slot) {
+    if (logs.size() <= static_cast<size_t>(slot)) logs.resize(static_cast<size_t>(slot) + 1);
+    return logs[static_cast<size_t>(slot)];
+}
 
 // Writes at the slot's position; a failure is reported and ends the print.
 bool write_or_report(int32_t slot, const void* bytes, int64_t count) {
@@ -54,7 +76,43 @@ int64_t blanks_after(int64_t& column, bool trailing_blank, bool next_zone) {
     }
     return blanks;
 }
+
+// The unbuffered print, for an item too long for the buffer: text, blanks and line end
+// as separate writes, each failure reported at once.
+void print_through(int32_t slot, const rt_string* text, bool trailing_blank, bool next_zone,
+                   bool line_end) {
+    file_channel& channel = host_record(slot).channel;
+    if (!write_or_report(slot, text->text, text->length)) return;
+    channel.column = column_after(channel.column, text);
+    int64_t blanks = blanks_after(channel.column, trailing_blank, next_zone);
+    if (blanks > 0 && !write_or_report(slot, blank_block.data(), blanks)) return;
+    if (line_end && write_or_report(slot, line_end_bytes, 2)) channel.column = 1;
+}
+
+// Sets up the item's bytes; false when they are too many for the buffer.
+bool item_fits(const rt_string* text, int64_t blanks, bool line_end) {
+    int64_t total = text->length + blanks + (line_end ? 2 : 0);
+    if (total > buffered_item_limit) return false;
+    item_bytes.assign(reinterpret_cast<const char*>(text->text), static_cast<size_t>(text->length));
+    item_bytes.append(static_cast<size_t>(blanks), ' ');
+    if (line_end) item_bytes.append("\r\n");
+    return true;
+}
 } // namespace
+
+void settle_failed_prints(int32_t slot, int64_t stopped_at) {
+    std::vector<print_item>& log = log_of(slot);
+    // The latest item holding the byte where the write stopped is the one that
+    // failed; the items after it never happened.
+    for (size_t i = log.size(); i-- > 0;) {
+        const print_item& item = log[i];
+        if (stopped_at < item.start || stopped_at >= item.end) continue;
+        host_record(slot).channel.column =
+            stopped_at < item.text_end ? item.column_before : item.column_after_blanks;
+        break;
+    }
+    log.clear();
+}
 
 void channel_print(int32_t file_number, rt_string* text, bool trailing_blank, bool next_zone,
                    bool line_end) {
@@ -73,11 +131,25 @@ void channel_print(int32_t file_number, rt_string* text, bool trailing_blank, bo
         rt_error(75);
         return;
     }
-    if (!write_or_report(slot, text->text, text->length)) return;
-    channel.column = column_after(channel.column, text);
-    int64_t blanks = blanks_after(channel.column, trailing_blank, next_zone);
-    if (blanks > 0 && !write_or_report(slot, blank_block.data(), blanks)) return;
-    if (line_end && write_or_report(slot, line_end_bytes, 2)) channel.column = 1;
+    int64_t column = column_after(channel.column, text);
+    int64_t blanks = blanks_after(column, trailing_blank, next_zone);
+    if (!item_fits(text, blanks, line_end))
+        return print_through(slot, text, trailing_blank, next_zone, line_end);
+    int64_t start = host_position(slot);
+    auto total = static_cast<int64_t>(item_bytes.size());
+    if (int32_t code = host_write_buffered(slot, item_bytes.data(), total); code != host_ok) {
+        // Earlier bytes failed on their way out: that print's error is this one's.
+        write_out_channel_file(slot);
+        rt_error(transfer_error_number(code));
+        return;
+    }
+    std::vector<print_item>& log = log_of(slot);
+    // An item that begins the buffer follows bytes that are out: forget their items.
+    if (host_pending_from(slot) == start) log.clear();
+    if (total > 0)
+        log.push_back({start, start + text->length, start + text->length + blanks, start + total,
+                       channel.column, column});
+    channel.column = line_end ? 1 : column;
 }
 
 print_target_pair print_target() {

@@ -1,12 +1,15 @@
-// Reading text from file channels one byte per host read: lines with every line-end
-// form, the end-of-file byte 26, the end-of-file test, and the byte source and field
-// ends of the numeric field reader.
+// Reading text from file channels: lines with every line-end form, the end-of-file
+// byte 26, the end-of-file test, and the byte source and field ends of the numeric
+// field reader. The rules are those of one host read per byte; where the host layer
+// has the bytes in memory they are taken from there a run at a time.
 #include "runtime/files/file_channels.h"
 #include "runtime/files/host_file.h"
 #include "runtime/files/text_io.h"
+#include "runtime/frame/flags.h"
 #include "runtime/frame/rt_error.h"
 
 #include <cstring>
+#include <new>
 #include <string>
 
 namespace {
@@ -16,11 +19,24 @@ constexpr uint8_t end_of_file_byte = 26;
 // not): no slot, so its first read reports 258.
 constexpr int32_t network_slot = -1;
 
+// A line longer than this is not kept: its statement ends in "Out of string space".
+constexpr int64_t longest_line = int64_t{64} << 20;
+// How many bytes of one line are read between two looks at the stop request.
+constexpr int64_t stop_check_bytes = int64_t{4} << 20;
+// Besides the results of channel_read_byte: the program is being stopped.
+constexpr int32_t read_stopped = -3;
+// A run of cached bytes ended without ending the line.
+constexpr int32_t line_goes_on = -4;
+
 bool is_line_end(int32_t c) {
     return c == 13 || c == 10;
 }
 
-// Steps back over the byte just read: there is no read-ahead buffer to keep it in.
+bool ends_run(uint8_t byte) {
+    return byte == 13 || byte == 10 || byte == end_of_file_byte;
+}
+
+// Steps back over the byte just read; the host layer still has it in memory.
 void step_back(int32_t slot) {
     host_seek(slot, host_position(slot) - 1);
 }
@@ -36,18 +52,84 @@ void assign_past_end(rt_string* destination) {
     rt_error(62);
 }
 
-void read_text_line(int32_t slot, rt_string* destination) {
-    int32_t c = channel_read_byte(slot);
-    if (c == read_failed) return;
-    if (c == end_of_data) return assign_past_end(destination);
-    std::string line;
-    while (c >= 0 && !is_line_end(c)) {
-        line.push_back(static_cast<char>(c));
-        c = channel_read_byte(slot);
+// The bytes of one line as they are read. A line that outgrows the limit or the
+// memory is dropped, and its remaining bytes are only counted.
+struct line_gather {
+    std::string& line;
+    bool took_any = false;
+    bool too_long = false;
+
+    void add(const uint8_t* bytes, int64_t count) {
+        if (count == 0) return;
+        took_any = true;
+        if (too_long) return;
+        if (static_cast<int64_t>(line.size()) + count > longest_line) return drop();
+        try {
+            line.append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(count));
+        } catch (const std::bad_alloc&) {
+            drop();
+        }
     }
-    if (c == read_failed) return; // the destination keeps its value; the bytes are gone
+    void drop() {
+        too_long = true;
+        std::string().swap(line);
+    }
+};
+
+// Takes the bytes that the host layer holds in memory up to the first line end or
+// end-of-file byte; returns that byte's result, or line_goes_on when the run holds none.
+int32_t take_cached_run(int32_t slot, const uint8_t* bytes, int64_t run, line_gather& gather) {
+    int64_t n = 0;
+    while (n < run && !ends_run(bytes[n])) ++n;
+    gather.add(bytes, n);
+    if (n > 0) host_consume(slot, n);
+    if (n == run) return line_goes_on;
+    if (bytes[n] == end_of_file_byte) return channel_read_byte(slot); // meets it as ever
+    host_consume(slot, 1);
+    return bytes[n];
+}
+
+// Reads a line's bytes up to the byte that ends it, which it returns: 13, 10,
+// end_of_data, read_failed, or read_stopped when the program is being stopped (the
+// window closed or Break) in the middle of a long line.
+int32_t gather_line(int32_t slot, line_gather& gather) {
+    int64_t since_check = 0;
+    for (;;) {
+        const uint8_t* bytes = nullptr;
+        int64_t run = host_cached_run(slot, &bytes);
+        if (run > 0) {
+            int32_t c = take_cached_run(slot, bytes, run, gather);
+            if (c != line_goes_on) return c;
+        } else {
+            int32_t c = channel_read_byte(slot);
+            if (c < 0 || is_line_end(c)) return c;
+            auto byte = static_cast<uint8_t>(c);
+            gather.add(&byte, 1);
+            run = 1;
+        }
+        since_check += run;
+        if (since_check >= stop_check_bytes) {
+            since_check = 0;
+            if (stop_requested.load(std::memory_order_relaxed)) return read_stopped;
+        }
+    }
+}
+
+void read_text_line(int32_t slot, rt_string* destination) {
+    static std::string line; // reused, so that a line costs no allocation of its own
+    line.clear();
+    line_gather gather{line};
+    int32_t c = gather_line(slot, gather);
+    // After a failed read the destination keeps its value; the bytes are gone.
+    if (c == read_failed || c == read_stopped) return;
+    if (c == end_of_data && !gather.took_any) return assign_past_end(destination);
     if (is_line_end(c)) finish_line_end(slot, c);
+    if (gather.too_long) {
+        rt_error(14); // the rest of the line is skipped: the next read takes the next line
+        return;
+    }
     assign_bytes(destination, line);
+    if (line.capacity() > (size_t{1} << 20)) std::string().swap(line);
 }
 
 // Binary channels deliver every byte, 26 included: a line is what comes before the
@@ -105,6 +187,11 @@ int32_t skip_rest_of_field(int32_t slot, int32_t c) {
 } // namespace
 
 int32_t channel_read_byte(int32_t slot) {
+    const uint8_t* cached = nullptr;
+    if (host_cached_run(slot, &cached) > 0 && cached[0] != end_of_file_byte) {
+        host_consume(slot, 1);
+        return cached[0];
+    }
     uint8_t byte = 0;
     int32_t code = host_read(slot, at_position, &byte, 1);
     if (code == host_end_of_file) return end_of_data; // at_end is set by the host layer
@@ -140,6 +227,7 @@ void channel_read_line(int32_t file_number, rt_string* destination) {
     int32_t slot = channel_slot(file_number);
     const host_file& f = host_record(slot);
     // The permission test comes first, so a line read from an output channel is 75.
+    if (f.can_read && !write_out_channel_file(slot)) return; // a print of it failed
     if (!f.can_read)
         rt_error(75);
     else if (f.channel.mode == mode_input)
@@ -160,6 +248,7 @@ int32_t channel_at_eof(int32_t file_number) {
     int32_t slot = channel_slot(file_number);
     const host_file& f = host_record(slot);
     // For input, the size comparison sees the end as soon as the last line is read.
+    if (f.channel.mode == mode_input) write_out_channel_file(slot);
     bool at_end = f.at_end || (f.channel.mode == mode_input && host_past_size(slot) == 1);
     return at_end ? -1 : 0;
 }
@@ -180,6 +269,7 @@ int32_t begin_value_read(int32_t file_number) {
         rt_error(75);
         return no_value_slot;
     }
+    if (!write_out_channel_file(slot)) return no_value_slot;
     return slot;
 }
 

@@ -24,6 +24,10 @@ void host_set_extended_precision();
 // Standard output and error are flushed first.
 [[noreturn]] void host_process_end(int status);
 
+// `flush` runs just before the process ends by host_process_end, so that bytes a
+// higher floor keeps in memory reach their files on every way out.
+void host_set_exit_flush(void (*flush)());
+
 // Test seam: `observer` runs with the status just before the process ends (the
 // headless harness reports the final screen from there).
 void host_set_end_observer(void (*observer)(int status));

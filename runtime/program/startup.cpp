@@ -8,7 +8,9 @@
 #include "runtime/frame/program_thread.h"
 #include "runtime/frame/rt_error.h"
 #include "runtime/frame/static_pool.h"
+#include "runtime/frame/stop_signal.h"
 #include "runtime/screen/display.h"
+#include "runtime/screen/key_queue.h"
 #include "runtime/screen/keyboard.h"
 #include "runtime/screen/text_page.h"
 #include "runtime/strings/rt_string.h"
@@ -58,14 +60,15 @@ void program_thread() {
 }
 
 void timer_thread() {
-    // The program defines no event timers: this thread only waits for the stop.
-    while (!stop_requested.load(std::memory_order_acquire)) host_sleep_ms(1);
+    // The program defines no event timers: this thread only sleeps until the stop.
+    wait_for_stop();
     threads_stopped.fetch_or(2);
 }
 
 [[noreturn]] void shutdown() {
-    stop_requested.store(1, std::memory_order_release);
+    announce_stop();
     check_requested.store(1, std::memory_order_relaxed);
+    wake_key_reader(); // a line editor waiting for a key sees the stop at once
     while (threads_stopped.load(std::memory_order_acquire) != 3) host_sleep_ms(16);
     close_all_channels();
     host_process_end(exit_code.load(std::memory_order_relaxed));
@@ -83,8 +86,8 @@ void update_thread() {
     for (;;) {
         if (close_requested.load(std::memory_order_relaxed)) break;
         refresh_time_of_day();
-        host_sleep_ms(15);
-        host_sleep_ms(1);
+        // One rest for the pass's 15 + 1 ms: no retrace flags to raise in between.
+        update_thread_rest(16);
         if (end_requested.load(std::memory_order_relaxed)) break;
         frame_pass = !frame_pass;
         if (without_display)

@@ -29,6 +29,5 @@ void run_window(int argc, char** argv) {
     if (const char* failure = host_window_load_gl_extensions()) alert_box(failure);
     if (host_window_has_framebuffer_objects()) fbo_supported.store(true);
     host_window_set_hooks({display_frame, window_resized, window_close_requested});
-    host_window_timer(8, redisplay_tick, 0);
     host_window_run();
 }

@@ -50,6 +50,7 @@ void finish_slot(frame_slots& slots, int32_t index, bool changed) {
     uint64_t sequence = sequence_of(slot.tag.load(std::memory_order_relaxed));
     slot.tag.store(slot_tag(sequence, changed ? slot_ready : slot_free), std::memory_order_release);
     slots.latest_pass.store(sequence, std::memory_order_release);
+    if (changed) slots.latest_frame.store(sequence, std::memory_order_release);
 }
 
 int32_t newest_finished_slot(const frame_slots& slots, int32_t except) {

@@ -28,6 +28,9 @@ struct frame_slots {
     uint64_t next_sequence = 1; // update thread only
     // Sequence number of the latest finished building pass, changed frame or not.
     std::atomic<uint64_t> latest_pass{0};
+    // Sequence number of the latest slot made ready: it changes only when a pass
+    // drew a new frame, which is when the window has something new to show.
+    std::atomic<uint64_t> latest_frame{0};
 };
 
 constexpr uint64_t slot_tag(uint64_t sequence, uint32_t state) {
@@ -47,7 +50,8 @@ constexpr uint64_t sequence_of(uint64_t tag) {
 int32_t take_slot(frame_slots& slots);
 
 // Update thread. The slot being built becomes ready (`changed`) or free again, and
-// its sequence is published as the latest finished pass.
+// its sequence is published as the latest finished pass (and, when ready, as the
+// latest frame).
 void finish_slot(frame_slots& slots, int32_t index, bool changed);
 
 // Update thread. The ready or shown slot with the highest sequence other than

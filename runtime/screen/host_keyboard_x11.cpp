@@ -37,7 +37,7 @@ struct raw_key {
 std::atomic<uint64_t> key_events_seen{0};
 
 // Written by the hooks, which run with the display lock held and may do no more than
-// record; read on the window thread. Single writer, single reader, no lock.
+// record (and arm the drain); read on the window thread. Single writer, single reader, no lock.
 constexpr uint32_t ring_size = 64;
 raw_key ring[ring_size];
 std::atomic<uint32_t> ring_head{0};
@@ -45,6 +45,19 @@ std::atomic<uint32_t> ring_tail{0};
 
 // Recovered keys wait at most this long when no other key follows them.
 constexpr unsigned drain_interval_ms = 10;
+// The drain is on FreeGLUT's timer (window thread only): only while keys wait, so
+// that an idle window is not woken.
+bool drain_armed = false;
+
+void drain_tick(int);
+
+// Hooks run on the window thread, the only reader of FreeGLUT's connection, so
+// arming FreeGLUT's timer there (no Xlib call) is safe.
+void arm_drain() {
+    if (drain_armed) return;
+    drain_armed = true;
+    glutTimerFunc(drain_interval_ms, drain_tick, 0);
+}
 
 bool is_recovered_symbol(KeySym symbol) {
     return symbol == XK_Pause || symbol == XK_Break || symbol == XK_ISO_Left_Tab ||
@@ -61,6 +74,7 @@ void record(const XKeyEvent& key) {
     if (tail - ring_head.load(std::memory_order_acquire) == ring_size) return;
     ring[tail % ring_size] = {key.type == KeyPress, key.keycode, key.state, ordinal};
     ring_tail.store(tail + 1, std::memory_order_release);
+    arm_drain();
 }
 
 // The event stays in the queue, so its place there tells when its turn has come.
@@ -126,8 +140,10 @@ void drain_recovered_keys() {
 
 // For a recovered key that no other key follows.
 void drain_tick(int) {
+    drain_armed = false;
     drain_recovered_keys();
-    glutTimerFunc(drain_interval_ms, drain_tick, 0);
+    if (ring_head.load(std::memory_order_relaxed) != ring_tail.load(std::memory_order_acquire))
+        arm_drain();
 }
 
 // The keycodes that carry a recovered key on any level of any group.
@@ -203,7 +219,6 @@ void install_x_hooks(Display* display, Window window) {
     // XESetWireToEvent takes the display lock itself: never call it with the lock held.
     previous_press_converter = XESetWireToEvent(display, KeyPress, press_hook);
     previous_release_converter = XESetWireToEvent(display, KeyRelease, release_hook);
-    glutTimerFunc(drain_interval_ms, drain_tick, 0);
 }
 } // namespace
 

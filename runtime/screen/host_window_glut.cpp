@@ -24,6 +24,7 @@ host_window_hooks hooks{};
 // Read by the close hook, which runs with the display lock held and so may only
 // touch plain values fixed before it was installed, and atomics.
 Window main_window = 0;
+int glut_window = 0; // the toolkit's own number of the window
 Atom protocols_atom = 0;
 Atom delete_atom = 0;
 void (*on_close)() = nullptr;
@@ -79,7 +80,7 @@ void host_window_open(int argc, char** argv, int32_t width, int32_t height, cons
     glutInitWindowSize(width, height);
     if (glutGet(GLUT_DISPLAY_MODE_POSSIBLE) == 0) host_process_end(1);
     glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
-    glutCreateWindow(title);
+    glut_window = glutCreateWindow(title);
     main_window = glXGetCurrentDrawable();
     install_close_hook(glXGetCurrentDisplay());
 }
@@ -141,7 +142,9 @@ void host_window_leave_full_screen() {
 }
 
 void host_window_post_redisplay() {
-    glutPostRedisplay();
+    // By number: the request may come while an event is being converted, when the
+    // toolkit's current window is not yet set.
+    glutPostWindowRedisplay(glut_window);
 }
 
 void host_window_swap_buffers() {

@@ -1,10 +1,12 @@
 // The key queue: a single-writer, single-reader ring without a lock. The writer
 // stores the slot and then publishes `tail` with release order; the reader acquires
-// `tail`, reads the slot and then publishes `head`.
+// `tail`, reads the slot and then publishes `head`. Each append also raises a wake
+// counter, on which a reader with nothing to read sleeps.
 #include "runtime/screen/key_queue.h"
 
 #include "runtime/frame/host_threads.h"
 #include "runtime/frame/rt_error.h"
+#include "runtime/frame/wake_counter.h"
 #include "runtime/strings/rt_string.h"
 
 #include <atomic>
@@ -21,6 +23,7 @@ struct key_slot {
 key_slot slots[16];
 std::atomic<uint8_t> head{first_offset};
 std::atomic<uint8_t> tail{first_offset};
+wake_counter arrivals;
 
 uint8_t advance(uint8_t offset) {
     offset = static_cast<uint8_t>(offset + 2);
@@ -39,6 +42,7 @@ bool key_queue_append(uint8_t character, uint8_t scan) {
     slot_at(at).character.store(character, std::memory_order_relaxed);
     slot_at(at).scan.store(scan, std::memory_order_relaxed);
     tail.store(next, std::memory_order_release);
+    wake_raise(arrivals);
     return true;
 }
 
@@ -66,4 +70,16 @@ rt_string* take_key() {
 int key_queue_length() {
     int waiting = (tail.load(std::memory_order_acquire) - head.load(std::memory_order_acquire)) / 2;
     return waiting < 0 ? waiting + 16 : waiting;
+}
+
+uint64_t key_arrivals() {
+    return wake_count(arrivals);
+}
+
+void wait_for_key_arrival(uint64_t seen, int64_t limit_ms) {
+    wake_wait(arrivals, seen, limit_ms);
+}
+
+void wake_key_reader() {
+    wake_raise(arrivals);
 }

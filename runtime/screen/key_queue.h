@@ -24,3 +24,15 @@ rt_string* take_key();
 
 // Number of waiting keys.
 int key_queue_length();
+
+// Keys appended so far (and wakes without a key). A reader notes it before it
+// finds the queue empty and then sleeps until it changes, so that a key that
+// arrives in between still ends the sleep.
+uint64_t key_arrivals();
+
+// Sleeps until key_arrivals() differs from `seen` or `limit_ms` have passed.
+// Program thread.
+void wait_for_key_arrival(uint64_t seen, int64_t limit_ms);
+
+// Ends the reader's sleep without a key, so that it sees a stop at once.
+void wake_key_reader();

@@ -201,6 +201,7 @@ void key_down(int32_t code) {
     if (pause_requested.load() & 1) {
         // The key that resumes the program is used up by it.
         pause_requested.fetch_and(static_cast<uint8_t>(~1));
+        redraw_window(); // what was drawn while paused is shown now
         return;
     }
     if (code == 13 && alt_held()) {

@@ -5,6 +5,7 @@
 #include "runtime/frame/flags.h"
 #include "runtime/frame/host_threads.h"
 #include "runtime/frame/rt_error.h"
+#include "runtime/screen/display.h"
 #include "runtime/screen/key_queue.h"
 #include "runtime/screen/line_editor.h"
 #include "runtime/screen/text_page.h"
@@ -25,20 +26,26 @@ bool targets_usable(int32_t count) {
     return true;
 }
 
-// Takes the keys of an answer typed ahead, then polls the key queue every 10 ms,
-// until Enter. False when the program is being stopped.
+// A stop that was not announced to the key queue is still seen within this time.
+constexpr int64_t key_wait_limit_ms = 100;
+
+// Takes keys until Enter: first those of an answer typed ahead, then the queue's,
+// sleeping while none waits. After each key the frame is asked for at once, so that
+// its echo is on screen without waiting for the next pass. False when the program
+// is being stopped.
 bool read_keys(line_editor& editor, int32_t mark) {
     start_typed_answer();
     for (;;) {
+        uint64_t arrivals = key_arrivals(); // before the look, so no key slips by
         std::optional<key_entry> key = take_typed_key();
-        if (!key) {
-            host_sleep_ms(10);
-            key = take_key_entry();
-        }
+        if (!key) key = take_key_entry();
         if (stop_requested.load(std::memory_order_acquire)) return false;
-        bool enter = key && editor_key(editor, *key);
+        bool taken = key.has_value();
+        bool enter = taken && editor_key(editor, *key);
         temp_cleanup(mark, 0);
+        if (taken) ask_for_frame_soon();
         if (enter) return true;
+        if (!taken) wait_for_key_arrival(arrivals, key_wait_limit_ms);
     }
 }
 

@@ -1,16 +1,22 @@
 // Whole conversions through the headless harness: the real converter on the real
 // threads, answers typed into the key queue, dialogs answered by the test, the
 // files it wrote read back, the final screen as text.
+#include "runtime/files/host_file_os.h"
+#include "runtime/frame/flags.h"
 #include "runtime/program/work_directory.h"
 #include "tests/converter/harness.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 const char* const worked_example_obj = "v 0 0 0\r\nv 1 0 0\r\nv 0 1 0\r\n"
@@ -342,5 +348,138 @@ TEST_F(conversion_test, closing_the_window_at_the_second_question) {
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(files(), (std::vector<std::string>{"model.obj"}));
     EXPECT_EQ(outcome.rows.at(17).substr(0, 3), "?  "); // the second answer never came
+}
+} // namespace
+
+namespace {
+// Faults planted in the child's system calls. They follow bytes, not calls, as real
+// faults do: the disk fills when a file reaches a size, a byte of the medium cannot
+// be read, the user closes the window while a file is being written.
+enum class fault_kind { disk_full, short_write, bad_read, close_box };
+struct planted_fault {
+    const char* label;
+    const char* file; // the file's name in the run's directory
+    long at;          // the byte where the fault begins
+    fault_kind kind;
+};
+planted_fault fault; // set by the test before the fork, read in the child
+
+bool handle_names(int handle, const char* file) {
+    char link[64], target[4096];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", handle);
+    ssize_t length = readlink(link, target, sizeof target - 1);
+    if (length <= 0) return false;
+    target[length] = '\0';
+    const char* base = std::strrchr(target, '/');
+    return base && std::strcmp(base + 1, file) == 0;
+}
+
+ssize_t planted_pwrite(int handle, const void* bytes, size_t count, off_t offset) {
+    bool reaches = offset + static_cast<off_t>(count) > fault.at;
+    if (fault.kind == fault_kind::bad_read || !reaches || !handle_names(handle, fault.file))
+        return system_file_calls.pwrite(handle, bytes, count, offset);
+    if (fault.kind == fault_kind::close_box) {
+        // The close box, then time for the shutdown to ask the program to stop.
+        if (close_requested.fetch_or(1) == 0) usleep(300 * 1000);
+        return system_file_calls.pwrite(handle, bytes, count, offset);
+    }
+    off_t room = fault.at - offset;
+    if (room > 0) return system_file_calls.pwrite(handle, bytes, static_cast<size_t>(room), offset);
+    if (fault.kind == fault_kind::short_write) return 0;
+    errno = ENOSPC;
+    return -1;
+}
+
+ssize_t planted_pread(int handle, void* buffer, size_t count, off_t offset) {
+    if (fault.kind == fault_kind::bad_read && offset + static_cast<off_t>(count) > fault.at &&
+        handle_names(handle, fault.file)) {
+        errno = EIO;
+        return -1;
+    }
+    return system_file_calls.pread(handle, buffer, count, offset);
+}
+
+void plant_fault() {
+    host_calls.pwrite = planted_pwrite;
+    host_calls.pread = planted_pread;
+}
+
+// A textured grid of columns x rows cells, two triangles each.
+std::string grid_obj(int columns, int rows) {
+    std::ostringstream obj;
+    for (int y = 0; y <= rows; ++y)
+        for (int x = 0; x <= columns; ++x) obj << "v " << x << ' ' << y << " 0\r\n";
+    for (int y = 0; y <= rows; ++y)
+        for (int x = 0; x <= columns; ++x)
+            obj << "vt " << double(x) / columns << ' ' << double(y) / rows << "\r\n";
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < columns; ++x) {
+            int a = y * (columns + 1) + x + 1, b = a + 1, c = a + columns + 1, d = c + 1;
+            obj << "f " << a << '/' << a << ' ' << b << '/' << b << ' ' << d << '/' << d << "\r\n";
+            obj << "f " << a << '/' << a << ' ' << d << '/' << d << ' ' << c << '/' << c << "\r\n";
+        }
+    return obj.str();
+}
+
+TEST_F(conversion_test, faults_give_the_dialogs_of_unbuffered_files) {
+    write("grid.obj", grid_obj(10, 10));
+    std::string complete = (convert("grid.obj", "g.jpg", "grid.wrl"), read("grid.wrl"));
+    ASSERT_GT(complete.size(), 9000u);
+    // The dialogs and the bytes the VRML file kept, as the files gave them when every
+    // transfer was its own system call.
+    struct row {
+        planted_fault planted;
+        const char* dialogs;
+        size_t vrml_bytes;
+    } rows[] = {
+        {{"the disk fills during the VRML file", "grid.wrl", 6000, fault_kind::disk_full},
+         "Unhandled Error #75 at 190; Unhandled Error #75 at 190; Unhandled Error #75 at 190; "
+         "Unhandled Error #75 at 190; ",
+         6000},
+        {{"the disk fills during a work file", "TEMP_VT.TMP", 700, fault_kind::disk_full},
+         "Unhandled Error #75 at 90; Unhandled Error #75 at 90; Unhandled Error #75 at 90; "
+         "Unhandled Error #75 at 90; ",
+         0},
+        {{"a short write of the VRML file", "grid.wrl", 3001, fault_kind::short_write},
+         "Unhandled Error #75 at 169; Unhandled Error #75 at 169; Unhandled Error #75 at 169; "
+         "Unhandled Error #75 at 169; ",
+         3001},
+        {{"a byte of the model cannot be read", "grid.obj", 2500, fault_kind::bad_read},
+         "Unhandled Error #75 at 77; Unhandled Error #75 at 77; Unhandled Error #75 at 77; "
+         "Unhandled Error #75 at 77; ",
+         0},
+    };
+    for (const row& r : rows) {
+        fault = r.planted;
+        converter_run run;
+        run.directory = directory;
+        run.answers = {"grid.obj", "g.jpg", "grid.wrl"};
+        run.box_answers = {box_answer::yes, box_answer::yes, box_answer::yes, box_answer::no};
+        run.child_setup = plant_fault;
+        converter_outcome outcome = run_converter(run);
+        std::string vrml = read("grid.wrl");
+        EXPECT_EQ(describe(dialogs_of(outcome)), r.dialogs) << r.planted.label;
+        EXPECT_EQ(outcome.status, 2) << r.planted.label;
+        EXPECT_EQ(vrml.size(), r.vrml_bytes) << r.planted.label;
+        EXPECT_EQ(vrml, complete.substr(0, vrml.size())) << r.planted.label;
+    }
+}
+
+TEST_F(conversion_test, closing_the_window_while_the_vrml_file_is_written) {
+    write("grid.obj", grid_obj(10, 10));
+    std::string complete = (convert("grid.obj", "g.jpg", "grid.wrl"), read("grid.wrl"));
+    fault = {"the close box", "grid.wrl", 5000, fault_kind::close_box};
+    converter_run run;
+    run.directory = directory;
+    run.answers = {"grid.obj", "g.jpg", "grid.wrl"};
+    run.child_setup = plant_fault;
+    converter_outcome outcome = run_converter(run);
+    EXPECT_TRUE(outcome.ended_by_close);
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_TRUE(outcome.boxes.empty());
+    // Every statement up to the one that wrote byte 5000 is in the file, whole.
+    size_t line_end = complete.find("\r\n", 5000 - 1);
+    ASSERT_NE(line_end, std::string::npos);
+    EXPECT_EQ(read("grid.wrl"), complete.substr(0, line_end + 2));
 }
 } // namespace

@@ -58,6 +58,7 @@ bool bottom_row_reads(const char* text) {
 [[noreturn]] void child(const converter_run& run) {
     answer_boxes(run.box_answers);
     host_set_end_observer(report);
+    if (run.child_setup) run.child_setup();
     char name[] = "quillform";
     char* argv[] = {name, nullptr};
     runtime_start_headless(1, argv, converter_main);

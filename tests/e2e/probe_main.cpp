@@ -7,8 +7,11 @@
 //          "resumed" (Pause holds it there);
 //   page   the known page of known_page.h on the display, "page shown" once two
 //          frames of it are on screen; then each line of standard input is
-//          answered with "done <n>" once two more frames are on screen. Idle
+//          answered with "done <n>" once two more frames, asked for after the line
+//          was read, are on screen. Idle
 //          statements after the end of the input.
+//   still  the known page as in "page", then no more frames are built (auto_display
+//          0): "page still" once the builder has stopped; then idle statements.
 //   input  three line input statements as the converter makes them: a name, then a
 //          16-bit number, each printed once read ("name <text>", "number <n>"),
 //          then a third name that only Ctrl+Break or the close box ends.
@@ -60,9 +63,14 @@ void key_statements() {
     }
 }
 
+// The window draws only when asked, so each frame is asked for: each one is drawn
+// after the call began.
 void wait_for_frames_on_screen(uint64_t count) {
-    uint64_t target = frames_put_on_screen() + count;
-    while (frames_put_on_screen() < target) host_sleep_ms(5);
+    for (uint64_t i = 0; i < count; ++i) {
+        uint64_t target = frames_put_on_screen() + 1;
+        ask_window_to_redraw();
+        while (frames_put_on_screen() < target) host_sleep_ms(5);
+    }
 }
 
 void show_known_page() {
@@ -112,6 +120,14 @@ void input_statements() {
 void probe_program() {
     if (command_line_text() == "input") input_statements();
     if (command_line_text() == "keys") key_statements();
+    if (command_line_text() == "still") {
+        show_known_page();
+        auto_display.store(0);
+        // Two passes: the second began after the store, and built nothing.
+        uint64_t passes = frame_passes_counted() + 2;
+        while (frame_passes_counted() < passes) host_sleep_ms(5);
+        std::fputs("page still\n", stderr);
+    }
     if (command_line_text() == "page") {
         show_known_page();
         answer_lines();

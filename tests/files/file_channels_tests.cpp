@@ -182,8 +182,9 @@ TEST_F(channel_test, a_failed_first_byte_leaves_the_input_open) {
     } rows[] = {{EACCES, 70}, {EIO, 75}};
     for (const row& r : rows) {
         pending_error = 0;
-        fail_read(0, r.error);
+        fail_reads_from(0, r.error);
         open_file(name("f"), mode_input, 2, 0, 13, 0, false);
+        fail_reads_from(-1, 0);
         EXPECT_EQ(pending_error, r.expected);
         EXPECT_EQ(channel_lookup(13), channel_open);
         EXPECT_EQ(host_position(channel_slot(13)), 0);

@@ -20,6 +20,8 @@ struct planned_failure {
 };
 planned_failure open_failure, read_failure, write_failure, unlink_failure;
 long write_budget = -1; // -1: unlimited
+long bad_offset = -1;   // -1: every byte reads
+int bad_offset_error = 0;
 long opens = 0;
 int open_flags = 0;
 long reads = 0;
@@ -43,6 +45,10 @@ int faulty_open(const char* path, int flags, mode_t mode) {
 
 ssize_t faulty_pread(int handle, void* buffer, size_t count, off_t offset) {
     ++reads;
+    if (bad_offset >= 0 && offset + static_cast<off_t>(count) > bad_offset) {
+        errno = bad_offset_error;
+        return -1;
+    }
     return strikes(read_failure) ? -1 : system_file_calls.pread(handle, buffer, count, offset);
 }
 
@@ -73,6 +79,10 @@ void fail_write(int skip, int error, int count) {
 void fail_unlink(int skip, int error, int count) {
     unlink_failure = {skip, error, count};
 }
+void fail_reads_from(long offset, int error) {
+    bad_offset = offset;
+    bad_offset_error = error;
+}
 void limit_writes(long bytes) {
     write_budget = bytes;
 }
@@ -99,6 +109,7 @@ void file_test::SetUp() {
     temp_base = temp_mark();
     open_failure = read_failure = write_failure = unlink_failure = {};
     write_budget = -1;
+    bad_offset = -1;
     opens = reads = 0;
     host_calls = system_file_calls;
     host_calls.open = faulty_open;

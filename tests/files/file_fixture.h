@@ -41,6 +41,10 @@ void fail_read(int skip, int error, int count = 1);
 void fail_write(int skip, int error, int count = 1);
 void fail_unlink(int skip, int error, int count = 1);
 
+// From now on every read that reaches the byte at `offset` of any file fails with
+// `error`, as on a medium that cannot give that byte; -1 ends it.
+void fail_reads_from(long offset, int error);
+
 // From now on writes move at most `bytes` more bytes in total, then nothing.
 void limit_writes(long bytes);
 

@@ -1,6 +1,8 @@
-// Prints how fast the unbuffered channels go: printing lines to a work file, then
-// reading them back line by line with the end-of-file test after each, as the
-// converter does. Not a test; run it by hand (files_bench [lines]).
+// Prints how fast the channels go: printing lines to a work file (the bytes written
+// out at the end of every line's statement, as in the converter, and once more with
+// no statement ends at all), then reading them back line by line with the
+// end-of-file test after each, as the converter does. Not a test; run it by hand
+// (files_bench [lines]).
 #include "runtime/files/file_channels.h"
 #include "runtime/files/text_io.h"
 #include "runtime/frame/rt_error.h"
@@ -35,19 +37,23 @@ int main(int argc, char** argv) {
     const std::string sample = "v 0.123456 -1.234567 2.345678";
     int32_t base = temp_mark();
 
-    auto start = std::chrono::steady_clock::now();
-    open_file(literal(file), 4, 3, 0, 14, 0, false);
-    for (long i = 0; i < lines; ++i) {
-        channel_print(14, literal(sample), false, false, true);
-        temp_cleanup(base, 0);
-    }
-    close_file(14, true);
     int64_t bytes = static_cast<int64_t>(sample.size() + 2) * lines;
-    report("print, one line each", lines, bytes, seconds_since(start));
+    for (bool statement_ends : {false, true}) {
+        auto start = std::chrono::steady_clock::now();
+        open_file(literal(file), 4, 3, 0, 14, 0, false);
+        for (long i = 0; i < lines; ++i) {
+            channel_print(14, literal(sample), false, false, true);
+            temp_cleanup(base, 0);
+            if (statement_ends) flush_channels();
+        }
+        close_file(14, true);
+        report(statement_ends ? "print, a statement each" : "print, one run", lines, bytes,
+               seconds_since(start));
+    }
 
     rt_string* line = string_new(0, false);
     long read = 0;
-    start = std::chrono::steady_clock::now();
+    auto start = std::chrono::steady_clock::now();
     open_file(literal(file), 3, 2, 0, 14, 0, false);
     do {
         channel_read_line(14, line);

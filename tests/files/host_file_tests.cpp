@@ -213,10 +213,13 @@ TEST_F(host_file_test, transfers_happen_at_the_slot_position) {
     EXPECT_EQ(host_write(slot, 0, "A", 1), host_ok);
     EXPECT_EQ(host_position(slot), 1);
     EXPECT_EQ(read_file("f"), std::string("Ab\0\0\0xy", 7));
-    // The size is asked anew each time, so growth from elsewhere is seen.
+    // The size counts every write of this process, through any slot on the file.
     EXPECT_EQ(host_size(slot), 7);
-    write_file("f", "0123456789");
-    EXPECT_EQ(host_size(slot), 10);
+    int32_t other = host_open(name("f"), access_write, 0, open_existing);
+    ASSERT_GE(other, 0);
+    EXPECT_EQ(host_write(other, 8, "z", 1), host_ok);
+    EXPECT_EQ(host_size(slot), 9);
+    EXPECT_EQ(host_past_size(slot), 0);
 }
 
 TEST_F(host_file_test, transfer_failures_translate_errno) {
@@ -240,7 +243,10 @@ TEST_F(host_file_test, transfer_failures_translate_errno) {
     };
     uint8_t buffer[3] = {7, 7, 7};
     for (const row& r : rows) {
-        (r.write ? fail_write : fail_read)(0, r.error, 1);
+        // A read fault stays, as on a medium that cannot give the byte: the layer may
+        // ask for more than the caller did and then for exactly that.
+        fail_reads_from(r.write ? -1 : 1, r.error);
+        if (r.write) fail_write(0, r.error, 1);
         int32_t code = r.write ? host_write(slot, 1, "xyz", 3) : host_read(slot, 1, buffer, 3);
         EXPECT_EQ(code, r.code) << r.label;
         EXPECT_EQ(host_position(slot), 1) << r.label;

@@ -93,12 +93,18 @@ TEST_F(text_io_test, lines_go_whole_into_the_destination) {
     EXPECT_EQ(view_of(whole), long_line);
 }
 
-TEST_F(text_io_test, one_host_read_per_byte) {
-    open_input("AB\r\nC\r\n");
+TEST_F(text_io_test, lines_come_from_memory) {
+    std::string lines;
+    for (int i = 0; i < 1000; ++i) lines += "v " + std::to_string(i) + " 0 0\r\n";
+    open_input(lines);
     long before = read_calls();
-    channel_read_line(13, variable());
-    // A, B, CR, LF, and the look-ahead at C.
-    EXPECT_EQ(read_calls() - before, 5);
+    rt_string* line = variable();
+    int read = 0;
+    for (; channel_at_eof(13) == 0; ++read) channel_read_line(13, line);
+    EXPECT_EQ(read, 1000);
+    EXPECT_EQ(view_of(line), "v 999 0 0");
+    // The file is smaller than the cache: the look at its first byte read it whole.
+    EXPECT_EQ(read_calls() - before, 0);
 }
 
 // Reads one unsigned number the way the numeric field reader does: leading blanks,
@@ -216,6 +222,7 @@ TEST_F(text_io_test, print_errors) {
         pending_error = 0;
         if (r.fault) fail_write(0, r.fault);
         channel_print(r.number, text("abc"), false, false, true);
+        flush_channels(); // the statement ends
         EXPECT_EQ(pending_error, r.error) << r.label;
     }
     EXPECT_EQ(column(12), 1);
@@ -228,12 +235,14 @@ TEST_F(text_io_test, a_short_print_keeps_what_was_written) {
     open_file(name("out"), mode_output, 3, 0, 12, 0, false);
     limit_writes(2);
     channel_print(12, text("abc"), false, false, true);
+    flush_channels(); // the statement ends
     EXPECT_EQ(pending_error, 75u);
     EXPECT_EQ(column(12), 1); // unchanged: the text did not go out whole
     // The blanks fail after the text went out: the column has moved over both.
     pending_error = 0;
     limit_writes(1);
     channel_print(12, text("d"), true, false, false);
+    flush_channels();
     EXPECT_EQ(pending_error, 75u);
     EXPECT_EQ(column(12), 3);
     close_file(12, true);
@@ -253,21 +262,28 @@ TEST_F(text_io_test, read_errors) {
     struct row {
         const char* label;
         int32_t number;
-        int fault, reads_before_fault;
+        int fault, bad_byte; // errno of every read that reaches the bad byte
         uint32_t error;
     } rows[] = {
         {"not open", 9, 0, 0, 52},
         {"an output channel", 12, 0, 0, 75},
         {"a random channel", 14, 0, 0, 54},
         {"no read permission", 15, 0, 0, 75},
-        {"a read refused", 13, EACCES, 0, 70},
-        {"a read fault", 13, EIO, 0, 75},
+        {"a read refused", 13, EACCES, 1, 70},
+        {"a read fault", 13, EIO, 1, 75},
         {"a read fault inside the line", 13, EIO, 2, 75},
+        {"a read fault at the line end", 13, EIO, 3, 75},
     };
     for (const row& r : rows) {
         pending_error = 0;
         string_assign(destination, text("unchanged"));
-        if (r.fault) fail_read(r.reads_before_fault, r.fault);
+        if (r.fault) {
+            // Opened afresh with the bad byte in place: the first byte still reads.
+            close_file(13, true);
+            fail_reads_from(r.bad_byte, r.fault);
+            open_file(name("in"), mode_input, 2, 0, 13, 0, false);
+            ASSERT_EQ(pending_error, 0u) << r.label;
+        }
         channel_read_line(r.number, destination);
         EXPECT_EQ(pending_error, r.error) << r.label;
         EXPECT_EQ(view_of(destination), "unchanged") << r.label;

@@ -177,6 +177,36 @@ TEST(frame_builder, unchanged_page_makes_no_new_frame) {
     EXPECT_EQ(ready, 1);
 }
 
+TEST(frame_builder, only_a_pass_that_draws_publishes_a_frame) {
+    display_test_page t;
+    t.build(0);
+    uint64_t first = t.slots->latest_frame.load();
+    ASSERT_NE(first, 0u);
+    // Counters 1-7 keep phase 0: nothing to show, however many passes run.
+    for (uint64_t counter = 1; counter < 8; ++counter) {
+        t.build(counter);
+        EXPECT_EQ(t.slots->latest_frame.load(), first) << "counter " << counter;
+    }
+    const struct {
+        const char* change;
+        void (*make)(display_test_page&);
+        uint64_t counter;
+    } changes[] = {
+        {"a cell", [](display_test_page& p) { p.put(3, 4, 'A', 0x1E); }, 7},
+        {"the phase", [](display_test_page&) {}, 8},
+        {"the palette", [](display_test_page& p) { p.palette[0] = 0xFF010203; }, 8},
+        {"the cursor cell", [](display_test_page& p) { p.page.cursor_column = 9; }, 8},
+    };
+    for (const auto& c : changes) {
+        uint64_t before = t.slots->latest_frame.load();
+        c.make(t);
+        t.build(c.counter);
+        EXPECT_GT(t.slots->latest_frame.load(), before) << c.change;
+        t.build(c.counter);
+        EXPECT_EQ(t.slots->latest_frame.load(), t.slots->latest_pass.load() - 1) << c.change;
+    }
+}
+
 TEST(frame_builder, redraws_only_changed_cells_over_a_copy_of_the_last_frame) {
     display_test_page t;
     t.build();

@@ -37,6 +37,21 @@ TEST(frame_slots, unchanged_pass_frees_its_slot_and_is_published) {
     EXPECT_EQ(newest_finished_slot(*slots, -1), -1);
 }
 
+TEST(frame_slots, latest_frame_follows_ready_slots_only) {
+    auto slots = std::make_unique<frame_slots>();
+    const struct {
+        bool changed;
+        uint64_t frame; // latest_frame afterwards
+    } passes[] = {{false, 0}, {true, 2}, {false, 2}, {false, 2}, {true, 5}};
+    for (const auto& pass : passes) {
+        int32_t taken = take_slot(*slots);
+        ASSERT_GE(taken, 0);
+        finish_slot(*slots, taken, pass.changed);
+        EXPECT_EQ(slots->latest_frame.load(), pass.frame);
+    }
+    EXPECT_EQ(slots->latest_pass.load(), 5u);
+}
+
 TEST(frame_slots, no_slot_while_all_are_being_built_or_shown) {
     auto slots = std::make_unique<frame_slots>();
     slots->slot[0].tag = slot_tag(5, slot_shown);

@@ -1,0 +1,252 @@
+// The read caches, write buffers and known sizes of the host file slots. Whatever a
+// slot keeps must never show: a read sees every byte written through any slot, the
+// size counts every write, and a write that fails leaves the slot where the system
+// left it. Program thread only (the last write-out at exit may run elsewhere, after
+// the program thread has stopped).
+#include "runtime/files/host_file_cache.h"
+
+#include "runtime/files/host_file.h"
+#include "runtime/files/host_file_os.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+struct slot_cache {
+    uint8_t* read_bytes = nullptr; // kept across opens of the slot
+    int64_t read_start = 0;
+    int64_t read_length = 0;
+    bool read_to_end = false; // the file ended where the cached bytes end
+    uint8_t* write_bytes = nullptr;
+    int64_t write_start = 0;
+    int64_t write_length = 0;
+    int64_t size = -1; // -1: not known
+    bool identified = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    int32_t failed_code = 0; // a write-out failure not yet taken
+    int64_t failed_at = 0;
+};
+
+// Never destroyed, like the slot table: the buffers stay reachable to the end.
+std::vector<slot_cache>& caches = *new std::vector<slot_cache>;
+int32_t pending_slots = 0;
+int32_t failed_slots = 0;
+
+// Grows with the slot table as a whole, so that a reference to one slot's cache stays
+// valid while the others are visited.
+slot_cache& cache_of(int32_t slot) {
+    if (caches.size() <= static_cast<size_t>(slot))
+        caches.resize(static_cast<size_t>(std::max(slot + 1, host_slot_count())));
+    return caches[static_cast<size_t>(slot)];
+}
+
+// An unknown identity is taken as the same file as every other: coherence first.
+bool same_file(const slot_cache& a, const slot_cache& b) {
+    return !a.identified || !b.identified || (a.device == b.device && a.inode == b.inode);
+}
+
+template <typename Visit>
+void for_each_slot_on_file(int32_t slot, Visit visit) {
+    cache_of(host_slot_count() - 1); // every slot has its cache before any is visited
+    const slot_cache& mine = cache_of(slot);
+    for (int32_t other = 0; other < host_slot_count(); ++other)
+        if (host_is_open(other) && same_file(mine, cache_of(other))) visit(other, cache_of(other));
+}
+
+uint8_t* buffer_of(uint8_t*& bytes) {
+    if (!bytes) bytes = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(host_cache_bytes)));
+    return bytes;
+}
+
+void keep_failure(int32_t slot, slot_cache& c, int32_t code, int64_t stopped_at,
+                  int64_t buffered_end) {
+    // The slot stands where an unbuffered write would have left it, unless it has
+    // moved on since.
+    if (host_record(slot).position == buffered_end) host_record(slot).position = stopped_at;
+    if (c.failed_code != 0) return; // the first failure is the one reported
+    ++failed_slots;
+    c.failed_code = code;
+    c.failed_at = stopped_at;
+}
+
+int32_t write_out_one(int32_t slot) {
+    slot_cache& c = cache_of(slot);
+    if (c.write_length == 0) return host_ok;
+    int64_t start = c.write_start, length = c.write_length, moved = 0;
+    c.write_length = 0;
+    --pending_slots;
+    int32_t code = os_write(host_handle(slot), start, c.write_bytes, length, &moved);
+    cache_wrote(slot, start, start + moved);
+    if (code == host_ok && moved == length) return host_ok;
+    if (code == host_ok) code = host_short_write;
+    keep_failure(slot, c, code, start + moved, start + length);
+    return code;
+}
+
+int32_t first_failure(int32_t current, int32_t code) {
+    return current != host_ok ? current : code;
+}
+
+bool has_pending_on_file(int32_t slot) {
+    if (pending_slots == 0) return false;
+    bool found = false;
+    for_each_slot_on_file(slot, [&](int32_t, slot_cache& c) { found |= c.write_length > 0; });
+    return found;
+}
+
+void fill(int32_t slot, slot_cache& c, int64_t position) {
+    c.read_length = 0;
+    c.read_to_end = false;
+    int64_t got = 0;
+    if (os_read(host_handle(slot), position, c.read_bytes, host_cache_bytes, &got) != host_ok)
+        return; // the caller reads directly, and so meets the failure at its own byte
+    c.read_start = position;
+    c.read_length = got;
+    c.read_to_end = got < host_cache_bytes;
+}
+
+// Whether the cache answers a read of `count` bytes at `position` (perhaps short, at
+// the file's end).
+bool covers(const slot_cache& c, int64_t position, int64_t count) {
+    int64_t end = c.read_start + c.read_length;
+    if (position < c.read_start || position > end) return false;
+    return position + count <= end || c.read_to_end;
+}
+} // namespace
+
+void cache_opened(int32_t slot, int handle) {
+    slot_cache& c = cache_of(slot);
+    if (c.write_length > 0) --pending_slots;
+    if (c.failed_code != 0) --failed_slots;
+    c = slot_cache{c.read_bytes, 0, 0, false, c.write_bytes};
+    c.identified = os_identity(handle, &c.device, &c.inode);
+    for_each_slot_on_file(slot, [](int32_t, slot_cache& other) {
+        other.read_length = 0;
+        other.size = -1;
+    });
+}
+
+int32_t cache_write_out(int32_t slot) {
+    return write_out_one(slot);
+}
+
+int32_t cache_write_out_file(int32_t slot) {
+    if (pending_slots == 0) return host_ok;
+    int32_t code = host_ok;
+    for_each_slot_on_file(slot, [&](int32_t other, slot_cache&) {
+        code = first_failure(code, write_out_one(other));
+    });
+    return code;
+}
+
+int32_t cache_write_out_all() {
+    int32_t code = host_ok;
+    for (int32_t slot = 0; pending_slots > 0 && slot < host_slot_count(); ++slot)
+        if (host_is_open(slot)) code = first_failure(code, write_out_one(slot));
+    return code;
+}
+
+int32_t cache_pending_slots() {
+    return pending_slots;
+}
+
+int32_t cache_failed_slots() {
+    return failed_slots;
+}
+
+bool cache_take_failure(int32_t slot, int32_t* code, int64_t* stopped_at) {
+    if (failed_slots == 0 || static_cast<size_t>(slot) >= caches.size()) return false;
+    slot_cache& c = cache_of(slot);
+    if (c.failed_code == 0) return false;
+    *code = c.failed_code;
+    *stopped_at = c.failed_at;
+    c.failed_code = 0;
+    --failed_slots;
+    return true;
+}
+
+bool cache_can_buffer(int32_t slot) {
+    return buffer_of(cache_of(slot).write_bytes) != nullptr;
+}
+
+int32_t cache_buffer_write(int32_t slot, int64_t position, const void* bytes, int64_t count) {
+    slot_cache& c = cache_of(slot);
+    // Another slot's pending bytes on this file go first, so that the file sees the
+    // writes in the order they were made.
+    if (pending_slots > (c.write_length > 0 ? 1 : 0)) {
+        int32_t code = host_ok;
+        for_each_slot_on_file(slot, [&](int32_t other, slot_cache&) {
+            if (other != slot) code = first_failure(code, write_out_one(other));
+        });
+        if (code != host_ok) return code;
+    }
+    bool joins = position == c.write_start + c.write_length;
+    if (c.write_length > 0 && (!joins || c.write_length + count > host_cache_bytes))
+        if (int32_t code = write_out_one(slot); code != host_ok) return code;
+    if (count == 0) return host_ok;
+    if (c.write_length == 0) {
+        c.write_start = position;
+        ++pending_slots;
+    }
+    std::memcpy(c.write_bytes + c.write_length, bytes, static_cast<size_t>(count));
+    c.write_length += count;
+    return host_ok;
+}
+
+int64_t cache_pending_from(int32_t slot) {
+    const slot_cache& c = cache_of(slot);
+    return c.write_length > 0 ? c.write_start : -1;
+}
+
+void cache_wrote(int32_t slot, int64_t start, int64_t end) {
+    if (end <= start) return;
+    for_each_slot_on_file(slot, [&](int32_t, slot_cache& c) {
+        int64_t cached_end = c.read_start + c.read_length;
+        bool overlaps = start < cached_end && end > c.read_start;
+        bool grows_past = c.read_to_end && end > cached_end; // the cached end is no more
+        if (overlaps || grows_past) {
+            c.read_length = 0;
+            c.read_to_end = false;
+        }
+        if (c.size >= 0) c.size = std::max(c.size, end);
+    });
+}
+
+int64_t cache_size(int32_t slot) {
+    slot_cache& c = cache_of(slot);
+    if (c.size >= 0) return c.size;
+    int64_t size = os_size(host_handle(slot));
+    if (size >= 0) c.size = size;
+    return size;
+}
+
+int32_t cache_read(int32_t slot, int64_t position, void* buffer, int64_t count, int64_t* moved) {
+    slot_cache& c = cache_of(slot);
+    if (count > host_cache_bytes || !buffer_of(c.read_bytes))
+        return os_read(host_handle(slot), position, buffer, count, moved);
+    if (!covers(c, position, count)) fill(slot, c, position);
+    if (c.read_length == 0 && !c.read_to_end)
+        return os_read(host_handle(slot), position, buffer, count, moved);
+    if (!covers(c, position, count)) // a fill at `position` always covers; kept for safety
+        return os_read(host_handle(slot), position, buffer, count, moved);
+    *moved = std::min(count, c.read_start + c.read_length - position);
+    std::memcpy(buffer, c.read_bytes + (position - c.read_start), static_cast<size_t>(*moved));
+    return host_ok;
+}
+
+int64_t cache_run(int32_t slot, int64_t position, const uint8_t** bytes) {
+    slot_cache& c = cache_of(slot);
+    if (has_pending_on_file(slot) || !buffer_of(c.read_bytes)) return 0;
+    int64_t end = c.read_start + c.read_length;
+    if (position < c.read_start || position >= end) {
+        if (c.read_to_end && position == end) return 0; // the end of the file
+        fill(slot, c, position);
+        end = c.read_start + c.read_length;
+        if (c.read_length == 0) return 0;
+    }
+    *bytes = c.read_bytes + (position - c.read_start);
+    return end - position;
+}
