@@ -136,18 +136,14 @@ void write_texture_points(converter_variables& v) {
     } while (!loop_ends(channel_at_eof(texture_points_channel), 170));
 }
 
-// Reads one face's numbers in order; the reads stop at the first that fails.
-void read_face(converter_variables& v, uint32_t six_line, uint32_t nine_line) {
-    bool nine = v.slash_count == 6;
-    int32_t* six_targets[] = {&v.face_v1, &v.face_t1, &v.face_v2,
-                              &v.face_t2, &v.face_v3, &v.face_t3};
-    int32_t* nine_targets[] = {&v.face_v1, &v.face_t1, &v.face_n1, &v.face_v2, &v.face_t2,
-                               &v.face_n2, &v.face_v3, &v.face_t3, &v.face_n3};
-    int32_t** targets = nine ? nine_targets : six_targets;
-    for (int i = 0; i < (nine ? 9 : 6) && pending_error == 0; ++i)
+// Reads one face's six numbers, "v vt" three times: the scan writes every triangle
+// in that one form. The reads stop at the first that fails.
+void read_face(converter_variables& v, uint32_t line) {
+    int32_t* targets[] = {&v.face_v1, &v.face_t1, &v.face_v2, &v.face_t2, &v.face_v3, &v.face_t3};
+    for (int i = 0; i < 6 && pending_error == 0; ++i)
         *targets[i] = static_cast<int32_t>(read_number_field(faces_channel, int32_type_word));
     end_of_values();
-    end_statement(nine ? nine_line : six_line);
+    end_statement(line);
 }
 
 // OBJ indices count from 1, VRML indices from 0. Lowered in 64 bits: an index that
@@ -173,7 +169,7 @@ void write_index_line(int32_t a, int32_t b, int32_t c, uint32_t line) {
 
 void write_vertex_indices(converter_variables& v) {
     do {
-        read_face(v, 183, 185);
+        read_face(v, 183);
         lower_index(v.face_v1, 187);
         lower_index(v.face_v2, 188);
         lower_index(v.face_v3, 189);
@@ -183,7 +179,7 @@ void write_vertex_indices(converter_variables& v) {
 
 void write_texture_indices(converter_variables& v) {
     do {
-        read_face(v, 200, 202);
+        read_face(v, 200);
         lower_index(v.face_t1, 204);
         lower_index(v.face_t2, 205);
         lower_index(v.face_t3, 206);

@@ -43,13 +43,15 @@ for display in unset ":$bogus"; do
     status=$?
     set -e
     [ "$status" = 0 ] || fail "$label: status $status; $(cat err.txt)"
-    diff <(screen_lines model.obj tex.jpg model.wrl; progress_lines) out.txt ||
+    { screen_lines model.obj tex.jpg model.wrl; progress_lines; } > expected.txt
+    diff expected.txt out.txt ||
         fail "$label: standard output differs"
     [ ! -s err.txt ] || fail "$label: standard error: $(cat err.txt)"
-    cmp <(expected_vrml tex.jpg) model.wrl || fail "$label: model.wrl is not the expected file"
+    expected_vrml tex.jpg > expected.wrl
+    cmp expected.wrl model.wrl || fail "$label: model.wrl is not the expected file"
     [ "$(ls "$work/bin")" = quillform ] || fail "$label: wrote next to the program"
     no_work_left
-    rm model.wrl out.txt err.txt
+    rm model.wrl out.txt err.txt expected.txt expected.wrl
 done
 
 # A missing model: the box on standard error, answered No, status 2. The VRML file
@@ -59,9 +61,11 @@ set +e
 status=$?
 set -e
 [ "$status" = 2 ] || fail "missing model: status $status"
-diff <(screen_lines nothing.obj tex.jpg empty.wrl) out.txt || fail "missing model: standard output"
-diff <(printf '%s\n' '--- Unhandled Error #53 ---' 'Line:65' 'File not found' 'Continue?' \
-    '--- answered No') err.txt || fail "missing model: standard error"
+screen_lines nothing.obj tex.jpg empty.wrl > expected.txt
+diff expected.txt out.txt || fail "missing model: standard output"
+printf '%s\n' '--- Unhandled Error #53 ---' 'Line:65' 'File not found' 'Continue?' \
+    '--- answered No' > expected.txt
+diff expected.txt err.txt || fail "missing model: standard error"
 [ -f empty.wrl ] && [ ! -s empty.wrl ] || fail "missing model: empty.wrl should exist, empty"
 no_work_left
 
@@ -99,7 +103,8 @@ status=$?
 set -e
 [ "$status" = 0 ] || fail "accented texture: status $status"
 grep -qxF '? my"tex\é.jpg' out.txt || fail "accented texture: screen line"
-cmp <(expected_vrml 'my\"tex\\é.jpg') accent.wrl || fail "accented texture: VRML file"
+expected_vrml 'my\"tex\\é.jpg' > expected.wrl
+cmp expected.wrl accent.wrl || fail "accented texture: VRML file"
 no_work_left
 
 # Signals: the work directory goes with the run, which ends as the signal says.

@@ -73,10 +73,16 @@ bool bottom_row_reads(const char* text) {
     } else if (run.press_key_at_end || run.close_at_prompt) {
         while (!bottom_row_reads("Press any key to continue")) host_sleep_ms(5);
         host_sleep_ms(run.close_at_prompt ? 300 : 50);
-        if (run.close_at_prompt)
+        if (run.close_at_prompt) {
             close_requested.fetch_or(1);
-        else
-            type(" ");
+        } else {
+            // The program end first drops the keys typed before it, and on a loaded
+            // machine the prompt can show well before that: a key lost so is typed again.
+            for (;;) {
+                type(" ");
+                host_sleep_ms(1000);
+            }
+        }
     }
     for (;;) host_sleep_ms(100);
 }

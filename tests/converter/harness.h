@@ -16,7 +16,7 @@ struct converter_run {
     bool press_key_at_end = true;       // a key once "Press any key to continue" shows
     int close_after_answers = -1;       // >= 0: the close box after that many answers
     bool close_at_prompt = false;       // the close box a moment after "Press any key to continue"
-    void (*child_setup)() = nullptr;    // run in the child before start-up (to patch system calls)
+    void (*child_setup)() = nullptr;    // run in the child before start-up (patched calls, a user)
 };
 
 struct converter_outcome {
