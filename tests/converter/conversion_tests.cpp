@@ -3,6 +3,7 @@
 // files it wrote read back, the final screen as text.
 #include "runtime/files/host_file_os.h"
 #include "runtime/frame/flags.h"
+#include "runtime/program/work_directory.h"
 #include "tests/converter/harness.h"
 
 #include <gtest/gtest.h>
@@ -256,6 +257,33 @@ TEST_F(conversion_test, vrml_file_never_opened_over_the_model) {
     ASSERT_FALSE(work_file.boxes.empty());
     EXPECT_EQ(dialogs_of(work_file)[0].title, "Unhandled Error #64");
     EXPECT_EQ(dialogs_of(work_file)[0].line, 65u);
+}
+
+// A batch run keeps its work files in a directory of its own: they are made and
+// deleted there, and the name checks look at them there, not in the current one.
+TEST_F(conversion_test, work_files_in_a_work_directory_of_their_own) {
+    write("model.obj", worked_example_obj);
+    std::string work = directory + "/work";
+    ASSERT_EQ(mkdir(work.c_str(), 0700), 0);
+    set_work_directory(work + "/");
+    converter_outcome outcome = convert("model.obj", "tex.jpg", "TEMP_V.TMP");
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_TRUE(outcome.boxes.empty()); // no work file of this run is called that here
+    EXPECT_EQ(files(), (std::vector<std::string>{"TEMP_V.TMP", "model.obj", "work"}));
+    EXPECT_NE(read("TEMP_V.TMP").find("point ["), std::string::npos);
+
+    converter_outcome over_work_file = convert("model.obj", "tex.jpg", work + "/TEMP_VT.TMP",
+                                               std::deque<box_answer>(500, box_answer::yes));
+    set_work_directory("");
+    ASSERT_FALSE(over_work_file.boxes.empty());
+    EXPECT_EQ(dialogs_of(over_work_file)[0].title, "Unhandled Error #64");
+    EXPECT_EQ(dialogs_of(over_work_file)[0].line, 64u);
+    DIR* dir = opendir(work.c_str());
+    ASSERT_NE(dir, nullptr);
+    int entries = 0;
+    while (readdir(dir)) ++entries;
+    closedir(dir);
+    EXPECT_EQ(entries, 2) << "work files left in the work directory"; // "." and ".."
 }
 
 TEST_F(conversion_test, mended_records) {
