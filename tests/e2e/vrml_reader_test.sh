@@ -2,7 +2,8 @@
 # The VRML files proven by an independent reader. Three models are converted in
 # batch mode: the example cube, a model whose texture name holds a double quote, a
 # backslash and an accented letter, and a messy exported model (comments, groups,
-# materials, smoothing groups, polygons and relative indices). tovrmlx3d must read
+# materials, smoothing groups, polygons, relative indices, faces without texture
+# indices and faces with normals). tovrmlx3d must read
 # each without an error or a warning. Then view3dscene renders the converted cube,
 # and the picture must show the texture's colours where the cube is; the same scene
 # with its texture missing shows none, which proves that the check can fail.
@@ -15,9 +16,8 @@ printf '%s\r\n' '# exported by a modelling tool' 'mtllib house.mtl' '' 'o house'
     'vt 0 0' 'vt 1 0' 'vt 1 0.5' 'vt 0.5 1' 'vt 0 0.5' \
     'usemtl wall' 's 1' 'f -5/-5 -4/-4 -3/-3 -2/-2 -1/-1' '' 'g back' \
     'v 0 0 -1' 'v 2 0 -1' 'v 2 1 -1' 'v 0 1 -1' 'vt 0 0' 'vt 1 0' 'vt 1 1' 'vt 0 1' \
-    'f -4/-4 -3/-3 -2/-2 -1/-1' 'usemtl floor' 's off' 'f 1/1 6/6 9/9 5/5' > house.obj
-# Once faces without texture indices and faces with normals are scanned, append
-# 'f 1//1 2//1 6//1' and 'f 2/2/1 7/7/1 6/6/1' to house.obj as well.
+    'f -4/-4 -3/-3 -2/-2 -1/-1' 'usemtl floor' 's off' 'f 1/1 6/6 9/9 5/5' \
+    'vn 0 0 1' 'f 1//1 2//1 6//1' 'f 2/2/1 7/7/1 6/6/1' > house.obj
 
 convert_model() { # obj texture wrl
     local status=0
@@ -30,7 +30,7 @@ convert_model cube.obj 'my"tex\é.jpg' accent.wrl
 convert_model house.obj house.jpg house.wrl
 grep -qxF 'url "my\"tex\\é.jpg"' <(tr -d '\r' < accent.wrl) || fail "accent.wrl: url line"
 triangles=$(tr -d '\r' < house.wrl | sed -n '/^coordIndex \[/,/^\]/p' | grep -c -- '-1,$' || true)
-[ "$triangles" = 7 ] || fail "house.wrl: $triangles triangles, not 7"
+[ "$triangles" = 9 ] || fail "house.wrl: $triangles triangles, not 9"
 
 for scene in cube.wrl accent.wrl house.wrl; do
     status=0
