@@ -156,7 +156,7 @@ bool written_out_before(int32_t slot) {
 // The process may end without the shutdown (a critical error): the pending bytes
 // still reach their files.
 void write_out_at_exit() {
-    host_write_out_all();
+    host_write_out_at_exit();
 }
 
 int32_t mode_from_letter(uint8_t letter) {
@@ -267,7 +267,7 @@ void delete_files(rt_string* pattern) {
 
 void flush_channels() {
     if (!host_writes_waiting()) return;
-    host_write_out_all();
+    host_secure_pending();
     report_write_failures();
 }
 

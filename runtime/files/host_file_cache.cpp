@@ -5,8 +5,8 @@
 // the program thread has stopped).
 #include "runtime/files/host_file_cache.h"
 
-#include "runtime/files/host_file.h"
 #include "runtime/files/host_file_os.h"
+#include "runtime/files/host_file_table.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -28,7 +28,16 @@ struct slot_cache {
     ino_t inode = 0;
     int32_t failed_code = 0; // a write-out failure not yet taken
     int64_t failed_at = 0;
+    int64_t reserved_start = 0; // blocks reserved ahead over [start, end)
+    int64_t reserved_end = 0;
+    bool reserve_unsupported = false; // the file system cannot reserve: write out instead
+    int64_t reserve_again_at = 0;     // after a refusal, no new try before this end
+    bool reserved_any = false;        // something may be reserved past the end
 };
+
+// How far ahead of the pending bytes a reservation reaches: one reservation serves
+// many statements' worth of lines.
+constexpr int64_t reserve_ahead = 4 << 20;
 
 // Never destroyed, like the slot table: the buffers stay reachable to the end.
 std::vector<slot_cache>& caches = *new std::vector<slot_cache>;
@@ -90,6 +99,48 @@ int32_t first_failure(int32_t current, int32_t code) {
     return current != host_ok ? current : code;
 }
 
+// Reserves the space the slot's pending bytes need, reaching well ahead of them; the
+// reserved range grows on from where it ended when the bytes follow on from it.
+bool reserve(int32_t slot, slot_cache& c, int64_t pending_end) {
+    bool follows = c.reserved_end > c.reserved_start && c.write_start >= c.reserved_start &&
+                   c.write_start <= c.reserved_end;
+    int64_t from = follows ? c.reserved_end : c.write_start;
+    int64_t to = pending_end + reserve_ahead;
+    c.reserved_any = true; // a refused reservation may have taken some blocks
+    switch (os_reserve(host_handle(slot), from, to - from)) {
+    case reserve_result::done:
+        c.reserved_start = follows ? c.reserved_start : c.write_start;
+        c.reserved_end = to;
+        return true;
+    case reserve_result::unsupported: c.reserve_unsupported = true; return false;
+    case reserve_result::refused:
+        // A disk that had no room will seldom have it at the next statement: the
+        // statement ends write out, and the next try waits for more bytes to go out.
+        c.reserve_again_at = to;
+        return false;
+    }
+    return false;
+}
+
+// The slot's pending bytes can no longer fail for lack of space: they lie in reserved
+// space, or get it now, or go out now (and a failure is kept as at any write-out).
+int32_t secure_one(int32_t slot) {
+    slot_cache& c = cache_of(slot);
+    if (c.write_length == 0) return host_ok;
+    int64_t pending_end = c.write_start + c.write_length;
+    if (!c.reserve_unsupported) {
+        if (c.write_start >= c.reserved_start && pending_end <= c.reserved_end) return host_ok;
+        if (pending_end >= c.reserve_again_at && reserve(slot, c, pending_end)) return host_ok;
+    }
+    return write_out_one(slot);
+}
+
+// The reservations on the file are gone (it was cut or emptied).
+void forget_reservations(int32_t slot) {
+    for_each_slot_on_file(slot,
+                          [](int32_t, slot_cache& c) { c.reserved_start = c.reserved_end = 0; });
+}
+
 bool has_pending_on_file(int32_t slot) {
     if (pending_slots == 0) return false;
     bool found = false;
@@ -126,7 +177,30 @@ void cache_opened(int32_t slot, int handle) {
     for_each_slot_on_file(slot, [](int32_t, slot_cache& other) {
         other.read_length = 0;
         other.size = -1;
+        other.reserved_start = other.reserved_end = 0; // an emptied file keeps none
     });
+}
+
+int32_t cache_secure_all() {
+    int32_t code = host_ok;
+    for (int32_t slot = 0; pending_slots > 0 && slot < host_slot_count(); ++slot)
+        if (host_is_open(slot)) code = first_failure(code, secure_one(slot));
+    return code;
+}
+
+void cache_give_back(int32_t slot) {
+    slot_cache& c = cache_of(slot);
+    if (!c.reserved_any) return;
+    // Another slot's bytes still waiting for the file keep the space they may need.
+    if (has_pending_on_file(slot)) return;
+    c.reserved_any = false;
+    os_give_back(host_handle(slot));
+    forget_reservations(slot);
+}
+
+void cache_give_back_all() {
+    for (int32_t slot = 0; slot < host_slot_count(); ++slot)
+        if (host_is_open(slot)) cache_give_back(slot);
 }
 
 int32_t cache_write_out(int32_t slot) {
