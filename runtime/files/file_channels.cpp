@@ -266,7 +266,7 @@ void delete_files(rt_string* pattern) {
 }
 
 void flush_channels() {
-    if (!host_writes_waiting()) return;
+    if (!host_unsecured_writes()) return;
     host_secure_pending();
     report_write_failures();
 }

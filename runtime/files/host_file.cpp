@@ -198,6 +198,10 @@ int32_t host_secure_pending() {
     return cache_secure_all();
 }
 
+bool host_unsecured_writes() {
+    return cache_unsecured();
+}
+
 int32_t host_write_out_at_exit() {
     int32_t code = cache_write_out_all();
     cache_give_back_all();

@@ -49,6 +49,10 @@ int32_t host_write_out_all();
 // now, so that a failure is told as at any write-out. The first failure's code.
 int32_t host_secure_pending();
 
+// Whether host_secure_pending has anything to do: pending bytes that may lie outside
+// reserved space, or a write-out failure not yet taken.
+bool host_unsecured_writes();
+
 // The last write-out when the process ends without closing its files: every slot's
 // pending bytes, then the space reserved beyond each file's end given back.
 int32_t host_write_out_at_exit();

@@ -24,6 +24,7 @@ struct slot_cache {
     int64_t write_length = 0;
     int64_t size = -1; // -1: not known
     bool identified = false;
+    bool shared = false; // another slot was open on the same file at some time
     dev_t device = 0;
     ino_t inode = 0;
     int32_t failed_code = 0; // a write-out failure not yet taken
@@ -43,12 +44,16 @@ constexpr int64_t reserve_ahead = 4 << 20;
 std::vector<slot_cache>& caches = *new std::vector<slot_cache>;
 int32_t pending_slots = 0;
 int32_t failed_slots = 0;
+bool unsecured = false; // pending bytes may lie outside reserved space
 
 // Grows with the slot table as a whole, so that a reference to one slot's cache stays
 // valid while the others are visited.
-slot_cache& cache_of(int32_t slot) {
-    if (caches.size() <= static_cast<size_t>(slot))
-        caches.resize(static_cast<size_t>(std::max(slot + 1, host_slot_count())));
+[[gnu::noinline]] void grow_caches(int32_t slot) {
+    caches.resize(static_cast<size_t>(std::max(slot + 1, host_slot_count())));
+}
+
+inline slot_cache& cache_of(int32_t slot) {
+    if (caches.size() <= static_cast<size_t>(slot)) grow_caches(slot);
     return caches[static_cast<size_t>(slot)];
 }
 
@@ -57,8 +62,14 @@ bool same_file(const slot_cache& a, const slot_cache& b) {
     return !a.identified || !b.identified || (a.device == b.device && a.inode == b.inode);
 }
 
+// A slot that never shared its file visits only itself: the common case costs no
+// walk over the table.
 template <typename Visit>
 void for_each_slot_on_file(int32_t slot, Visit visit) {
+    if (!cache_of(slot).shared) {
+        if (host_is_open(slot)) visit(slot, cache_of(slot));
+        return;
+    }
     cache_of(host_slot_count() - 1); // every slot has its cache before any is visited
     const slot_cache& mine = cache_of(slot);
     for (int32_t other = 0; other < host_slot_count(); ++other)
@@ -137,12 +148,14 @@ int32_t secure_one(int32_t slot) {
 
 // The reservations on the file are gone (it was cut or emptied).
 void forget_reservations(int32_t slot) {
+    unsecured = true;
     for_each_slot_on_file(slot,
                           [](int32_t, slot_cache& c) { c.reserved_start = c.reserved_end = 0; });
 }
 
 bool has_pending_on_file(int32_t slot) {
     if (pending_slots == 0) return false;
+    if (!cache_of(slot).shared) return cache_of(slot).write_length > 0;
     bool found = false;
     for_each_slot_on_file(slot, [&](int32_t, slot_cache& c) { found |= c.write_length > 0; });
     return found;
@@ -174,14 +187,24 @@ void cache_opened(int32_t slot, int handle) {
     if (c.failed_code != 0) --failed_slots;
     c = slot_cache{c.read_bytes, 0, 0, false, c.write_bytes};
     c.identified = os_identity(handle, &c.device, &c.inode);
-    for_each_slot_on_file(slot, [](int32_t, slot_cache& other) {
+    c.shared = true; // for now, so that the walk below meets every slot on the file
+    int32_t on_file = 0;
+    for_each_slot_on_file(slot, [&](int32_t, slot_cache& other) {
+        ++on_file;
         other.read_length = 0;
         other.size = -1;
         other.reserved_start = other.reserved_end = 0; // an emptied file keeps none
     });
+    for_each_slot_on_file(slot, [&](int32_t, slot_cache& other) { other.shared = on_file > 1; });
+    unsecured = true;
+}
+
+bool cache_unsecured() {
+    return unsecured || failed_slots > 0;
 }
 
 int32_t cache_secure_all() {
+    unsecured = false;
     int32_t code = host_ok;
     for (int32_t slot = 0; pending_slots > 0 && slot < host_slot_count(); ++slot)
         if (host_is_open(slot)) code = first_failure(code, secure_one(slot));
@@ -267,6 +290,8 @@ int32_t cache_buffer_write(int32_t slot, int64_t position, const void* bytes, in
     }
     std::memcpy(c.write_bytes + c.write_length, bytes, static_cast<size_t>(count));
     c.write_length += count;
+    if (c.write_start < c.reserved_start || c.write_start + c.write_length > c.reserved_end)
+        unsecured = true;
     return host_ok;
 }
 

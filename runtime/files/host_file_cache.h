@@ -26,6 +26,10 @@ int32_t cache_write_out_all();
 // write-out where the space cannot be reserved. The first write-out failure's code.
 int32_t cache_secure_all();
 
+// Whether a statement end has anything to do: pending bytes that may lie outside
+// reserved space, or a failure not yet taken.
+bool cache_unsecured();
+
 // Gives back the space reserved beyond the file's end, unless another slot's pending
 // bytes on the file may still need it; of one slot, or of every slot.
 void cache_give_back(int32_t slot);
