@@ -117,14 +117,15 @@ bool reserve(int32_t slot, slot_cache& c, int64_t pending_end) {
                    c.write_start <= c.reserved_end;
     int64_t from = follows ? c.reserved_end : c.write_start;
     int64_t to = pending_end + reserve_ahead;
-    c.reserved_any = true; // a refused reservation may have taken some blocks
     switch (os_reserve(host_handle(slot), from, to - from)) {
     case reserve_result::done:
+        c.reserved_any = true;
         c.reserved_start = follows ? c.reserved_start : c.write_start;
         c.reserved_end = to;
         return true;
     case reserve_result::unsupported: c.reserve_unsupported = true; return false;
     case reserve_result::refused:
+        c.reserved_any = true; // a refused reservation may have taken some blocks
         // A disk that had no room will seldom have it at the next statement: the
         // statement ends write out, and the next try waits for more bytes to go out.
         c.reserve_again_at = to;
