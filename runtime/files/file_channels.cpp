@@ -130,6 +130,7 @@ void prepare_channel(int32_t slot, int32_t mode, int64_t record_length) {
 // is running: the first one becomes the pending error. The print column of a failed
 // channel is set back to where the unbuffered write would have left it.
 void report_write_failures() {
+    if (!host_write_failed()) return;
     for (int32_t n = 1; n <= table_size; ++n) {
         int32_t code = 0;
         int64_t stopped_at = 0;

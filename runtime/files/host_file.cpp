@@ -212,6 +212,10 @@ bool host_writes_waiting() {
     return cache_pending_slots() > 0 || cache_failed_slots() > 0;
 }
 
+bool host_write_failed() {
+    return cache_failed_slots() > 0;
+}
+
 bool host_take_write_failure(int32_t slot, int32_t* code, int64_t* stopped_at) {
     return host_is_open(slot) && cache_take_failure(slot, code, stopped_at);
 }

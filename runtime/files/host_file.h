@@ -60,6 +60,9 @@ int32_t host_write_out_at_exit();
 // Whether any slot holds pending bytes or a failure not yet taken.
 bool host_writes_waiting();
 
+// Whether any slot holds a write-out failure not yet taken.
+bool host_write_failed();
+
 // Takes the failure of a write-out of the slot's bytes: the code an unbuffered write
 // would have given and the file offset where the bytes stopped.
 bool host_take_write_failure(int32_t slot, int32_t* code, int64_t* stopped_at);
