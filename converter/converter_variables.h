@@ -14,7 +14,7 @@ struct converter_variables {
     rt_string* line_buffer;  // every line read from a file
     rt_string* work_line;    // the line being examined or written
     float line_length;
-    float slash_count; // slashes in the last face line written; 6 = nine-index faces
+    float slash_count; // slashes in the last triangle written; 6 (corners with normals): no flip
     double scan_index;
     float tex_u;
     float tex_v;

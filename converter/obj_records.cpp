@@ -2,6 +2,8 @@
 #include "converter/obj_records.h"
 
 #include <charconv>
+#include <cmath>
+#include <limits>
 
 namespace {
 bool is_separator(char c) {
@@ -19,49 +21,51 @@ size_t digits_at(std::string_view text, size_t at) {
     return count;
 }
 
-std::string join(const std::vector<std::string>& parts) {
-    std::string line;
-    for (const std::string& part : parts) {
-        if (!line.empty()) line += ' ';
-        line += part;
-    }
-    return line;
+// Appends the field, or "0" when it is missing or not a plain number.
+std::string_view append_number_field(std::string_view text, size_t& at, std::string& line) {
+    std::string_view field = next_field(text, at);
+    if (!is_plain_number(field)) field = "0";
+    line.append(field);
+    return field;
 }
 
-// A corner "v/vt/vn" with each negative index turned into the absolute one.
-std::string resolve_corner(std::string_view corner, const record_counts& counts, bool& changed) {
-    const int64_t totals[] = {counts.points, counts.texture_points, counts.normals};
-    std::string resolved;
-    size_t part = 0;
-    for (size_t start = 0;; ++part) {
-        size_t slash = corner.find('/', start);
-        std::string_view index = corner.substr(start, slash - start);
-        int64_t value = 0;
-        auto [end, error] = std::from_chars(index.data(), index.data() + index.size(), value);
-        if (part < 3 && error == std::errc() && end == index.data() + index.size() && value < 0) {
-            resolved += std::to_string(totals[part] + 1 + value);
-            changed = true;
-        } else {
-            resolved += index;
-        }
-        if (slash == std::string_view::npos) break;
-        resolved += '/';
-        start = slash + 1;
-    }
-    return resolved;
+// An index as written: absolute from 1, or relative to the `total` records read so
+// far when negative. False for 0, for one outside 1..total, and for a non-number.
+bool resolve_index(std::string_view text, int64_t total, int64_t& index) {
+    int64_t value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()) return false;
+    index = value < 0 ? total + 1 + value : value;
+    return value != 0 && index >= 1 && index <= total;
+}
+
+// "v", "v/vt", "v//vn", "v/vt/vn" (an empty texture part names no texture point).
+bool read_corner(std::string_view field, const record_counts& counts, face_corner& corner) {
+    size_t first = field.find('/');
+    corner.slashes = 0;
+    for (char c : field) corner.slashes += c == '/';
+    corner.texture = 1;
+    if (corner.slashes > 2 || !resolve_index(field.substr(0, first), counts.points, corner.vertex))
+        return false;
+    if (first == std::string_view::npos) return true;
+    std::string_view rest = field.substr(first + 1);
+    std::string_view texture = rest.substr(0, rest.find('/'));
+    return texture.empty() || resolve_index(texture, counts.texture_points, corner.texture);
+}
+
+void append_integer(std::string& line, int64_t value) {
+    char digits[24];
+    auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
+    (void)error; // 24 characters hold every 64-bit value
+    line.append(digits, end);
 }
 } // namespace
 
-std::vector<std::string_view> record_fields(std::string_view text) {
-    std::vector<std::string_view> fields;
-    size_t at = 0;
-    while (at < text.size()) {
-        while (at < text.size() && is_separator(text[at])) ++at;
-        size_t start = at;
-        while (at < text.size() && !is_separator(text[at])) ++at;
-        if (at > start) fields.push_back(text.substr(start, at - start));
-    }
-    return fields;
+std::string_view next_field(std::string_view text, size_t& at) {
+    while (at < text.size() && is_separator(text[at])) ++at;
+    size_t start = at;
+    while (at < text.size() && !is_separator(text[at])) ++at;
+    return text.substr(start, at - start);
 }
 
 bool is_plain_number(std::string_view field) {
@@ -85,29 +89,48 @@ bool is_plain_number(std::string_view field) {
     return at == field.size();
 }
 
-std::string point_fields(std::string_view text) {
-    std::vector<std::string_view> fields = record_fields(text);
-    std::vector<std::string> kept;
-    for (size_t i = 0; i < 3; ++i)
-        kept.emplace_back(i < fields.size() && is_plain_number(fields[i]) ? fields[i] : "0");
-    return join(kept);
+double plain_number_value(std::string_view field) {
+    if (!field.empty() && field[0] == '+') field.remove_prefix(1);
+    double value = 0;
+    auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
+    (void)end;
+    return error == std::errc() ? value : std::numeric_limits<double>::quiet_NaN();
 }
 
-std::string texture_pair_fields(std::string_view text) {
-    std::vector<std::string_view> fields = record_fields(text);
-    std::vector<std::string> kept;
-    for (size_t i = 0; i < 2; ++i) kept.emplace_back(i < fields.size() ? fields[i] : "0");
-    return join(kept);
+void append_point_fields(std::string_view text, std::string& line, double xyz[3]) {
+    size_t at = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (i > 0) line += ' ';
+        xyz[i] = plain_number_value(append_number_field(text, at, line));
+    }
 }
 
-std::vector<std::string> face_triangles(std::string_view text, const record_counts& counts) {
-    bool changed = false;
-    std::vector<std::string> corners;
-    for (std::string_view corner : record_fields(text))
-        corners.push_back(resolve_corner(corner, counts, changed));
-    if (corners.size() <= 3) return {changed ? join(corners) : std::string(text)};
-    std::vector<std::string> triangles;
-    for (size_t k = 1; k + 1 < corners.size(); ++k)
-        triangles.push_back(join({corners[0], corners[k], corners[k + 1]}));
-    return triangles;
+void append_texture_pair(std::string_view text, std::string& line) {
+    size_t at = 0;
+    append_number_field(text, at, line);
+    line += ' ';
+    append_number_field(text, at, line);
+}
+
+face_reading read_face_corners(std::string_view text, const record_counts& counts,
+                               std::vector<face_corner>& corners) {
+    corners.clear();
+    bool valid = true;
+    size_t at = 0;
+    for (std::string_view field; !(field = next_field(text, at)).empty();) {
+        corners.emplace_back();
+        valid = read_corner(field, counts, corners.back()) && valid;
+    }
+    if (corners.size() < 3) return face_reading::too_few;
+    return valid ? face_reading::polygon : face_reading::bad_index;
+}
+
+void append_face_line(std::string& line, const face_corner& a, const face_corner& b,
+                      const face_corner& c) {
+    for (const face_corner* corner : {&a, &b, &c}) {
+        if (corner != &a) line += ' ';
+        append_integer(line, corner->vertex);
+        line += ' ';
+        append_integer(line, corner->texture);
+    }
 }

@@ -1,101 +1,136 @@
-// The OBJ scan. Each line is trimmed and tested for "v ", "vt" and "f " in turn; the
-// record key is blanked and the rest goes to its work file. Points keep three plain
-// numbers, texture points two fields, and faces become triangles with absolute
-// indices whose slashes are blanks, so the writer can read them back as numbers.
+// The OBJ scan. Each line is trimmed and tested for the keys "v", "vt" and "f"; the rest of
+// a record goes to its work file in one form: points as three plain numbers,
+// texture points as two, faces as triangles of "v vt" pairs with absolute indices,
+// so the writer can read every face back as six numbers. The line is examined as a
+// view of a buffer that is kept from line to line, so a line costs no allocation.
 #include "converter/obj_scan.h"
 
 #include "converter/converter_variables.h"
 #include "converter/obj_records.h"
+#include "converter/polygon_triangles.h"
 #include "converter/statements.h"
 #include "runtime/files/file_channels.h"
 #include "runtime/files/text_io.h"
 #include "runtime/frame/rt_error.h"
 #include "runtime/strings/rt_string.h"
-#include "runtime/strings/string_ops.h"
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
-record_counts counts;
+// What the scan keeps from line to line; the buffers keep their size.
+struct scan_state {
+    record_counts counts;
+    std::vector<double> positions; // x, y, z of every point read: faces are cut by them
+    std::string line;              // the trimmed line, copied out of line_buffer
+    std::string record;            // the record as it goes to its work file
+    std::vector<face_corner> corners;
+    std::vector<double> polygon; // positions of the face's corners
+    std::vector<uint32_t> triangles;
+    polygon_scratch scratch;
+    bool bad_face_shown = false;
+};
+scan_state state;
 
-bool starts_with(rt_string* line, const char* key) {
-    return condition(string_equal(substring(line, 1, 2, true), literal(key)));
+void reset_state() {
+    state.counts = record_counts{};
+    state.positions.clear();
+    state.bad_face_shown = false;
 }
 
-// Blanks the two characters of the key and trims the line again.
-void strip_key(rt_string* line, uint32_t blank_line) {
-    overwrite_range(line, 1, 2, literal("  "), true);
-    end_statement(blank_line);
-    string_assign(line, trim_left(trim_right(line)));
-    end_statement(blank_line + 1);
+// Blanks and tabs around the record go, as they do between its fields.
+std::string_view trimmed(std::string_view text) {
+    size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
-void assign_text(rt_string* line, const std::string& text) {
-    string_assign(line, temporary_copy(text));
+// A one-letter key stands alone: "v 1 2 3" and "v\t1\t2\t3" are points, "vn ..." is not.
+bool has_key(std::string_view line, char key) {
+    return line.size() >= 2 && line[0] == key && (line[1] == ' ' || line[1] == '\t');
 }
 
-// One face line: every "/" becomes a blank and is counted, then the line is written.
-void write_face_line(converter_variables& v) {
-    v.line_length = static_cast<float>(v.work_line->length);
-    end_statement(95);
-    v.slash_count = 0;
-    end_statement(96);
-    const int32_t last = static_cast<int32_t>(v.line_length);
-    for (v.scan_index = 1; v.scan_index <= last; v.scan_index += 1) {
-        int32_t at = static_cast<int32_t>(v.scan_index);
-        if (condition(string_equal(substring(v.work_line, at, 1, true), literal("/")))) {
-            overwrite_range(v.work_line, at, 1, literal(" "), true);
-            end_statement(99);
-            v.slash_count += 1;
-            end_statement(100);
-        }
-        end_statement(97);
+void write_record(int32_t channel, uint32_t line) {
+    rt_string* text =
+        string_from_bytes(state.record.data(), static_cast<int64_t>(state.record.size()));
+    channel_print(channel, text, false, false, true);
+    end_statement(line);
+}
+
+void scan_point(std::string_view text) {
+    double xyz[3];
+    state.record.clear();
+    append_point_fields(text, state.record, xyz);
+    state.positions.insert(state.positions.end(), xyz, xyz + 3);
+    ++state.counts.points;
+    write_record(points_channel, 85);
+}
+
+void scan_texture_point(std::string_view text) {
+    state.record.clear();
+    append_texture_pair(text, state.record);
+    ++state.counts.texture_points;
+    write_record(texture_points_channel, 90);
+}
+
+// The corners' triangles: a triangle as it is, a polygon cut in its plane.
+void cut_into_triangles() {
+    state.triangles.clear();
+    if (state.corners.size() == 3) {
+        state.triangles.insert(state.triangles.end(), {0, 1, 2});
+        return;
     }
-    channel_print(faces_channel, v.work_line, false, false, true);
-    end_statement(103);
+    state.polygon.clear();
+    for (const face_corner& corner : state.corners) {
+        const double* p = &state.positions[3 * static_cast<size_t>(corner.vertex - 1)];
+        state.polygon.insert(state.polygon.end(), p, p + 3);
+    }
+    polygon_triangles(state.polygon, state.triangles, state.scratch);
 }
 
-void scan_point(converter_variables& v) {
-    strip_key(v.work_line, 83);
-    assign_text(v.work_line, point_fields(view_of(v.work_line)));
-    channel_print(points_channel, v.work_line, false, false, true);
-    ++counts.points;
-    end_statement(85);
+// Only the first bad face is shown: a broken model gives one dialog, not thousands.
+void drop_bad_face() {
+    if (state.bad_face_shown) return;
+    state.bad_face_shown = true;
+    rt_error(9);
+    end_statement(92);
 }
 
-void scan_texture_point(converter_variables& v) {
-    strip_key(v.work_line, 88);
-    assign_text(v.work_line, texture_pair_fields(view_of(v.work_line)));
-    channel_print(texture_points_channel, v.work_line, false, false, true);
-    ++counts.texture_points;
-    end_statement(90);
-}
-
-// A polygon becomes a fan of triangles, one line each; relative indices become
-// absolute ones, counted from the records read so far.
-void scan_face(converter_variables& v) {
-    strip_key(v.work_line, 93);
-    std::string corners(view_of(v.work_line));
-    for (const std::string& triangle : face_triangles(corners, counts)) {
-        assign_text(v.work_line, triangle);
-        end_statement(94);
-        write_face_line(v);
+// One face line of any polygon; slash_count follows the last triangle written.
+void scan_face(converter_variables& v, std::string_view text) {
+    text = text.substr(0, text.find('#')); // a comment after the corners
+    face_reading reading = read_face_corners(text, state.counts, state.corners);
+    if (reading == face_reading::bad_index) drop_bad_face();
+    if (reading != face_reading::polygon) return;
+    cut_into_triangles();
+    for (size_t t = 0; t < state.triangles.size(); t += 3) {
+        const face_corner& a = state.corners[state.triangles[t]];
+        const face_corner& b = state.corners[state.triangles[t + 1]];
+        const face_corner& c = state.corners[state.triangles[t + 2]];
+        v.slash_count = static_cast<float>(a.slashes + b.slashes + c.slashes);
+        state.record.clear();
+        append_face_line(state.record, a, b, c);
+        write_record(faces_channel, 103);
     }
 }
 
 void scan_line(converter_variables& v) {
-    read_trimmed_line(v, obj_channel, 77);
-    // The three tests run in turn on the line as the earlier ones left it.
-    if (starts_with(v.work_line, "v ")) scan_point(v);
-    if (starts_with(v.work_line, "vt")) scan_texture_point(v);
-    if (starts_with(v.work_line, "vn")) ++counts.normals;
-    end_statement(91);
-    if (starts_with(v.work_line, "f ")) scan_face(v);
+    channel_read_line(obj_channel, v.line_buffer);
+    end_statement(77);
+    state.line.assign(trimmed(view_of(v.line_buffer)));
+    std::string_view line = state.line;
+    if (has_key(line, 'v'))
+        scan_point(line.substr(2));
+    else if (line.substr(0, 2) == "vt")
+        scan_texture_point(line.substr(2));
+    else if (has_key(line, 'f'))
+        scan_face(v, line.substr(2));
 }
 } // namespace
 
 void scan_obj_file(converter_variables& v) {
-    counts = record_counts{};
+    reset_state();
     do {
         scan_line(v);
     } while (!loop_ends(channel_at_eof(obj_channel), 106));

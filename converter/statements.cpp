@@ -20,7 +20,7 @@ void begin_statements() {
 }
 
 void end_statement(uint32_t line) {
-    temp_cleanup(base, 0);
+    if (temporaries_above(base)) temp_cleanup(base, 0);
     // The statement's file output leaves memory here, so that a failed write is
     // reported with this statement's line.
     flush_channels();
@@ -28,7 +28,8 @@ void end_statement(uint32_t line) {
 }
 
 bool condition(int32_t truth_value) {
-    return temp_cleanup(base, truth_value) != 0;
+    if (temporaries_above(base)) temp_cleanup(base, 0);
+    return truth_value != 0;
 }
 
 bool loop_ends(int32_t at_end, uint32_t line) {

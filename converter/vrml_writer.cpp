@@ -5,6 +5,7 @@
 
 #include "converter/converter_variables.h"
 #include "converter/statements.h"
+#include "converter/texture_point_text.h"
 #include "runtime/files/file_channels.h"
 #include "runtime/files/read_number_field.h"
 #include "runtime/files/text_io.h"
@@ -16,7 +17,6 @@
 #include "runtime/strings/string_ops.h"
 #include "runtime/strings/type_words.h"
 
-#include <algorithm>
 #include <string>
 
 namespace {
@@ -95,29 +95,26 @@ void open_for_input(const char* name, int32_t channel, uint32_t line) {
 void write_points(converter_variables& v) {
     do {
         read_trimmed_line(v, points_channel, 143);
-        string_assign(v.work_line, string_concat(v.work_line, literal(",")));
+        string_append(v.work_line, ",", 1);
         end_statement(146);
         channel_print(vrml_channel, v.work_line, false, false, true);
         end_statement(147);
     } while (!loop_ends(channel_at_eof(points_channel), 148));
 }
 
-// The formatter marks a value too wide for its field with "%"; a VRML number
-// cannot carry it, so it goes and the widened digits stay.
-rt_string* without_overflow_marks(rt_string* output) {
-    std::string text(view_of(output));
-    text.erase(std::remove(text.begin(), text.end(), '%'), text.end());
-    return temporary_copy(text);
-}
-
+// Coordinates of any usual size have their line made directly; a huge or infinite
+// one, or a pending error, goes through the picture.
 void write_texture_point(converter_variables& v) {
-    rt_string* picture = string_new(0, false);
+    char text[32];
+    int32_t length = pending_error == 0 ? plain_texture_point(v.tex_u, v.tex_v, text) : 0;
+    if (length > 0) {
+        rt_string line = string_view_descriptor(text, length);
+        channel_print(vrml_channel, &line, false, false, true);
+        return;
+    }
     rt_string* output = string_new(0, false);
-    string_assign(picture, literal("#.#### #.####,"));
-    int32_t position = format_single(picture, v.tex_u, 0, output);
-    format_single(picture, v.tex_v, position, output);
-    channel_print(vrml_channel, without_overflow_marks(output), false, false, pending_error == 0);
-    string_release(picture);
+    texture_point_through_picture(v.tex_u, v.tex_v, output);
+    channel_print(vrml_channel, output, false, false, pending_error == 0);
     string_release(output);
 }
 
@@ -136,18 +133,14 @@ void write_texture_points(converter_variables& v) {
     } while (!loop_ends(channel_at_eof(texture_points_channel), 170));
 }
 
-// Reads one face's numbers in order; the reads stop at the first that fails.
-void read_face(converter_variables& v, uint32_t six_line, uint32_t nine_line) {
-    bool nine = v.slash_count == 6;
-    int32_t* six_targets[] = {&v.face_v1, &v.face_t1, &v.face_v2,
-                              &v.face_t2, &v.face_v3, &v.face_t3};
-    int32_t* nine_targets[] = {&v.face_v1, &v.face_t1, &v.face_n1, &v.face_v2, &v.face_t2,
-                               &v.face_n2, &v.face_v3, &v.face_t3, &v.face_n3};
-    int32_t** targets = nine ? nine_targets : six_targets;
-    for (int i = 0; i < (nine ? 9 : 6) && pending_error == 0; ++i)
+// Reads one face's six numbers, "v vt" three times: the scan writes every triangle
+// in that one form. The reads stop at the first that fails.
+void read_face(converter_variables& v, uint32_t line) {
+    int32_t* targets[] = {&v.face_v1, &v.face_t1, &v.face_v2, &v.face_t2, &v.face_v3, &v.face_t3};
+    for (int i = 0; i < 6 && pending_error == 0; ++i)
         *targets[i] = static_cast<int32_t>(read_number_field(faces_channel, int32_type_word));
     end_of_values();
-    end_statement(nine ? nine_line : six_line);
+    end_statement(line);
 }
 
 // OBJ indices count from 1, VRML indices from 0. Lowered in 64 bits: an index that
@@ -161,19 +154,29 @@ void lower_index(int32_t& index, uint32_t line) {
     end_statement(line);
 }
 
+// One print item: the number text of `index` and the blank behind a printed number.
+// The text lives on the stack: printing only reads it.
+void print_index(int32_t index) {
+    char text[12];
+    rt_string item = string_view_descriptor(text, int32_text(index, text));
+    channel_print(vrml_channel, &item, true, false, false);
+}
+
 void write_index_line(int32_t a, int32_t b, int32_t c, uint32_t line) {
-    channel_print(vrml_channel, int_to_text(a), true, false, false);
-    channel_print(vrml_channel, literal(", "), false, false, false);
-    channel_print(vrml_channel, int_to_text(b), true, false, false);
-    channel_print(vrml_channel, literal(", "), false, false, false);
-    channel_print(vrml_channel, int_to_text(c), true, false, false);
-    channel_print(vrml_channel, literal(", -1,"), false, false, true);
+    static const rt_string separator = string_view_descriptor(", ", 2);
+    static const rt_string line_end = string_view_descriptor(", -1,", 5);
+    print_index(a);
+    channel_print(vrml_channel, const_cast<rt_string*>(&separator), false, false, false);
+    print_index(b);
+    channel_print(vrml_channel, const_cast<rt_string*>(&separator), false, false, false);
+    print_index(c);
+    channel_print(vrml_channel, const_cast<rt_string*>(&line_end), false, false, true);
     end_statement(line);
 }
 
 void write_vertex_indices(converter_variables& v) {
     do {
-        read_face(v, 183, 185);
+        read_face(v, 183);
         lower_index(v.face_v1, 187);
         lower_index(v.face_v2, 188);
         lower_index(v.face_v3, 189);
@@ -183,7 +186,7 @@ void write_vertex_indices(converter_variables& v) {
 
 void write_texture_indices(converter_variables& v) {
     do {
-        read_face(v, 200, 202);
+        read_face(v, 200);
         lower_index(v.face_t1, 204);
         lower_index(v.face_t2, 205);
         lower_index(v.face_t3, 206);

@@ -27,6 +27,8 @@ struct host_file_calls {
     char* (*current_directory)();
     char* (*real_path)(const char* path);
     void (*free_result)(void* memory);
+    // Makes transfers on the handle wait again after an open with O_NONBLOCK.
+    int (*set_blocking)(int handle);
 };
 
 // What the layer calls; the real system calls unless a test replaced some.

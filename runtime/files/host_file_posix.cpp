@@ -30,6 +30,10 @@ const host_file_calls system_file_calls = {
     [] { return ::getcwd(nullptr, 0); },
     [](const char* path) { return ::realpath(path, nullptr); },
     ::free,
+    [](int handle) {
+        int flags = ::fcntl(handle, F_GETFL);
+        return flags < 0 ? flags : ::fcntl(handle, F_SETFL, flags & ~O_NONBLOCK);
+    },
 };
 
 host_file_calls host_calls = system_file_calls;
@@ -163,6 +167,12 @@ std::vector<std::string> matching_names(const std::string& directory, std::strin
     return names;
 }
 
+// Whether `path` exists and is something other than a regular file.
+bool names_a_non_file(const std::string& path) {
+    struct stat info;
+    return host_calls.stat_path(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
+}
+
 bool is_directory(const std::string& path) {
     struct stat info;
     return host_calls.stat_path(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
@@ -176,16 +186,21 @@ std::string os_path(std::string_view typed) {
 }
 
 int32_t os_open(const std::string& path, int32_t access, int32_t disposition, int* handle) {
+    // Only regular files are files here. A directory would hand out endless read
+    // errors, a device such as /dev/zero endless bytes, and a FIFO or a socket would
+    // block or refuse: each is refused the way an open for writing refuses a directory.
+    if (names_a_non_file(path)) return host_access_denied;
     int flags = access_flags(access) | (disposition == open_existing ? 0 : O_CREAT);
-    int opened = open_handle(path, flags);
+    // Non-blocking, so that a FIFO put in place after the look above cannot hold the
+    // open until some writer appears; the check below then refuses it.
+    int opened = open_handle(path, flags | O_NONBLOCK);
     if (opened < 0) return open_code_from_errno(errno, path);
-    // A directory opens for reading here, but it is no file: refuse it as an open
-    // for writing is refused, rather than hand out endless read errors.
     struct stat info;
-    if (host_calls.stat_handle(opened, &info) == 0 && S_ISDIR(info.st_mode)) {
+    if (host_calls.stat_handle(opened, &info) != 0 || !S_ISREG(info.st_mode)) {
         os_close(opened);
         return host_access_denied;
     }
+    host_calls.set_blocking(opened);
     *handle = opened;
     if (disposition == create_or_truncate) return truncate_if_not_empty(path, access, handle);
     return host_ok;

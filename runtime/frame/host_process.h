@@ -14,8 +14,12 @@ std::string executable_directory(const std::string& path);
 // Changes the current directory; false when the system refused.
 bool host_change_directory(const std::string& path);
 
-// Calls `handler` on the faulting thread when an arithmetic exception is raised.
-void host_install_arithmetic_handler(void (*handler)());
+// Runs `procedure` on the calling thread. Should an arithmetic exception (an integer
+// division by zero) strike this thread inside it, the signal handler does nothing
+// but jump back here, and `on_exception` then runs outside signal context, where
+// showing a box is safe; it is meant to end the process. An arithmetic exception on
+// any other thread writes a fixed record to standard error and ends with status 2.
+void host_run_trapping_arithmetic(void (*procedure)(), void (*on_exception)());
 
 // Puts the calling thread's x87 unit in 64-bit-mantissa (extended) precision.
 void host_set_extended_precision();

@@ -2,6 +2,7 @@
 #include "runtime/frame/host_process.h"
 
 #include <atomic>
+#include <csetjmp>
 #include <csignal>
 #include <cstdio>
 #include <unistd.h>
@@ -29,20 +30,38 @@ bool host_change_directory(const std::string& path) {
 }
 
 namespace {
-void (*arithmetic_handler)() = nullptr;
+// Where the faulting thread's handler jumps to; null outside a trapping run. A
+// division that faults cannot be resumed, and a signal handler must not show a
+// window, so the handler only leaves, through siglongjmp, which restores the mask.
+thread_local sigjmp_buf* trap_point = nullptr;
 
 void on_arithmetic_signal(int) {
-    if (arithmetic_handler) arithmetic_handler();
+    if (sigjmp_buf* point = trap_point) siglongjmp(*point, 1);
+    static const char record[] = "--- Critical Error ---\nDivision by zero\n";
+    ssize_t written = write(STDERR_FILENO, record, sizeof record - 1);
+    (void)written;
     _exit(2);
 }
-} // namespace
 
-void host_install_arithmetic_handler(void (*handler)()) {
-    arithmetic_handler = handler;
+void install_arithmetic_signal() {
     struct sigaction action {};
     action.sa_handler = on_arithmetic_signal;
     sigemptyset(&action.sa_mask);
     sigaction(SIGFPE, &action, nullptr);
+}
+} // namespace
+
+void host_run_trapping_arithmetic(void (*procedure)(), void (*on_exception)()) {
+    install_arithmetic_signal();
+    sigjmp_buf point;
+    if (sigsetjmp(point, 1) != 0) {
+        trap_point = nullptr;
+        on_exception();
+        return;
+    }
+    trap_point = &point;
+    procedure();
+    trap_point = nullptr;
 }
 
 void host_set_extended_precision() {

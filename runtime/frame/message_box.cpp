@@ -1,5 +1,5 @@
-// Message boxes: the record on standard error, the test hand-over and the fallback
-// answers when no display exists. The window itself is host_message_box_x11.cpp.
+// Message boxes: the record on standard error, the test hand-over and the answer
+// when no box can be shown. The window itself is host_message_box_x11.cpp.
 #include "runtime/frame/message_box.h"
 
 #include "runtime/charset/code_page.h"
@@ -31,13 +31,15 @@ void record(std::string_view text, std::string_view title) {
 box_answer message_box(std::string_view text, std::string_view title, box_buttons buttons,
                        bool system_modal) {
     record(text, title);
-    box_answer answer = buttons == box_buttons::ok ? box_answer::ok : box_answer::no;
+    // What a box that cannot be shown at all answers: nobody said No, so the program
+    // goes on as after Yes (or OK); the record above is all the user gets.
+    const box_answer unanswered = buttons == box_buttons::ok ? box_answer::ok : box_answer::yes;
+    box_answer answer = unanswered;
     if (message_box_handler replacement = handler.load()) {
         answer = replacement(text, title, buttons);
     } else if (!show_message_window(text, title, buttons, system_modal, owner_window.load(),
                                     answer)) {
-        // No display: the record above is all the user gets; OK, or No, which stops.
-        answer = buttons == box_buttons::ok ? box_answer::ok : box_answer::no;
+        answer = unanswered;
     }
     std::fprintf(stderr, "--- answered %s\n", answer_name(answer));
     std::fflush(stderr);

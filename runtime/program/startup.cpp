@@ -47,14 +47,14 @@ void refresh_time_of_day() {
     time_of_day_ms.store((time_base_of_day_ms + elapsed) % 86400000, std::memory_order_relaxed);
 }
 
+// Runs on the program thread after the fault, no longer inside the signal handler.
 void on_arithmetic_exception() {
     rt_error(11);
 }
 
 void program_thread() {
     host_set_extended_precision();
-    host_install_arithmetic_handler(on_arithmetic_exception);
-    program_procedure();
+    host_run_trapping_arithmetic(program_procedure, on_arithmetic_exception);
     stop_program_thread();
 }
 

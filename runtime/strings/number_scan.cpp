@@ -36,8 +36,18 @@ struct decimal_scan {
     bool too_long = false;
 };
 
-int32_t next_byte(const byte_source& source) {
-    return source.read_byte(source.context);
+// The scan reads through a small source type, so that another kind of source can be
+// given to it without the seam's calls through pointers.
+struct seam_source {
+    const byte_source& seam;
+    bool begin() { return seam.begin(seam.context); }
+    int32_t next() { return seam.read_byte(seam.context); }
+    void finish(int32_t stopping) { seam.finish(seam.context, stopping); }
+};
+
+template <typename Source>
+int32_t next_byte(Source& source) {
+    return source.next();
 }
 
 bool store_digit(number_scan& number, int32_t c) {
@@ -121,7 +131,8 @@ scan_result stopped_at(number_scan& number, int32_t c, scan_result result) {
     return result;
 }
 
-scan_result scan_decimal(const byte_source& source, number_scan& number, int32_t c) {
+template <typename Source>
+scan_result scan_decimal(Source& source, number_scan& number, int32_t c) {
     decimal_scan scan{number};
     while (c != read_failed && take_character(scan, c)) c = next_byte(source);
     if (scan.too_long) return stopped_at(number, c, scan_result::too_long);
@@ -138,7 +149,8 @@ bool is_radix_digit(int32_t c, radix base) {
 }
 
 // After "&": "H" or "O" and their digits; any other character gives the value 0.
-scan_result scan_radix(const byte_source& source, number_scan& number) {
+template <typename Source>
+scan_result scan_radix(Source& source, number_scan& number) {
     int32_t c = next_byte(source);
     if (c == 'H' || c == 'h')
         number.base = radix::hexadecimal;
@@ -153,7 +165,8 @@ scan_result scan_radix(const byte_source& source, number_scan& number) {
     }
 }
 
-scan_result scan_field(const byte_source& source, number_scan& number) {
+template <typename Source>
+scan_result scan_field(Source& source, number_scan& number) {
     int32_t c = next_byte(source);
     while (c == ' ') c = next_byte(source); // blanks only: a tab is an ordinary character
     if (c == read_failed) return scan_result::failed;
@@ -220,10 +233,35 @@ bool convert_decimal(const number_scan& number, long double& value) {
     return true;
 }
 
-bool convert(const number_scan& number, long double& value) {
+// Up to 15 digits under a power of ten of at most 22 in magnitude: the digits read as
+// an integer and the power are both exact doubles, so one multiplication or division
+// rounds to the same double as reading the text does. Most fields are like that.
+bool convert_short_decimal(const number_scan& number, long double& value, bool& whole) {
+    constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                 1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (number.count > 15) return false;
+    int64_t power = number.exponent - (number.count - 1);
+    if (power < -22 || power > 22) return false;
+    uint64_t digits = 0;
+    for (int32_t i = 0; i < number.count; ++i)
+        digits = digits * 10 + static_cast<uint64_t>(number.digits[i] - '0');
+    double magnitude = static_cast<double>(digits);
+    double read = power >= 0 ? magnitude * powers[power] : magnitude / powers[-power];
+    value = number.negative ? -read : read;
+    whole = power >= 0;
+    return true;
+}
+
+// `whole` tells that the value is known to be a whole number, so that an integer
+// target need not round it.
+bool convert(const number_scan& number, long double& value, bool& whole) {
     value = 0;
+    whole = true;
     if (number.count == 0) return true; // no digits: 0, whatever sign was seen
     if (number.base != radix::decimal) return convert_radix(number, value);
+    if (convert_short_decimal(number, value, whole)) return true;
+    whole = false;
     return convert_decimal(number, value);
 }
 
@@ -232,19 +270,28 @@ bool convert(const number_scan& number, long double& value) {
 long double round_half_even(long double value) {
     long double below = std::floor(value);
     long double rest = value - below; // exact: |value| <= 2^63 has no bits below 2^-1 lost
-    if (rest > 0.5L || (rest == 0.5L && std::fmod(below, 2.0L) != 0)) below += 1;
+    if (rest == 0) return value;      // a whole number already, as most fields are
+    // `below` is whole, so it is odd exactly when its half is not whole.
+    bool odd = std::floor(below * 0.5L) != below * 0.5L;
+    if (rest > 0.5L || (rest == 0.5L && odd)) below += 1;
     return below;
+}
+
+// 2^bits as a long double, exact for every width a type word can hold.
+long double power_of_two(int bits) {
+    if (bits >= 0 && bits < 64) return static_cast<long double>(uint64_t{1} << bits);
+    return std::ldexp(1.0L, bits);
 }
 
 bool fits_integer(long double rounded, uint32_t type_word) {
     int width = static_cast<int>(type_word & type_width);
-    if (type_word & type_unsigned) return rounded >= 0 && rounded <= std::ldexp(1.0L, width) - 1;
-    long double half = std::ldexp(1.0L, width - 1);
+    if (type_word & type_unsigned) return rounded >= 0 && rounded <= power_of_two(width) - 1;
+    long double half = power_of_two(width - 1);
     return rounded >= -half && rounded <= half - 1;
 }
 
 // The value for the target, or false when it does not fit.
-bool fit_to_type(long double& value, uint32_t type_word) {
+bool fit_to_type(long double& value, uint32_t type_word, bool whole) {
     if (type_word & type_floating) {
         // The limit as a double, like the value it is compared with: a field that
         // reads exactly the limit fits.
@@ -252,27 +299,36 @@ bool fit_to_type(long double& value, uint32_t type_word) {
         return !single || std::fabs(value) <= 3.402823466E+38;
     }
     if (value < -0x1p63L || value > 0x1p63L) return false;
-    value = round_half_even(value);
+    if (!whole) value = round_half_even(value);
     return fits_integer(value, type_word);
 }
 } // namespace
 
-long double read_number(const byte_source& source, uint32_t type_word) {
+namespace {
+template <typename Source>
+long double read_from(Source& source, uint32_t type_word) {
     if (pending_error) return 0;
-    if (!source.begin(source.context)) return 0;
+    if (!source.begin()) return 0;
     number_scan number;
     scan_result result = scan_field(source, number);
     if (result == scan_result::failed) return 0;
-    source.finish(source.context, number.stopping);
+    source.finish(number.stopping);
     long double value = 0;
+    bool whole = false;
     if (result == scan_result::no_data) {
         rt_error(62);
         return 0;
     }
-    if (result == scan_result::too_long || !convert(number, value) ||
-        !fit_to_type(value, type_word)) {
+    if (result == scan_result::too_long || !convert(number, value, whole) ||
+        !fit_to_type(value, type_word, whole)) {
         rt_error(6);
         return 0;
     }
     return value;
+}
+} // namespace
+
+long double read_number(const byte_source& source, uint32_t type_word) {
+    seam_source seam{source};
+    return read_from(seam, type_word);
 }

@@ -108,6 +108,14 @@ int32_t scientific_digits(double value, int32_t precision, char* digits) {
     return exponent;
 }
 
+int32_t int32_text(int32_t value, char* text) {
+    // The magnitude in unsigned arithmetic: -INT32_MIN does not fit an int32.
+    uint32_t magnitude =
+        value < 0 ? 0 - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+    text[0] = value < 0 ? '-' : ' ';
+    return static_cast<int32_t>(std::to_chars(text + 1, text + 11, magnitude).ptr - text);
+}
+
 rt_string* int8_to_text(int8_t value) {
     return integer_text<int64_t>(value);
 }

@@ -12,6 +12,10 @@ rt_string* int16_to_text(int16_t value);
 rt_string* int_to_text(int32_t value);
 rt_string* int64_to_text(int64_t value);
 
+// The text of int_to_text written into `text` (room for 11 bytes) instead of a new
+// string; returns its length. For a printer that only reads the text.
+int32_t int32_text(int32_t value, char* text);
+
 // One blank, then the digits.
 rt_string* uint8_to_text(uint8_t value);
 rt_string* uint16_to_text(uint16_t value);

@@ -54,11 +54,30 @@ rt_string* string_concat(rt_string* first, rt_string* second);
 // The string is dead: its bytes and its descriptor are reclaimed.
 void string_release(rt_string* s);
 
+// The top of the temporary list. Only the pool changes it; it is visible here so
+// that the checks below cost a comparison.
+extern int32_t temp_list_top;
+
 // The current top of the temporary list, to be kept as a routine's base.
-int32_t temp_mark();
+inline int32_t temp_mark() {
+    return temp_list_top;
+}
 
 // Releases every temporary listed at or above `base`; returns `pass_value`.
 int32_t temp_cleanup(int32_t base, int32_t pass_value);
+
+// Whether temp_cleanup(base, ...) would release anything: most statements leave no
+// temporary behind, and the end of each statement asks this first.
+inline bool temporaries_above(int32_t base) {
+    return temp_list_top > base;
+}
+
+// Appends `count` bytes to `destination`: the same value as assigning to it the
+// concatenation of itself and those bytes, made in place when the destination owns
+// enough room behind its bytes (a heap string followed by spare bytes), so that a
+// line that gains a character per statement does not make a string per statement.
+// The bytes must not lie in the destination's own storage.
+rt_string* string_append(rt_string* destination, const void* bytes, int32_t count);
 
 // Moves live heap strings down over gaps, growing the heap when `request` more bytes
 // would not fit comfortably.
@@ -71,6 +90,17 @@ inline bool is_consumable(const rt_string* s) {
 
 inline std::string_view view_of(const rt_string* s) {
     return {reinterpret_cast<const char*>(s->text), static_cast<size_t>(s->length)};
+}
+
+// A descriptor over bytes that the caller keeps alive, for an operation that only
+// reads its argument (printing, comparing): never listed, never released, so it costs
+// nothing from the pool.
+inline rt_string string_view_descriptor(const void* bytes, int32_t length) {
+    rt_string s;
+    s.text = static_cast<uint8_t*>(const_cast<void*>(bytes));
+    s.length = length;
+    s.read_only = 1;
+    return s;
 }
 
 // A read-only temporary over a literal.

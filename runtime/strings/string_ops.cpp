@@ -180,11 +180,23 @@ int32_t byte_code_at(rt_string* s, int32_t position, bool position_given) {
     return s->text[position - 1];
 }
 
+namespace {
+// The converter compares one- and two-character pieces of every line: lengths first,
+// and short texts byte by byte rather than through a library call.
+bool same_bytes(const rt_string* a, const rt_string* b) {
+    if (a->length != b->length) return false;
+    if (a->length > 8) return std::memcmp(a->text, b->text, static_cast<size_t>(a->length)) == 0;
+    for (int32_t i = 0; i < a->length; ++i)
+        if (a->text[i] != b->text[i]) return false;
+    return true;
+}
+} // namespace
+
 int32_t string_equal(rt_string* a, rt_string* b) {
-    return truth(view_of(a) == view_of(b));
+    return truth(same_bytes(a, b));
 }
 int32_t string_not_equal(rt_string* a, rt_string* b) {
-    return truth(view_of(a) != view_of(b));
+    return truth(!same_bytes(a, b));
 }
 int32_t string_less(rt_string* a, rt_string* b) {
     return truth(compare_strings(a, b) < 0);

@@ -12,6 +12,7 @@
 
 rt_string* empty_string = nullptr;
 rt_string* blank_string = nullptr;
+int32_t temp_list_top = 1;
 
 namespace {
 // A dead slot of heap_list, low_list or temp_list. Slot 0 of temp_list is a sentinel
@@ -126,7 +127,7 @@ void write_low_entry(rt_string* s) {
 // ---- temporary list
 
 rt_string** temp_list = nullptr;
-int32_t temp_top = 1;
+int32_t& temp_top = temp_list_top;
 int32_t temp_capacity = 0;
 
 void list_temporary(rt_string* s) {
@@ -401,6 +402,34 @@ rt_string* string_concat(rt_string* first, rt_string* second) {
     return joined;
 }
 
+namespace {
+// How far `s` may grow in place: up to the next live string of its area (a few slots
+// are looked at), or up to the heap's end when none follows. -1 when unknown.
+int64_t room_behind(const rt_string* s) {
+    constexpr int32_t slots_looked_at = 8;
+    int32_t last = std::min(heap.count, s->area_index + 1 + slots_looked_at);
+    for (int32_t i = s->area_index + 1; i < last; ++i)
+        if (heap.list[i] != dead_slot) return heap.list[i]->text - s->text;
+    if (last < heap.count) return -1;
+    return heap.base + heap.limit - s->text;
+}
+} // namespace
+
+rt_string* string_append(rt_string* destination, const void* bytes, int32_t count) {
+    bool in_heap = lives_in_area(destination) && !destination->in_low_area &&
+                   !destination->temporary && destination->area_index < heap.count &&
+                   heap.list[destination->area_index] == destination;
+    int64_t length = static_cast<int64_t>(destination->length) + count;
+    if (count <= 0 || !in_heap || length > INT32_MAX || room_behind(destination) < length)
+        return string_assign(destination,
+                             string_concat(destination, string_from_bytes(bytes, count)));
+    std::memcpy(destination->text + destination->length, bytes, static_cast<size_t>(count));
+    destination->length = static_cast<int32_t>(length);
+    // Only dead strings may lie under the new bytes; the fill mark must stay behind.
+    heap.used = std::max(heap.used, destination->text + length - heap.base);
+    return destination;
+}
+
 void string_release(rt_string* s) {
     s->record_binding = nullptr; // no field mapping exists in this program
     if (s->temp_index != 0) {
@@ -427,10 +456,6 @@ void string_release(rt_string* s) {
         }
     }
     recycle_descriptor(s);
-}
-
-int32_t temp_mark() {
-    return temp_top;
 }
 
 int32_t temp_cleanup(int32_t base, int32_t pass_value) {

@@ -286,16 +286,110 @@ TEST_F(conversion_test, mended_records) {
                         face_lines, face_lines)));
 }
 
-TEST_F(conversion_test, index_lowered_out_of_range_is_an_overflow) {
-    write("model.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nf -2147483652/1 2/1 3/1\n");
-    converter_outcome outcome =
-        convert("model.obj", "t.jpg", "out.wrl", std::deque<box_answer>(20, box_answer::yes));
-    EXPECT_EQ(outcome.status, 0);
-    EXPECT_EQ(describe(dialogs_of(outcome)), "Unhandled Error #6 at 187; ");
+// Real-world face records: every face comes out as the model means it, or is
+// dropped with one dialog; the faces after it never go out of step.
+TEST_F(conversion_test, faces_as_the_model_means_them) {
+    const std::string square = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n";
+    const std::string square_uv = "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n";
+    using lines = std::vector<std::string>;
+    const lines flipped = {"0.0000 1.0000,", "1.0000 1.0000,", "1.0000 0.0000,", "0.0000 0.0000,"};
+    const lines kept = {"0.0000 0.0000,", "1.0000 0.0000,", "1.0000 1.0000,", "0.0000 1.0000,"};
+    const std::string first = " 0 ,  1 ,  2 , -1,", second = " 0 ,  2 ,  3 , -1,";
+    struct row {
+        const char* label;
+        std::string obj;
+        lines texture_points, coordinate_indices, texture_indices;
+        std::string dialogs;
+    } rows[] = {
+        {"a face without texture indices in a textured model",
+         square + square_uv + "f 1/1 2/2 3/3\nf 2 4 3\n",
+         flipped,
+         {first, " 1 ,  3 ,  2 , -1,"},
+         {first, " 0 ,  0 ,  0 , -1,"},
+         ""},
+        {"normals without texture indices",
+         square + square_uv + "f 1//1 2//1 3//1\n",
+         kept,
+         {first},
+         {" 0 ,  0 ,  0 , -1,"},
+         ""},
+        {"tabs and runs of separators between corners",
+         square + square_uv + "f 1/1\t2/2\t3/3\nf  1/1 \t 3/3\t\t4/4 \t\n",
+         flipped,
+         {first, second},
+         {first, second},
+         ""},
+        {"a decimal comma",
+         square + "vt 0,5 0,5\nvt 1 0\nvt 1 1\nf 1/1 2/2 3/3\nf 1/3 3/3 4/2\n",
+         {"0.0000 1.0000,", "1.0000 1.0000,", "1.0000 0.0000,"},
+         {first, second},
+         {first, " 2 ,  2 ,  1 , -1,"},
+         ""},
+        {"corners with normals, then without",
+         square + square_uv + "vn 0 0 1\nf 1/1/1 2/2/1 3/3/1\nf 1/1 3/3 4/4\n",
+         flipped,
+         {first, second},
+         {first, second},
+         ""},
+        {"corners without normals, then with",
+         square + square_uv + "vn 0 0 1\nf 1/1 2/2 3/3\nf 1/1/1 3/3/1 4/4/1\n",
+         kept,
+         {first, second},
+         {first, second},
+         ""},
+        {"too few corners",
+         square + square_uv + "f\nf 1/1 2/2\nf   \t\nf 1/1 3/3 4/4\n",
+         flipped,
+         {second},
+         {second},
+         ""},
+        {"bad indices: one dialog, the faces dropped",
+         square + square_uv +
+             "f 1/1 2/2 5/3\nf 0/1 2/2 3/3\nf 1/1 2/2 3/3\nf 1/5 2/2 3/3\nf -5/1 2/2 3/3\n"
+             "f -2147483652/1 2/1 3/1\nf 1/x 2/2 3/3\nf 1/1 3/3 4/4 # a comment\n",
+         flipped,
+         {first, second},
+         {first, second},
+         "Unhandled Error #9 at 92; "},
+        {"relative indices",
+         square + square_uv + "f -4/-4 -3/-3 -2/-2\nf -4/1 -2/-2 -1/-1\n",
+         flipped,
+         {first, second},
+         {first, second},
+         ""},
+        {"concave polygons are clipped, not fanned (the first with a corner repeated in its notch)",
+         "v 0 0 0\nv 2 0 0\nv 2 2 0\nv 1 0.5 0\nv 0 2 0\n" + square_uv +
+             "f 1/1 2/2 3/3 4/4 4/4\nf 1/1 2/2 3/3 4/4 5/4\n",
+         flipped,
+         {" 3 ,  0 ,  1 , -1,", " 3 ,  1 ,  2 , -1,", " 3 ,  3 ,  2 , -1,", " 1 ,  2 ,  3 , -1,",
+          " 0 ,  1 ,  3 , -1,", " 4 ,  0 ,  3 , -1,"},
+         {" 3 ,  0 ,  1 , -1,", " 3 ,  1 ,  2 , -1,", " 3 ,  3 ,  2 , -1,", " 1 ,  2 ,  3 , -1,",
+          " 0 ,  1 ,  3 , -1,", " 3 ,  0 ,  3 , -1,"},
+         ""},
+    };
+    for (const row& r : rows) {
+        write("model.obj", r.obj);
+        converter_outcome outcome =
+            convert("model.obj", "t.jpg", "out.wrl", std::deque<box_answer>(20, box_answer::yes));
+        EXPECT_EQ(outcome.status, 0) << r.label;
+        EXPECT_EQ(describe(dialogs_of(outcome)), r.dialogs) << r.label;
+        std::string vrml = read("out.wrl");
+        std::vector<std::string> points;
+        for (size_t at = 0; at < r.obj.size(); at = r.obj.find('\n', at) + 1)
+            if (r.obj.compare(at, 2, "v ") == 0)
+                points.push_back(r.obj.substr(at + 2, r.obj.find('\n', at) - at - 2) + ",");
+        EXPECT_EQ(vrml, with_line_ends(scene("\"t.jpg\"", points, r.texture_points,
+                                             r.coordinate_indices, r.texture_indices)))
+            << r.label;
+    }
 }
 
 TEST_F(conversion_test, keys_typed_during_the_conversion_do_not_end_the_wait) {
-    write("model.obj", worked_example_obj);
+    // Points enough to make the conversion outlast the typing of the last keys: a
+    // conversion of a few milliseconds could end before they arrive.
+    std::string model = worked_example_obj;
+    for (int i = 0; i < 20000; ++i) model += "v 0.5 0.5 0.5\r\n";
+    write("model.obj", model);
     converter_run run;
     run.directory = directory;
     run.answers = {"model.obj", "tex.jpg", "model.wrl\rxyz"};

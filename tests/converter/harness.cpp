@@ -12,12 +12,26 @@
 #include "runtime/screen/key_queue.h"
 #include "runtime/screen/text_page.h"
 
+#include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 int report_fd = -1;
+
+// The conversion's figures, taken by the child's typing thread.
+struct conversion_figures {
+    double seconds = -1;
+    double user_seconds = -1;
+    double system_seconds = -1;
+    long peak_kb_before = -1;
+    long peak_kb_after = -1;
+};
+conversion_figures figures;
 
 std::string page_row(const text_page& page, int row) {
     std::string text;
@@ -34,11 +48,35 @@ void write_all(const std::string& text) {
     }
 }
 
-// How the end came, the rows, then the boxes; each field ended by a NUL byte.
+// The process's peak resident set so far, in kB (VmHWM of /proc/self/status).
+long peak_resident_kb() {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status) return -1;
+    long kb = -1;
+    char line[256];
+    while (std::fgets(line, sizeof line, status))
+        if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1) break;
+    std::fclose(status);
+    return kb;
+}
+
+// Processor time of the whole process so far: user, then system.
+std::pair<double, double> processor_seconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return {seconds(usage.ru_utime), seconds(usage.ru_stime)};
+}
+
+// How the end came, the conversion's figures, the rows, then the boxes; each field
+// ended by a NUL byte.
 void report(int) {
     const text_page& page = *displayed_page();
     std::string out = close_requested.load() ? "close" : "program";
     out += '\0';
+    for (double figure : {figures.seconds, figures.user_seconds, figures.system_seconds,
+                          double(figures.peak_kb_before), double(figures.peak_kb_after)})
+        out += std::to_string(figure) + '\0';
     for (int row = 0; row < page.height; ++row) out += page_row(page, row) + '\0';
     out += std::string("\x01") + '\0';
     for (const shown_box& box : shown_boxes()) out += box.title + '\0' + box.text + '\0';
@@ -55,6 +93,39 @@ bool bottom_row_reads(const char* text) {
     return page_row(page, page.height - 1).rfind(text, 0) == 0;
 }
 
+// Compares cells in place: this runs every few milliseconds beside the conversion.
+bool some_row_reads(const char* text) {
+    const text_page& page = *displayed_page();
+    size_t length = std::strlen(text);
+    for (int row = 0; row < page.height; ++row) {
+        size_t at = 0;
+        while (at < length &&
+               shared_load(page.cells[(row * page.width + int(at)) * 2]) == uint8_t(text[at]))
+            ++at;
+        if (at == length) return true;
+    }
+    return false;
+}
+
+// The last answer's Enter starts the conversion; " Done ! " ends it, and the prompt
+// of the program end follows it.
+void type_last_answer_and_measure(const std::string& answer) {
+    type(answer);
+    figures.peak_kb_before = peak_resident_kb();
+    std::pair<double, double> processor_before = processor_seconds();
+    auto start = std::chrono::steady_clock::now();
+    type("\r");
+    while (!some_row_reads(" Done ! ") && !some_row_reads("Press any key to continue"))
+        host_sleep_ms(2);
+    if (!some_row_reads(" Done ! ")) return;
+    figures.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    figures.peak_kb_after = peak_resident_kb();
+    std::pair<double, double> processor_after = processor_seconds();
+    figures.user_seconds = processor_after.first - processor_before.first;
+    figures.system_seconds = processor_after.second - processor_before.second;
+}
+
 [[noreturn]] void child(const converter_run& run) {
     answer_boxes(run.box_answers);
     host_set_end_observer(report);
@@ -65,7 +136,10 @@ bool bottom_row_reads(const char* text) {
     if (chdir(run.directory.c_str()) != 0) _exit(90);
     for (size_t i = 0; i < run.answers.size(); ++i) {
         if (static_cast<int>(i) == run.close_after_answers) break;
-        type(run.answers[i] + '\r');
+        if (i + 1 == run.answers.size() && run.close_after_answers < 0)
+            type_last_answer_and_measure(run.answers[i]);
+        else
+            type(run.answers[i] + '\r');
     }
     if (run.close_after_answers >= 0) {
         host_sleep_ms(200);
@@ -73,10 +147,16 @@ bool bottom_row_reads(const char* text) {
     } else if (run.press_key_at_end || run.close_at_prompt) {
         while (!bottom_row_reads("Press any key to continue")) host_sleep_ms(5);
         host_sleep_ms(run.close_at_prompt ? 300 : 50);
-        if (run.close_at_prompt)
+        if (run.close_at_prompt) {
             close_requested.fetch_or(1);
-        else
-            type(" ");
+        } else {
+            // The program end first drops the keys typed before it, and on a loaded
+            // machine the prompt can show well before that: a key lost so is typed again.
+            for (;;) {
+                type(" ");
+                host_sleep_ms(1000);
+            }
+        }
     }
     for (;;) host_sleep_ms(100);
 }
@@ -112,7 +192,13 @@ converter_outcome run_converter(const converter_run& run) {
     std::vector<std::string> fields = split_fields(reported);
     if (fields.empty()) return outcome;
     outcome.ended_by_close = fields[0] == "close";
-    size_t i = 1;
+    if (fields.size() < 6) return outcome;
+    outcome.conversion_seconds = std::stod(fields[1]);
+    outcome.conversion_user_seconds = std::stod(fields[2]);
+    outcome.conversion_system_seconds = std::stod(fields[3]);
+    outcome.peak_kb_before = std::stol(fields[4]);
+    outcome.peak_kb_after = std::stol(fields[5]);
+    size_t i = 6;
     for (; i < fields.size() && fields[i] != "\x01"; ++i) outcome.rows.push_back(fields[i]);
     for (++i; i + 1 < fields.size(); i += 2)
         outcome.boxes.push_back({fields[i], fields[i + 1], box_buttons::yes_no});

@@ -16,7 +16,7 @@ struct converter_run {
     bool press_key_at_end = true;       // a key once "Press any key to continue" shows
     int close_after_answers = -1;       // >= 0: the close box after that many answers
     bool close_at_prompt = false;       // the close box a moment after "Press any key to continue"
-    void (*child_setup)() = nullptr;    // run in the child before start-up (to patch system calls)
+    void (*child_setup)() = nullptr;    // run in the child before start-up (patched calls, a user)
 };
 
 struct converter_outcome {
@@ -24,6 +24,14 @@ struct converter_outcome {
     std::vector<std::string> rows; // the 25 rows of the display page
     std::vector<shown_box> boxes;  // every box shown, in order
     bool ended_by_close = false;   // the close box, not the program, asked for the end
+    // Measured in the child around the conversion proper, from the Enter of the last
+    // answer until " Done ! " shows: its time and the peak resident memory (VmHWM)
+    // before and after. -1 when the run did not get that far.
+    double conversion_seconds = -1;
+    double conversion_user_seconds = -1;   // processor time of the child's threads
+    double conversion_system_seconds = -1; // in that span, user and system
+    long peak_kb_before = -1;
+    long peak_kb_after = -1;
 };
 
 converter_outcome run_converter(const converter_run& run);

@@ -1,9 +1,13 @@
-// How the scan rewrites point, texture point and face records.
+// How the scan rewrites point, texture point and face records, and how it cuts
+// polygons into triangles.
 #include "converter/obj_records.h"
+#include "converter/polygon_triangles.h"
 #include "converter/vrml_text.h"
 #include "runtime/strings/rt_string.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 TEST(obj_records, plain_numbers) {
@@ -13,46 +17,175 @@ TEST(obj_records, plain_numbers) {
         EXPECT_FALSE(is_plain_number(no)) << no;
 }
 
+TEST(obj_records, fields_are_runs_between_blanks_and_tabs) {
+    std::string_view text = " \t1/2\t\t 3//4  5 ";
+    std::vector<std::string_view> fields;
+    size_t at = 0;
+    for (std::string_view field; !(field = next_field(text, at)).empty();) fields.push_back(field);
+    EXPECT_EQ(fields, (std::vector<std::string_view>{"1/2", "3//4", "5"}));
+}
+
 TEST(obj_records, point_keeps_three_plain_numbers) {
     struct row {
         const char* label;
         const char* text;
         const char* line;
+        double x, y, z;
     } rows[] = {
-        {"plain", "0 1.5 -2", "0 1.5 -2"},
-        {"text as written", "1.50e+02  -0.000 +3", "1.50e+02 -0.000 +3"},
-        {"weight dropped", "1 2 3 0.5", "1 2 3"},
-        {"colour dropped", "1 2 3 0.2 0.4 0.6", "1 2 3"},
-        {"tab separated", "1\t2\t3", "1 2 3"},
-        {"not a number", "1]} 2 3", "0 2 3"},
-        {"missing fields", "7", "7 0 0"},
+        {"plain", "0 1.5 -2", "0 1.5 -2", 0, 1.5, -2},
+        {"text as written", "1.50e+02  -0.000 +3", "1.50e+02 -0.000 +3", 150, 0, 3},
+        {"weight dropped", "1 2 3 0.5", "1 2 3", 1, 2, 3},
+        {"colour dropped", "1 2 3 0.2 0.4 0.6", "1 2 3", 1, 2, 3},
+        {"tab separated", "1\t2\t3", "1 2 3", 1, 2, 3},
+        {"not a number", "1]} 2 3", "0 2 3", 0, 2, 3},
+        {"decimal comma", "0,5 2 3", "0 2 3", 0, 2, 3},
+        {"missing fields", "7", "7 0 0", 7, 0, 0},
     };
-    for (const row& r : rows) EXPECT_EQ(point_fields(r.text), r.line) << r.label;
+    for (const row& r : rows) {
+        std::string line = "kept ";
+        double xyz[3] = {-9, -9, -9};
+        append_point_fields(r.text, line, xyz);
+        EXPECT_EQ(line, std::string("kept ") + r.line) << r.label;
+        EXPECT_EQ(xyz[0], r.x) << r.label;
+        EXPECT_EQ(xyz[1], r.y) << r.label;
+        EXPECT_EQ(xyz[2], r.z) << r.label;
+    }
+    EXPECT_TRUE(std::isnan(plain_number_value("1e999")));
+    EXPECT_EQ(plain_number_value("+.5e1"), 5.0);
 }
 
-TEST(obj_records, texture_point_keeps_two_fields) {
-    EXPECT_EQ(texture_pair_fields("0.25 0.75 0"), "0.25 0.75");
-    EXPECT_EQ(texture_pair_fields("\t0.5\t1"), "0.5 1");
-    EXPECT_EQ(texture_pair_fields("0.5"), "0.5 0");
+TEST(obj_records, texture_point_keeps_two_plain_numbers) {
+    struct row {
+        const char* text;
+        const char* line;
+    } rows[] = {
+        {"0.25 0.75 0", "0.25 0.75"}, {"\t0.5\t1", "0.5 1"}, {"0.5", "0.5 0"},
+        {"0,5 0,5", "0 0"},           {"", "0 0"},           {"u 1e-1", "0 1e-1"},
+    };
+    for (const row& r : rows) {
+        std::string line;
+        append_texture_pair(r.text, line);
+        EXPECT_EQ(line, r.line) << r.text;
+    }
 }
 
-TEST(obj_records, faces) {
-    record_counts counts{10, 8, 4};
-    using lines = std::vector<std::string>;
+TEST(obj_records, face_corners) {
+    record_counts counts{10, 8};
     struct row {
         const char* label;
         const char* text;
-        lines triangles;
+        face_reading reading;
+        std::vector<int64_t> vertex_texture_slashes; // three numbers a corner
     } rows[] = {
-        {"triangle as written", "1//1  2//2 3//3", {"1//1  2//2 3//3"}},
-        {"quad", "1/1 2/2 3/3 4/4", {"1/1 2/2 3/3", "1/1 3/3 4/4"}},
-        {"pentagon", "1 2 3 4 5", {"1 2 3", "1 3 4", "1 4 5"}},
-        {"relative", "-1/-1/-1 -2/-8/-4 -10/-2/-3", {"10/8/4 9/1/1 1/7/2"}},
-        {"relative quad", "-4 -3 -2 -1", {"7 8 9", "7 9 10"}},
-        {"empty component kept", "-1//-1 1//1 2//2", {"10//4 1//1 2//2"}},
-        {"two corners as written", "1 2", {"1 2"}},
+        {"v/vt", "1/1 2/2 3/3", face_reading::polygon, {1, 1, 1, 2, 2, 1, 3, 3, 1}},
+        {"v/vt/vn", "1/2/9 2/3/9 3/4/9", face_reading::polygon, {1, 2, 2, 2, 3, 2, 3, 4, 2}},
+        {"v//vn", "1//1\t2//1  3//1", face_reading::polygon, {1, 1, 2, 2, 1, 2, 3, 1, 2}},
+        {"v", "4 5 6 7", face_reading::polygon, {4, 1, 0, 5, 1, 0, 6, 1, 0, 7, 1, 0}},
+        {"trailing slash", "1/2/ 2/ 3", face_reading::polygon, {1, 2, 2, 2, 1, 1, 3, 1, 0}},
+        {"relative", "-1/-1/-1 -10/-8 1/-2", face_reading::polygon, {10, 8, 2, 1, 1, 1, 1, 7, 1}},
+        {"normal not read", "1//x 2//0 3//-99", face_reading::polygon, {1, 1, 2, 2, 1, 2, 3, 1, 2}},
+        {"no corners", "", face_reading::too_few, {}},
+        {"two corners", "1/1 2/2", face_reading::too_few, {1, 1, 1, 2, 2, 1}},
+        {"two corners, one bad", "0 2", face_reading::too_few, {0, 1, 0, 2, 1, 0}},
+        {"vertex 0", "0/1 2/2 3/3", face_reading::bad_index, {}},
+        {"vertex beyond", "1 2 11", face_reading::bad_index, {}},
+        {"texture beyond", "1/9 2/2 3/3", face_reading::bad_index, {}},
+        {"relative beyond", "-11 2 3", face_reading::bad_index, {}},
+        {"texture 0", "1/0 2/2 3/3", face_reading::bad_index, {}},
+        {"not a number", "1/a 2/2 3/3", face_reading::bad_index, {}},
+        {"a point", "1.0 2 3", face_reading::bad_index, {}},
+        {"empty vertex", "/1 2/2 3/3", face_reading::bad_index, {}},
+        {"four parts", "1/1/1/1 2 3", face_reading::bad_index, {}},
+        {"beyond 64 bits", "99999999999999999999 2 3", face_reading::bad_index, {}},
     };
-    for (const row& r : rows) EXPECT_EQ(face_triangles(r.text, counts), r.triangles) << r.label;
+    std::vector<face_corner> corners;
+    for (const row& r : rows) {
+        EXPECT_EQ(read_face_corners(r.text, counts, corners), r.reading) << r.label;
+        if (r.reading == face_reading::bad_index) continue;
+        std::vector<int64_t> seen;
+        for (const face_corner& c : corners)
+            seen.insert(seen.end(), {c.vertex, c.texture, c.slashes});
+        EXPECT_EQ(seen, r.vertex_texture_slashes) << r.label;
+    }
+}
+
+TEST(obj_records, face_line_is_three_v_vt_pairs) {
+    std::string line = "x";
+    append_face_line(line, {1, 2, 0}, {30, 1, 2}, {4000000000, 5, 1});
+    EXPECT_EQ(line, "x1 2 30 1 4000000000 5");
+}
+
+// Triangles as corner triples and their total area over the corners' positions.
+struct cut {
+    std::vector<uint32_t> triangles;
+    double area = 0;
+};
+
+cut cut_polygon(const std::vector<double>& xyz) {
+    cut result;
+    polygon_scratch scratch;
+    polygon_triangles(xyz, result.triangles, scratch);
+    for (size_t t = 0; t + 2 < result.triangles.size(); t += 3) {
+        const double* a = &xyz[3 * result.triangles[t]];
+        const double* b = &xyz[3 * result.triangles[t + 1]];
+        const double* c = &xyz[3 * result.triangles[t + 2]];
+        double u[3], v[3];
+        for (int i = 0; i < 3; ++i) u[i] = b[i] - a[i], v[i] = c[i] - a[i];
+        result.area += 0.5 * std::hypot(u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2],
+                                        u[0] * v[1] - u[1] * v[0]);
+    }
+    return result;
+}
+
+std::vector<double> in_plane_z0(const std::vector<double>& xy) {
+    std::vector<double> xyz;
+    for (size_t i = 0; i + 1 < xy.size(); i += 2) xyz.insert(xyz.end(), {xy[i], xy[i + 1], 0});
+    return xyz;
+}
+
+TEST(polygon_triangles, convex_and_degenerate_polygons_keep_the_fan) {
+    using corners = std::vector<double>;
+    struct row {
+        const char* label;
+        corners xyz;
+    } rows[] = {
+        {"square", in_plane_z0({0, 0, 1, 0, 1, 1, 0, 1})},
+        {"clockwise square", in_plane_z0({0, 0, 0, 1, 1, 1, 1, 0})},
+        {"hexagon with a straight corner", in_plane_z0({0, 0, 1, 0, 2, 0, 2, 1, 1, 2, 0, 1})},
+        {"tilted quad", {0, 0, 0, 1, 0, 1, 1, 1, 1, 0, 1, 0}},
+        {"all in one place", in_plane_z0({1, 1, 1, 1, 1, 1, 1, 1})},
+        {"on a line", in_plane_z0({0, 0, 1, 0, 2, 0, 3, 0})},
+        {"not a number", in_plane_z0({0, 0, NAN, 0, 1, 1, 0, 1})},
+        {"bow tie (no plane)", in_plane_z0({0, 0, 1, 1, 1, 0, 0, 1})},
+    };
+    for (const row& r : rows) {
+        std::vector<uint32_t> fan;
+        for (uint32_t k = 1; k + 1 < r.xyz.size() / 3; ++k) fan.insert(fan.end(), {0, k, k + 1});
+        EXPECT_EQ(cut_polygon(r.xyz).triangles, fan) << r.label;
+    }
+}
+
+TEST(polygon_triangles, concave_polygons_are_covered_exactly) {
+    struct row {
+        const char* label;
+        std::vector<double> xyz;
+        double area;
+    } rows[] = {
+        {"notched pentagon", in_plane_z0({0, 0, 2, 0, 2, 2, 1, 0.5, 0, 2}), 2.5},
+        {"the same, clockwise", in_plane_z0({0, 2, 1, 0.5, 2, 2, 2, 0, 0, 0}), 2.5},
+        {"L shape with a straight corner", in_plane_z0({0, 0, 1, 0, 2, 0, 2, 1, 1, 1, 1, 2, 0, 2}),
+         3},
+        {"notch at the first corner", in_plane_z0({1, 0.5, 0, 2, 0, 0, 2, 0, 2, 2}), 2.5},
+        // The notched pentagon lifted into the plane x + y + z = 1.
+        {"tilted", {0, 0, 1, 2, 0, -1, 2, 2, -3, 1, 0.5, -0.5, 0, 2, -1}, 2.5 * std::sqrt(3.0)},
+        {"comb",
+         in_plane_z0({0, 0, 5, 0, 5, 3, 4, 3, 4, 1, 3, 1, 3, 3, 2, 3, 2, 1, 1, 1, 1, 3, 0, 3}), 11},
+    };
+    for (const row& r : rows) {
+        cut result = cut_polygon(r.xyz);
+        EXPECT_EQ(result.triangles.size(), 3 * (r.xyz.size() / 3 - 2)) << r.label;
+        EXPECT_NEAR(result.area, r.area, 1e-9) << r.label;
+    }
 }
 
 TEST(vrml_text, texture_names_become_vrml_string_content) {

@@ -8,7 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <string>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <vector>
 
@@ -68,6 +71,57 @@ TEST_F(host_file_test, missing_paths_and_directories) {
     for (const row& r : rows)
         EXPECT_EQ(host_open(name(r.file), r.access, 0, r.disposition), r.code) << r.label;
     EXPECT_EQ(open_descriptor_count(), descriptors);
+}
+
+// The descriptor this process has open on `file`, or -1.
+int descriptor_of(const std::string& file) {
+    for (int fd = 0; fd < 1024; ++fd) {
+        char link[4096];
+        ssize_t length =
+            readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), link, sizeof link);
+        if (length > 0 && std::string(link, static_cast<size_t>(length)) == file) return fd;
+    }
+    return -1;
+}
+
+// Devices, FIFOs and sockets are refused at once, for reading and for writing: a FIFO
+// with no writer must not hold the open, and /dev/zero must not be read for ever.
+TEST_F(host_file_test, only_regular_files_open) {
+    ASSERT_EQ(mkfifo(path("fifo").c_str(), 0666), 0);
+    int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path("sock").c_str());
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    struct row {
+        const char* label;
+        std::string file;
+        int32_t access, disposition;
+    } rows[] = {
+        {"/dev/zero, reading", "/dev/zero", access_read, open_existing},
+        {"/dev/null, reading", "/dev/null", access_read, open_existing},
+        {"/dev/null, writing", "/dev/null", access_write, create_or_truncate},
+        {"a FIFO, reading", path("fifo"), access_read, open_existing},
+        {"a FIFO, writing", path("fifo"), access_write, create_or_truncate},
+        {"a FIFO, any access", path("fifo"), access_read | access_write, open_any_access},
+        {"a socket, reading", path("sock"), access_read, open_existing},
+        {"a socket, writing", path("sock"), access_write, create_or_truncate},
+    };
+    int descriptors = open_descriptor_count();
+    for (const row& r : rows)
+        EXPECT_EQ(host_open(text(r.file), r.access, 0, r.disposition), host_access_denied)
+            << r.label;
+    EXPECT_EQ(open_descriptor_count(), descriptors);
+    close(listener);
+
+    // A regular file still opens, and blocking as usual.
+    write_file("f", "x");
+    int32_t slot = host_open(name("f"), access_read, 0, open_existing);
+    ASSERT_GE(slot, 0);
+    int fd = descriptor_of(path("f"));
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(fcntl(fd, F_GETFL) & O_NONBLOCK, 0);
+    host_close(slot);
 }
 
 TEST_F(host_file_test, creation_rules) {

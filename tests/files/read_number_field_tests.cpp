@@ -5,7 +5,9 @@
 #include "runtime/files/text_io.h"
 #include "runtime/frame/rt_error.h"
 #include "tests/files/file_fixture.h"
+#include "tests/strings/memory_source.h"
 
+#include <random>
 #include <vector>
 
 namespace {
@@ -49,5 +51,50 @@ TEST_F(read_number_field_test, errors_of_the_channel_and_of_the_value) {
     // The overflowing field was still finished: the next value is read from behind it.
     pending_error = 0;
     EXPECT_EQ(read_number_field(13, int32_type_word), 1);
+}
+
+// A file channel behind the seam must read what memory behind it reads: over many
+// fields, valid or not, the same values and the same errors (Overflow 6, past the end
+// 62), with the channel's own way of ending a field.
+TEST_F(read_number_field_test, the_channel_reads_what_the_seam_reads) {
+    std::mt19937 random(7);
+    const std::string pieces[] = {
+        "0",          "1",  "9",  "5", ".", "-", "+", "E",
+        "d",          "&H", "&O", "F", "7", " ", "x", "00000000000000000000",
+        "99999999999"};
+    std::vector<std::string> fields = {"",
+                                       "   ",
+                                       "2147483648",
+                                       "-2147483649",
+                                       "1E39",
+                                       std::string(300, '7'),
+                                       "&H1FFFFFFFFFFFFFFFF",
+                                       "0.5",
+                                       "-.25",
+                                       "2.5",
+                                       "1D+3",
+                                       "&O17",
+                                       "12abc"};
+    while (fields.size() < 3000) {
+        std::string field;
+        for (int n = int(random() % 6); n >= 0; --n) field += pieces[random() % std::size(pieces)];
+        fields.push_back(field);
+    }
+    for (size_t i = 0; i < fields.size(); ++i) {
+        // With a line end, or alone in the file (blanks alone are then past the end).
+        std::string file = i % 2 ? fields[i] + "\r\n" : fields[i];
+        for (uint32_t type_word : {single_type_word, int32_type_word}) {
+            pending_error = 0;
+            memory_source bytes{file};
+            long double expected = read_number(bytes.source(), type_word);
+            uint32_t expected_error = pending_error;
+            pending_error = 0;
+            long double read = read_values(file, type_word, 1)[0];
+            ASSERT_EQ(pending_error, expected_error) << "\"" << file << "\"";
+            ASSERT_EQ(read, expected) << "\"" << file << "\"";
+            pending_error = 0;
+            close_file(13, true);
+        }
+    }
 }
 } // namespace

@@ -11,11 +11,18 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <string>
 
 namespace {
-// The handler the program thread installs, reached through a real signal.
+// The trap the program thread runs under, reached through a real signal.
 void raise_arithmetic_exception() {
-    host_install_arithmetic_handler([] { rt_error(11); });
+    host_run_trapping_arithmetic([] { std::raise(SIGFPE); }, [] { rt_error(11); });
+}
+
+// A thread that runs no trap (here the test's own thread once a trap has ended).
+void raise_arithmetic_exception_outside_a_trap() {
+    host_run_trapping_arithmetic([] {}, [] { rt_error(11); });
     std::raise(SIGFPE);
 }
 
@@ -80,6 +87,28 @@ TEST_F(rt_error_test, yes_clears_the_error_and_continues) {
     EXPECT_EQ(shown_boxes()[0].buttons, box_buttons::yes_no);
 }
 
+// Without a display no box can be shown: the record on standard error stays, and
+// the dialog goes on as after Yes, since nobody answered No.
+TEST_F(rt_error_test, without_a_display_the_dialog_continues_as_after_yes) {
+    const char* display = std::getenv("DISPLAY");
+    std::string saved = display ? display : "";
+    setenv("DISPLAY", "", 1);
+    message_box_set_handler(nullptr);
+    testing::internal::CaptureStderr();
+    rt_error(53);
+    statement_check(65);
+    box_answer alert = message_box("x", "Alert", box_buttons::ok, false);
+    std::string record = testing::internal::GetCapturedStderr();
+    answer_boxes_from_script();
+    if (display) setenv("DISPLAY", saved.c_str(), 1);
+    EXPECT_EQ(pending_error, 0u);
+    EXPECT_EQ(end_requested.load(), 0);
+    EXPECT_EQ(alert, box_answer::ok);
+    EXPECT_EQ(record, "--- Unhandled Error #53 ---\nLine:65\nFile not found\nContinue?\n"
+                      "--- answered Yes\n--- Alert ---\nx\n--- answered OK\n");
+    EXPECT_TRUE(shown_boxes().empty());
+}
+
 using rt_error_death_test = rt_error_test;
 
 TEST_F(rt_error_death_test, critical_errors_show_their_box_and_end_with_status_2) {
@@ -100,7 +129,11 @@ TEST_F(rt_error_death_test, memory_block_error_ends_after_ok) {
 }
 
 TEST_F(rt_error_death_test, arithmetic_signal_is_critical_error_11) {
-    EXPECT_EXIT(raise_arithmetic_exception(), testing::ExitedWithCode(2), "Division by zero");
+    EXPECT_EXIT(raise_arithmetic_exception(), testing::ExitedWithCode(2),
+                "--- Critical Error ---\nDivision by zero\n--- answered OK\n$");
+    // No box can be shown from the handler itself: only the record, then the end.
+    EXPECT_EXIT(raise_arithmetic_exception_outside_a_trap(), testing::ExitedWithCode(2),
+                "--- Critical Error ---\nDivision by zero\n$");
 }
 
 TEST_F(rt_error_death_test, static_pool_without_memory_is_critical_error_504) {

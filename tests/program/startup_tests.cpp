@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <unistd.h>
 
@@ -48,6 +49,29 @@ void program_with_missing_file() {
     stop_program_thread();
 }
 
+// A real integer division by zero on the program thread (the sanitizer's own check
+// is off here, so that the processor's exception is what happens).
+__attribute__((noinline, no_sanitize("undefined"))) int divide(int dividend, int divisor) {
+    return dividend / divisor;
+}
+
+volatile int zero = 0;
+
+void program_dividing_by_zero() {
+    // The box must be shown by the program thread outside the signal handler, where
+    // SIGFPE is not blocked any more.
+    message_box_set_handler([](std::string_view, std::string_view, box_buttons) {
+        sigset_t blocked;
+        pthread_sigmask(SIG_BLOCK, nullptr, &blocked);
+        std::fputs(sigismember(&blocked, SIGFPE) ? "inside the handler\n" : "outside the handler\n",
+                   stderr);
+        return box_answer::ok;
+    });
+    counting_statement(1);
+    std::fprintf(stderr, "quotient %d\n", divide(7, zero));
+    counting_statement(2);
+}
+
 void endless_program() {
     for (uint32_t line = 1;; ++line) counting_statement(line);
 }
@@ -59,6 +83,12 @@ void wait_until(bool (*condition)()) {
 
 TEST(startup_death_test, program_end_shuts_down_with_status_0) {
     EXPECT_EXIT(run_headless(program_that_ends), testing::ExitedWithCode(0), "");
+}
+
+TEST(startup_death_test, division_by_zero_is_critical_error_11_outside_the_signal_handler) {
+    EXPECT_EXIT(
+        run_headless(program_dividing_by_zero), testing::ExitedWithCode(2),
+        "--- Critical Error ---\nDivision by zero\noutside the handler\n--- answered OK\n$");
 }
 
 TEST(startup_death_test, no_in_the_error_dialog_ends_with_status_2) {

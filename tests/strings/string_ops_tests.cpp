@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <functional>
+#include <random>
 
 namespace {
 class string_ops_test : public runtime_test {
@@ -266,6 +267,23 @@ TEST_F(string_ops_test, comparisons) {
         EXPECT_EQ(string_less_equal(a, b), r.order <= 0 ? -1 : 0) << label;
         EXPECT_EQ(string_greater(a, b), r.order > 0 ? -1 : 0) << label;
         EXPECT_EQ(string_greater_equal(a, b), r.order >= 0 ? -1 : 0) << label;
+    }
+}
+
+// Short texts are compared byte by byte, longer ones by the library: random pairs of
+// every length on both sides of that line, differing anywhere or not at all.
+TEST_F(string_ops_test, equality_of_random_pairs) {
+    std::mt19937 random(3);
+    for (int i = 0; i < 100000; ++i) {
+        std::string a(random() % 20, 'x');
+        for (char& c : a) c = char(random() % 3 ? 'a' + random() % 3 : random() % 256);
+        std::string b = a;
+        if (random() % 2 && !b.empty()) b[random() % b.size()] ^= char(1 << (random() % 8));
+        if (random() % 8 == 0) b += char(random() % 256);
+        bool equal = a == b;
+        ASSERT_EQ(string_equal(literal(a), literal(b)), equal ? -1 : 0) << a << " / " << b;
+        ASSERT_EQ(string_not_equal(literal(a), literal(b)), equal ? 0 : -1) << a << " / " << b;
+        temp_cleanup(base, 0);
     }
 }
 

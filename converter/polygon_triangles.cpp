@@ -1,0 +1,144 @@
+// Polygon triangulation for the scan. The polygon is laid into its plane (the plane
+// of its Newell normal, seen from the side the corners turn anticlockwise), tested
+// for convexity, and cut by ear clipping only when it is not convex, so that models
+// of convex faces keep exactly the fan they always had.
+#include "converter/polygon_triangles.h"
+
+#include <cmath>
+
+namespace {
+// Turns whose sine lies within this of zero count as straight: rounding in the
+// plane's coordinates must not make a convex polygon look notched.
+constexpr double straight_sine = 1e-9;
+
+void append_fan(size_t n, std::vector<uint32_t>& triangles) {
+    for (uint32_t k = 1; k + 1 < n; ++k) triangles.insert(triangles.end(), {0, k, k + 1});
+}
+
+// Plane coordinates of the corners, centred on their mean; false when the polygon
+// spans no plane.
+bool lay_into_plane(std::span<const double> xyz, polygon_scratch& s) {
+    size_t n = xyz.size() / 3;
+    double normal[3] = {0, 0, 0}, mean[3] = {0, 0, 0};
+    for (size_t i = 0; i < n; ++i) {
+        const double* p = &xyz[3 * i];
+        const double* q = &xyz[3 * ((i + 1) % n)];
+        for (int a = 0; a < 3; ++a) {
+            int b = (a + 1) % 3, c = (a + 2) % 3;
+            normal[a] += (p[b] - q[b]) * (p[c] + q[c]);
+            mean[a] += p[a] / static_cast<double>(n);
+        }
+    }
+    int drop = 0;
+    for (int a = 1; a < 3; ++a)
+        if (std::fabs(normal[a]) > std::fabs(normal[drop])) drop = a;
+    double length = std::hypot(normal[0], normal[1], normal[2]);
+    if (!std::isfinite(length) || length == 0) return false;
+    int u = (drop + 1) % 3, v = (drop + 2) % 3;
+    double mirror = normal[drop] > 0 ? 1 : -1;
+    s.x.resize(n);
+    s.y.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        s.x[i] = xyz[3 * i + u] - mean[u];
+        s.y[i] = mirror * (xyz[3 * i + v] - mean[v]);
+    }
+    return true;
+}
+
+double cross(const polygon_scratch& s, uint32_t a, uint32_t b, uint32_t c) {
+    return (s.x[b] - s.x[a]) * (s.y[c] - s.y[b]) - (s.y[b] - s.y[a]) * (s.x[c] - s.x[b]);
+}
+
+// The sine of the turn at b, between the edges a-b and b-c (0 for an empty edge).
+double turn_sine(const polygon_scratch& s, uint32_t a, uint32_t b, uint32_t c) {
+    double lengths =
+        std::hypot(s.x[b] - s.x[a], s.y[b] - s.y[a]) * std::hypot(s.x[c] - s.x[b], s.y[c] - s.y[b]);
+    return lengths > 0 ? cross(s, a, b, c) / lengths : 0;
+}
+
+bool same_place(const polygon_scratch& s, uint32_t a, uint32_t b) {
+    return s.x[a] == s.x[b] && s.y[a] == s.y[b];
+}
+
+// Whether every turn goes the polygon's way. A corner repeated in place is looked
+// past, so that it cannot hide the notch it stands in.
+bool is_convex(polygon_scratch& s) {
+    uint32_t n = static_cast<uint32_t>(s.x.size());
+    std::vector<uint32_t>& kept = s.next; // distinct corners in ring order
+    kept.clear();
+    for (uint32_t i = 0; i < n; ++i)
+        if (kept.empty() || !same_place(s, kept.back(), i)) kept.push_back(i);
+    while (kept.size() > 1 && same_place(s, kept.back(), kept.front())) kept.pop_back();
+    size_t m = kept.size();
+    for (size_t i = 0; i < m; ++i)
+        if (turn_sine(s, kept[(i + m - 1) % m], kept[i], kept[(i + 1) % m]) < -straight_sine)
+            return false;
+    return true;
+}
+
+// Whether no other corner left in the ring lies inside or on the triangle a, b, c
+// (corners at the very place of one of its own do not count).
+bool triangle_is_empty(const polygon_scratch& s, uint32_t a, uint32_t b, uint32_t c,
+                       double tolerance) {
+    for (uint32_t r = s.next[c]; r != a; r = s.next[r]) {
+        if (same_place(s, r, a) || same_place(s, r, b) || same_place(s, r, c)) continue;
+        if (cross(s, a, b, r) >= -tolerance && cross(s, b, c, r) >= -tolerance &&
+            cross(s, c, a, r) >= -tolerance)
+            return false;
+    }
+    return true;
+}
+
+bool is_ear(const polygon_scratch& s, uint32_t b, bool flat_allowed, double tolerance) {
+    uint32_t a = s.previous[b], c = s.next[b];
+    double sine = turn_sine(s, a, b, c);
+    if (flat_allowed ? sine < -straight_sine : sine <= straight_sine) return false;
+    return triangle_is_empty(s, a, b, c, tolerance);
+}
+
+// Ear clipping over the ring of corners. Flat ears (straight or doubled-back corners,
+// no area) are taken only when no proper ear is left. False when no ear is found.
+bool clip_ears(polygon_scratch& s, std::vector<uint32_t>& triangles, double tolerance) {
+    uint32_t n = static_cast<uint32_t>(s.x.size());
+    s.previous.resize(n);
+    s.next.resize(n);
+    for (uint32_t i = 0; i < n; ++i) s.previous[i] = (i + n - 1) % n, s.next[i] = (i + 1) % n;
+    uint32_t left = n, at = 0, misses = 0;
+    bool flat_allowed = false;
+    while (left > 3) {
+        if (is_ear(s, at, flat_allowed, tolerance)) {
+            uint32_t a = s.previous[at], c = s.next[at];
+            triangles.insert(triangles.end(), {a, at, c});
+            s.next[a] = c, s.previous[c] = a;
+            at = a, --left, misses = 0, flat_allowed = false;
+        } else if (++misses < left) {
+            at = s.next[at];
+        } else if (!flat_allowed) {
+            flat_allowed = true, misses = 0;
+        } else {
+            return false;
+        }
+    }
+    triangles.insert(triangles.end(), {s.previous[at], at, s.next[at]});
+    return true;
+}
+
+double extent(const polygon_scratch& s) {
+    double largest = 0;
+    for (size_t i = 0; i < s.x.size(); ++i)
+        largest = std::fmax(largest, std::fmax(std::fabs(s.x[i]), std::fabs(s.y[i])));
+    return largest;
+}
+} // namespace
+
+void polygon_triangles(std::span<const double> xyz, std::vector<uint32_t>& triangles,
+                       polygon_scratch& scratch) {
+    size_t n = xyz.size() / 3;
+    if (n > 3 && lay_into_plane(xyz, scratch) && !is_convex(scratch)) {
+        size_t before = triangles.size();
+        double size = extent(scratch);
+        if (clip_ears(scratch, triangles, 1e-12 * size * size)) return;
+        triangles.resize(before); // too twisted: the fan after all
+    }
+    append_fan(n, triangles);
+}

@@ -1,0 +1,164 @@
+// The short routes of number text against the general ones they stand beside: the
+// integer text written into a buffer, the "#.####" field made without the picture
+// engine, and the short decimal conversion of the field scan, each compared over
+// tables and many random inputs.
+#include "runtime/strings/digit_point_field.h"
+#include "runtime/strings/number_scan.h"
+#include "runtime/strings/number_text.h"
+#include "runtime/strings/picture_format.h"
+#include "tests/strings/memory_source.h"
+#include "tests/strings/runtime_fixture.h"
+
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <string>
+
+namespace {
+class number_fast_path_test : public runtime_test {
+  protected:
+    std::string through_picture(float value) {
+        rt_string* out = string_new(0, true);
+        format_single(literal("#.####"), value, 0, out);
+        return text_of(out);
+    }
+    std::mt19937_64 random{20261215};
+};
+
+TEST_F(number_fast_path_test, integer_text_in_a_buffer_equals_int_to_text) {
+    std::vector<int32_t> values = {0,          1,           -1,        9,          10,
+                                   -10,        99,          100,       123456,     -45,
+                                   2147483647, -2147483647, INT32_MIN, 1000000000, -999999999};
+    for (int i = 0; i < 200000; ++i) values.push_back(int32_t(random() >> (random() % 64)));
+    for (int32_t value : values) {
+        char text[12];
+        int32_t length = int32_text(value, text);
+        ASSERT_EQ(std::string(text, size_t(length)), text_of(int_to_text(value))) << value;
+        temp_cleanup(base, 0);
+    }
+}
+
+// The short route answers every finite value below 10^9 in magnitude, with the
+// picture's text; larger, infinite and not-a-number values are left to the picture.
+void compare_digit_point_field(float value, const std::string& general) {
+    char text[digit_point_four_capacity];
+    int32_t length = single_in_digit_point_four(value, text);
+    bool expected = std::isfinite(value) && std::fabs(value) < 1e9f;
+    ASSERT_EQ(length > 0, expected) << value << " gives \"" << general << "\"";
+    if (length > 0) {
+        ASSERT_EQ(std::string(text, size_t(length)), general) << value;
+    }
+}
+
+TEST_F(number_fast_path_test, digit_point_field_equals_the_picture_on_a_table) {
+    const float table[] = {0.0f,     0.5f,   1.0f,   0.12345f,      0.99996f, 9.99996f, 9.99994f,
+                           9.99995f, -0.25f, -0.0f,  -1.5f,         12.5f,    0.00005f, 0.00004999f,
+                           1e-30f,   5e-30f, 1e-45f, 0.33335f,      0.99995f, 1.23455f, 2.5f,
+                           7.77775f, 10.0f,  1e30f,  std::nanf(""), INFINITY};
+    for (float value : table) {
+        std::string general = std::isfinite(value) ? through_picture(value) : "";
+        pending_error = 0;
+        compare_digit_point_field(value, general);
+        temp_cleanup(base, 0);
+    }
+}
+
+TEST_F(number_fast_path_test, digit_point_field_equals_the_picture_on_random_values) {
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f), wide(-2.0f, 11.0f), huge(-2e9f, 2e9f);
+    for (int i = 0; i < 100000; ++i) {
+        float value;
+        switch (i % 5) {
+        case 0: value = unit(random); break;
+        case 4: value = huge(random) / float(1 << (random() % 31)); break;
+        case 1: value = wide(random); break;
+        case 2: { // on and next to the rounding boundaries x.xxxx5
+            float boundary = float((random() % 1000000) + 0.5) / 10000.0f;
+            if (random() & 1) boundary = -boundary;
+            value = std::nextafter(boundary, (random() & 1) ? 20.0f : -1.0f);
+            if (random() & 1) value = boundary;
+            break;
+        }
+        default: { // any finite bit pattern
+            uint32_t bits = uint32_t(random());
+            std::memcpy(&value, &bits, sizeof value);
+            if (!std::isfinite(value)) value = 0.75f;
+        }
+        }
+        compare_digit_point_field(value, through_picture(value));
+        temp_cleanup(base, 0);
+    }
+}
+
+// A decimal field with at most 17 significant digits reads as the double nearest to
+// its text, which std::from_chars gives independently; an integer target then rounds
+// that half to even. Random fields in every shape the scan accepts, short and long.
+struct decimal_field {
+    std::string field;  // as the scan sees it
+    std::string oracle; // the same number for std::from_chars
+};
+
+decimal_field random_decimal(std::mt19937_64& random) {
+    auto digits = [&random](int most) {
+        std::string text(random() % (most + 1), '0');
+        for (char& c : text) c = char('0' + random() % 10);
+        return text;
+    };
+    std::string whole = digits(random() % 3 == 0 ? 17 : 8);
+    std::string fraction = random() % 3 ? digits(random() % 2 ? 8 : 15) : "";
+    if (random() % 5 == 0) whole = std::string(random() % 4, '0') + whole; // leading zeros
+    bool point = !fraction.empty() || random() % 4 == 0;
+    int exponent = random() % 4 == 0 ? int(random() % 61) - 30 : 0;
+    char letter = "EeDd"[random() % 4];
+    std::string sign = random() % 4 == 0 ? "-" : random() % 8 == 0 ? "+" : "";
+    decimal_field f;
+    f.field = sign + whole + (point ? "." : "") + fraction;
+    if (exponent != 0) f.field += letter + std::to_string(exponent);
+    f.oracle =
+        (sign == "-" ? "-0" : "0") + whole + "." + fraction + "0e" + std::to_string(exponent);
+    return f;
+}
+
+int significant_digits(const std::string& text) {
+    int count = 0;
+    bool started = false;
+    for (char c : text) {
+        if (c == 'e') break;
+        if (c < '0' || c > '9') continue;
+        started |= c != '0';
+        count += started;
+    }
+    return count;
+}
+
+TEST_F(number_fast_path_test, decimal_fields_read_as_their_nearest_double) {
+    constexpr uint32_t double_word = 0x20000040;
+    int checked = 0;
+    for (int i = 0; i < 200000; ++i) {
+        decimal_field f = random_decimal(random);
+        // Digits beyond the 17th are ignored by the scan: such fields are left out, and
+        // so is an empty one (the end of the data, not a field).
+        if (significant_digits(f.oracle) > 17 || f.field.empty()) continue;
+        double expected = 0;
+        std::from_chars(f.oracle.data(), f.oracle.data() + f.oracle.size(), expected);
+        if (expected == 0) expected = 0; // a field without digits reads as +0
+        pending_error = 0;
+        memory_source bytes{f.field};
+        long double read = read_number(bytes.source(), double_word);
+        ASSERT_EQ(pending_error, 0u) << f.field;
+        ASSERT_EQ(read, static_cast<long double>(expected)) << f.field;
+        ASSERT_EQ(std::signbit(read), std::signbit(expected)) << f.field;
+        // The same field into a 32-bit integer: half to even, or Overflow.
+        pending_error = 0;
+        memory_source again{f.field};
+        long double whole = read_number(again.source(), int32_type_word);
+        double rounded = std::nearbyint(expected);
+        bool fits = rounded >= INT32_MIN && rounded <= INT32_MAX;
+        ASSERT_EQ(pending_error, fits ? 0u : 6u) << f.field;
+        ASSERT_EQ(whole, fits ? static_cast<long double>(rounded) : 0.0L) << f.field;
+        ++checked;
+    }
+    EXPECT_GT(checked, 100000);
+}
+} // namespace
