@@ -455,6 +455,7 @@ struct planted_fault {
     const char* file; // the file's name in the run's directory
     long at;          // the byte where the fault begins
     fault_kind kind;
+    bool no_reservations = false; // the file system cannot reserve space for the file
 };
 planted_fault fault; // set by the test before the fork, read in the child
 
@@ -493,9 +494,27 @@ ssize_t planted_pread(int handle, void* buffer, size_t count, off_t offset) {
     return system_file_calls.pread(handle, buffer, count, offset);
 }
 
+// A disk that is full at a byte (or that takes no more after it) refuses to reserve
+// space past it too. The close box follows the bytes as they reach the system, so its
+// file system reserves nothing: every statement's bytes go out as it ends.
+int planted_fallocate(int handle, int mode, off_t offset, off_t length) {
+    bool on_file = handle_names(handle, fault.file);
+    if (on_file && (fault.no_reservations || fault.kind == fault_kind::close_box)) {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    bool fills = fault.kind == fault_kind::disk_full || fault.kind == fault_kind::short_write;
+    if (on_file && fills && offset + length > fault.at) {
+        errno = ENOSPC;
+        return -1;
+    }
+    return system_file_calls.fallocate(handle, mode, offset, length);
+}
+
 void plant_fault() {
     host_calls.pwrite = planted_pwrite;
     host_calls.pread = planted_pread;
+    host_calls.fallocate = planted_fallocate;
 }
 
 // A textured grid of columns x rows cells, two triangles each.
@@ -538,6 +557,16 @@ TEST_F(conversion_test, faults_give_the_dialogs_of_unbuffered_files) {
          "Unhandled Error #75 at 169; Unhandled Error #75 at 169; Unhandled Error #75 at 169; "
          "Unhandled Error #75 at 169; ",
          3001},
+        {{"the disk fills during the VRML file, which cannot reserve space", "grid.wrl", 6000,
+          fault_kind::disk_full, true},
+         "Unhandled Error #75 at 190; Unhandled Error #75 at 190; Unhandled Error #75 at 190; "
+         "Unhandled Error #75 at 190; ",
+         6000},
+        {{"the disk fills during a work file, which cannot reserve space", "TEMP_VT.TMP", 700,
+          fault_kind::disk_full, true},
+         "Unhandled Error #75 at 90; Unhandled Error #75 at 90; Unhandled Error #75 at 90; "
+         "Unhandled Error #75 at 90; ",
+         0},
         {{"a byte of the model cannot be read", "grid.obj", 2500, fault_kind::bad_read},
          "Unhandled Error #75 at 77; Unhandled Error #75 at 77; Unhandled Error #75 at 77; "
          "Unhandled Error #75 at 77; ",
