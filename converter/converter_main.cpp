@@ -86,7 +86,7 @@ void prepare(converter_variables& v) {
 
 bool names_work_file(rt_string* name) {
     for (const char* work_file : {points_file, texture_points_file, faces_file})
-        if (host_same_file(name, literal(work_file))) return true;
+        if (host_same_file(name, work_file_name(work_file))) return true;
     return false;
 }
 
@@ -103,21 +103,23 @@ void open_files(converter_variables& v) {
     else
         open_file(v.obj_name, mode_input, access_read_only, 0, obj_channel, 0, false);
     end_statement(65);
-    open_file(literal(points_file), mode_output, access_write_only, 0, points_channel, 0, false);
+    open_file(work_file_name(points_file), mode_output, access_write_only, 0, points_channel, 0,
+              false);
     end_statement(67);
-    open_file(literal(texture_points_file), mode_output, access_write_only, 0,
+    open_file(work_file_name(texture_points_file), mode_output, access_write_only, 0,
               texture_points_channel, 0, false);
     end_statement(68);
-    open_file(literal(faces_file), mode_output, access_write_only, 0, faces_channel, 0, false);
+    open_file(work_file_name(faces_file), mode_output, access_write_only, 0, faces_channel, 0,
+              false);
     end_statement(69);
 }
 
 void delete_work_files() {
-    delete_files(literal(points_file));
+    delete_files(work_file_name(points_file));
     end_statement(218);
-    delete_files(literal(texture_points_file));
+    delete_files(work_file_name(texture_points_file));
     end_statement(219);
-    delete_files(literal(faces_file));
+    delete_files(work_file_name(faces_file));
     end_statement(220);
 }
 } // namespace

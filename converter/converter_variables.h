@@ -33,7 +33,7 @@ constexpr int32_t points_channel = 14;
 constexpr int32_t texture_points_channel = 15;
 constexpr int32_t faces_channel = 16;
 
-// The work files, in the program's directory.
+// The work files, in the work directory (work_file_name, statements.h).
 constexpr const char* points_file = "TEMP_V.TMP";
 constexpr const char* texture_points_file = "TEMP_VT.TMP";
 constexpr const char* faces_file = "TEMP_F.TMP";

@@ -1,9 +1,31 @@
-// The program's entry point: the runtime starts the converter on its program thread.
+// The program's entry point: the command line decides between the window (with or
+// without answers typed ahead) and a batch run; the runtime starts the converter on
+// its program thread either way.
 #include "converter/converter_main.h"
+#include "converter/converter_variables.h"
+#include "runtime/frame/rt_error.h"
+#include "runtime/program/batch_mode.h"
+#include "runtime/program/command_line.h"
 #include "runtime/program/host_display.h"
 #include "runtime/program/startup.h"
+#include "runtime/screen/typed_ahead.h"
+
+#include <cstdio>
 
 int main(int argc, char** argv) {
+    command_line_request request = parse_command_line({argv + (argc > 0), argv + argc});
+    switch (request.kind) {
+    case run_kind::help: std::fputs(usage_text().c_str(), stdout); return 0;
+    case run_kind::version: std::fputs(version_text().c_str(), stdout); return 0;
+    case run_kind::usage_error:
+        std::fprintf(stderr, "quillform: %s\n%s", request.problem.c_str(), usage_text().c_str());
+        return failure_exit_status;
+    case run_kind::batch:
+        run_batch(argc, argv,
+                  {request, converter_main, {points_file, texture_points_file, faces_file}});
+    case run_kind::window: break;
+    }
+    for (const std::string& answer : request.answers) type_ahead(answer);
     host_display_allow_threads();
     runtime_main(argc, argv, converter_main);
 }

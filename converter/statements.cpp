@@ -7,6 +7,7 @@
 #include "runtime/frame/flags.h"
 #include "runtime/frame/rt_error.h"
 #include "runtime/frame/statement.h"
+#include "runtime/program/work_directory.h"
 #include "runtime/screen/text_page.h"
 #include "runtime/strings/rt_string.h"
 #include "runtime/strings/string_ops.h"
@@ -64,4 +65,8 @@ void read_trimmed_line(converter_variables& v, int32_t channel, uint32_t first_l
 
 void write_vrml_line(std::string_view text) {
     channel_print(vrml_channel, literal(text), false, false, true);
+}
+
+rt_string* work_file_name(const char* name) {
+    return temporary_copy(work_directory() + name);
 }

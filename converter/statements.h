@@ -31,5 +31,9 @@ void print_empty_line();
 // to work_line and trim it; numbered `first_line` and the two lines after it.
 void read_trimmed_line(converter_variables& v, int32_t channel, uint32_t first_line);
 
+// A work file's name as it is opened: in the run's work directory, which is the
+// current directory unless a batch run has a private one (a temporary string).
+rt_string* work_file_name(const char* name);
+
 // A template line of the VRML file: the text and a line end on the VRML channel.
 void write_vrml_line(std::string_view text);

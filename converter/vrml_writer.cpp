@@ -88,7 +88,7 @@ void write_template(const converter_variables& v, int first, int last) {
 }
 
 void open_for_input(const char* name, int32_t channel, uint32_t line) {
-    open_file(literal(name), mode_input, access_read_only, 0, channel, 0, false);
+    open_file(work_file_name(name), mode_input, access_read_only, 0, channel, 0, false);
     end_statement(line);
 }
 

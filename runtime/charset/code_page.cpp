@@ -28,6 +28,26 @@ void append_utf8(std::string& out, uint32_t code_point) {
         out += static_cast<char>(0x80 | (code_point & 0x3F));
     }
 }
+
+// Decodes the UTF-8 sequence at `at` (advanced past it); -1 when it is malformed,
+// overlong or a surrogate.
+int64_t next_code_point(std::string_view text, size_t& at) {
+    auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    unsigned char lead = byte(at++);
+    if (lead < 0x80) return lead;
+    int extra = lead >= 0xF0 && lead < 0xF5 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC2 ? 1 : -1;
+    if (extra < 0 || lead >= 0xF5 || at + static_cast<size_t>(extra) > text.size()) return -1;
+    uint32_t code_point = lead & (0x3F >> extra);
+    for (int i = 0; i < extra; ++i, ++at) {
+        if ((byte(at) & 0xC0) != 0x80) return -1;
+        code_point = (code_point << 6) | (byte(at) & 0x3F);
+    }
+    const uint32_t smallest[] = {0, 0x80, 0x800, 0x10000};
+    if (code_point < smallest[extra] || (code_point >= 0xD800 && code_point < 0xE000) ||
+        code_point > 0x10FFFF)
+        return -1;
+    return code_point;
+}
 } // namespace
 
 uint32_t cp437_to_unicode(uint8_t byte) {
@@ -46,4 +66,15 @@ std::string utf8_from_cp437(std::string_view bytes) {
     out.reserve(bytes.size());
     for (unsigned char byte : bytes) append_utf8(out, cp437_to_unicode(byte));
     return out;
+}
+
+bool cp437_from_utf8(std::string_view utf8, std::string& bytes) {
+    bytes.clear();
+    for (size_t at = 0; at < utf8.size();) {
+        int64_t code_point = next_code_point(utf8, at);
+        int byte = code_point < 0 ? -1 : cp437_from_unicode(static_cast<uint32_t>(code_point));
+        if (byte < 0) return false;
+        bytes += static_cast<char>(byte);
+    }
+    return true;
 }

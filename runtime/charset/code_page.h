@@ -14,3 +14,8 @@ int cp437_from_unicode(uint32_t code_point);
 
 // UTF-8 text of code page 437 bytes. Plain ASCII comes out unchanged.
 std::string utf8_from_cp437(std::string_view bytes);
+
+// Code page 437 bytes of UTF-8 text, for text that comes from outside the program
+// (the command line). False, leaving `bytes` unspecified, when the text is not valid
+// UTF-8 or holds a character that the code page lacks.
+bool cp437_from_utf8(std::string_view utf8, std::string& bytes);

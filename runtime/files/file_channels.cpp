@@ -130,6 +130,7 @@ void prepare_channel(int32_t slot, int32_t mode, int64_t record_length) {
 // is running: the first one becomes the pending error. The print column of a failed
 // channel is set back to where the unbuffered write would have left it.
 void report_write_failures() {
+    if (!host_write_failed()) return;
     for (int32_t n = 1; n <= table_size; ++n) {
         int32_t code = 0;
         int64_t stopped_at = 0;
@@ -156,7 +157,7 @@ bool written_out_before(int32_t slot) {
 // The process may end without the shutdown (a critical error): the pending bytes
 // still reach their files.
 void write_out_at_exit() {
-    host_write_out_all();
+    host_write_out_at_exit();
 }
 
 int32_t mode_from_letter(uint8_t letter) {
@@ -266,8 +267,8 @@ void delete_files(rt_string* pattern) {
 }
 
 void flush_channels() {
-    if (!host_writes_waiting()) return;
-    host_write_out_all();
+    if (!host_unsecured_writes()) return;
+    host_secure_pending();
     report_write_failures();
 }
 

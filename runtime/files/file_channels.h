@@ -58,9 +58,11 @@ void close_all_channels();
 // A temporary pattern is released.
 void delete_files(rt_string* pattern);
 
-// The end of a statement: every channel's pending bytes go to their files, and a
+// The end of a statement: every channel's pending bytes are made sure of reaching
+// their files, by space reserved ahead of them or else by a write-out now, and a
 // write that fails is reported now (the first error of the statement wins), so that
-// the error lands in the statement that wrote. Cheap when nothing waits.
+// the error lands in the statement that wrote. No system call while the pending
+// bytes lie in reserved space.
 void flush_channels();
 
 // Before a statement reads, measures or closes the file of `slot`: the file's

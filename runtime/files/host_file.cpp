@@ -1,56 +1,18 @@
-// The host file table: slots handed out from a free-slot stack, their positions and
-// flags, the serial-port name test, and the transfers at a slot's position. The
-// operating-system calls themselves are in host_file_posix.cpp, and the memory that
-// spares most of them in host_file_cache.cpp. Program thread only.
+// The host file layer's operations: opens with the serial-port name test, closes,
+// seeks, and the transfers at a slot's position. The slots live in
+// host_file_table.cpp, the operating-system calls in host_file_posix.cpp, and the
+// memory that spares most of them in host_file_cache.cpp. Program thread only.
 #include "runtime/files/host_file.h"
 
 #include "runtime/files/host_file_cache.h"
 #include "runtime/files/host_file_os.h"
 #include "runtime/frame/host_memory.h"
 
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
-host_file* records = nullptr;
-int* handles = nullptr; // the operating-system file of each slot, -1 when none
-int32_t slot_count = 0;
-// Always as long as the table, so that freeing a slot never needs memory.
-int32_t* free_slots = nullptr;
-int32_t free_top = 0;
-int64_t next_serial = 1;
 int64_t last_read_count = 0;
-
-template <typename T>
-bool grow_by_one(T*& array, int32_t count) {
-    void* grown = host_resize(array, sizeof(T) * (static_cast<size_t>(count) + 1));
-    if (!grown) return false;
-    array = static_cast<T*>(grown);
-    return true;
-}
-
-// The table grows by exactly one slot: slots are reused, so it stays as small as the
-// most files ever open at once.
-bool grow_table() {
-    if (slot_count == INT32_MAX) return false;
-    if (!grow_by_one(records, slot_count) || !grow_by_one(handles, slot_count) ||
-        !grow_by_one(free_slots, slot_count))
-        return false;
-    ++slot_count;
-    return true;
-}
-
-void (*unbind_number)(int32_t file_number) = nullptr;
-
-// Releases a slot whether or not its open completed.
-void release_slot(int32_t slot) {
-    host_file& f = records[slot];
-    f.in_use = 0;
-    if (f.file_number != 0 && unbind_number) unbind_number(f.file_number);
-    f.file_number = 0;
-    free_slots[free_top++] = slot;
-}
 
 bool is_digit(char c) {
     return c >= '0' && c <= '9';
@@ -103,45 +65,13 @@ int32_t open_with_fallback(host_file& f, const std::string& path, int32_t access
 }
 } // namespace
 
-int32_t host_allocate() {
-    int32_t slot;
-    if (free_top > 0) {
-        slot = free_slots[--free_top];
-    } else {
-        if (!grow_table()) return host_io_fault;
-        slot = slot_count - 1;
-    }
-    records[slot] = host_file{};
-    handles[slot] = -1; // not 0, which is a real descriptor
-    records[slot].serial = next_serial++;
-    return slot;
-}
-
-bool host_is_open(int32_t slot) {
-    return slot >= 0 && slot < slot_count && records[slot].in_use;
-}
-
-host_file& host_record(int32_t slot) {
-    return records[slot];
-}
-
-void host_set_unbind(void (*unbind)(int32_t file_number)) {
-    unbind_number = unbind;
-}
-
-int32_t host_release(int32_t slot) {
-    if (!host_is_open(slot)) return host_not_open;
-    release_slot(slot);
-    return host_ok;
-}
-
 int32_t host_open(const rt_string* name, int32_t access, int32_t lock, int32_t disposition) {
     std::string_view typed = up_to_nul(name);
     // Pending bytes go out first: the open may empty the file they belong to.
     cache_write_out_all();
     int32_t slot = host_allocate();
     if (slot < 0) return slot;
-    host_file& f = records[slot];
+    host_file& f = host_record(slot);
     f.can_read = (access & access_read) != 0;
     f.can_write = (access & access_write) != 0;
     f.deny_read = (lock & lock_deny_read) != 0;
@@ -149,30 +79,34 @@ int32_t host_open(const rt_string* name, int32_t access, int32_t lock, int32_t d
     if (int port = serial_port_test(typed); port != 0) {
         // Serial ports are not part of this program: a well-formed port name names
         // a device that is not there.
-        release_slot(slot);
+        host_free_slot(slot);
         return port < 0 ? host_bad_device_name : host_device_unavailable;
     }
-    int32_t code = open_with_fallback(f, os_path(typed), access, disposition, &handles[slot]);
+    int handle = -1;
+    int32_t code = open_with_fallback(f, os_path(typed), access, disposition, &handle);
     if (code != host_ok) {
-        release_slot(slot);
+        host_free_slot(slot);
         return code;
     }
+    host_set_handle(slot, handle);
     f.in_use = 1;
-    cache_opened(slot, handles[slot]);
+    cache_opened(slot, host_handle(slot));
     return slot;
 }
 
 int32_t host_open_scratch() {
     int32_t slot = host_allocate();
     if (slot < 0) return slot;
-    if (int32_t code = os_open_scratch(&handles[slot]); code != host_ok) {
-        release_slot(slot);
+    int handle = -1;
+    if (int32_t code = os_open_scratch(&handle); code != host_ok) {
+        host_free_slot(slot);
         return code;
     }
-    host_file& f = records[slot];
+    host_set_handle(slot, handle);
+    host_file& f = host_record(slot);
     f.can_read = f.can_write = 1;
     f.in_use = 1;
-    cache_opened(slot, handles[slot]);
+    cache_opened(slot, handle);
     return slot;
 }
 
@@ -183,14 +117,15 @@ int32_t host_close(int32_t slot) {
     int32_t code = 0;
     int64_t stopped_at = 0;
     cache_take_failure(slot, &code, &stopped_at);
-    release_slot(slot);
-    file_channel& channel = records[slot].channel;
+    cache_give_back(slot);
+    host_free_slot(slot);
+    file_channel& channel = host_record(slot).channel;
     host_free(channel.record_buffer);
     host_free(channel.field_list);
     channel.record_buffer = nullptr;
     channel.field_list = nullptr;
-    os_close(handles[slot]);
-    handles[slot] = -1;
+    os_close(host_handle(slot));
+    host_set_handle(slot, -1);
     return host_ok;
 }
 
@@ -202,7 +137,7 @@ int64_t host_size(int32_t slot) {
 
 int64_t host_position(int32_t slot) {
     if (!host_is_open(slot)) return host_not_open;
-    return records[slot].position;
+    return host_record(slot).position;
 }
 
 int32_t host_seek(int32_t slot, int64_t offset) {
@@ -210,13 +145,13 @@ int32_t host_seek(int32_t slot, int64_t offset) {
     if (offset < 0) return host_negative;
     // Transfers name their offset, so there is no system file pointer to move and
     // nothing to refuse; a position past the end is allowed.
-    records[slot].position = offset;
+    host_record(slot).position = offset;
     return host_ok;
 }
 
 int32_t host_write(int32_t slot, int64_t at, const void* bytes, int64_t count) {
     if (!host_is_open(slot)) return host_not_open;
-    host_file& f = records[slot];
+    host_file& f = host_record(slot);
     if (!f.can_write) return host_not_allowed;
     if (count < 0) return host_negative;
     if (at != at_position)
@@ -224,7 +159,7 @@ int32_t host_write(int32_t slot, int64_t at, const void* bytes, int64_t count) {
     if (cache_pending_slots() > 0)
         if (int32_t code = cache_write_out_file(slot); code != host_ok) return code;
     int64_t moved = 0;
-    int32_t code = os_write(handles[slot], f.position, bytes, count, &moved);
+    int32_t code = os_write(host_handle(slot), f.position, bytes, count, &moved);
     cache_wrote(slot, f.position, f.position + moved);
     f.position += moved;
     if (code != host_ok) return code;
@@ -234,7 +169,7 @@ int32_t host_write(int32_t slot, int64_t at, const void* bytes, int64_t count) {
 int32_t host_read(int32_t slot, int64_t at, void* buffer, int64_t count) {
     last_read_count = 0;
     if (!host_is_open(slot)) return host_not_open;
-    host_file& f = records[slot];
+    host_file& f = host_record(slot);
     if (!f.can_read) return host_not_allowed;
     if (count < 0) return host_negative;
     if (at != at_position)
@@ -256,7 +191,7 @@ int32_t host_read(int32_t slot, int64_t at, void* buffer, int64_t count) {
 
 int32_t host_write_buffered(int32_t slot, const void* bytes, int64_t count) {
     if (!host_is_open(slot)) return host_not_open;
-    host_file& f = records[slot];
+    host_file& f = host_record(slot);
     if (!f.can_write) return host_not_allowed;
     if (count < 0) return host_negative;
     if (count > host_cache_bytes || !cache_can_buffer(slot))
@@ -275,8 +210,26 @@ int32_t host_write_out_all() {
     return cache_write_out_all();
 }
 
+int32_t host_secure_pending() {
+    return cache_secure_all();
+}
+
+bool host_unsecured_writes() {
+    return cache_unsecured();
+}
+
+int32_t host_write_out_at_exit() {
+    int32_t code = cache_write_out_all();
+    cache_give_back_all();
+    return code;
+}
+
 bool host_writes_waiting() {
     return cache_pending_slots() > 0 || cache_failed_slots() > 0;
+}
+
+bool host_write_failed() {
+    return cache_failed_slots() > 0;
 }
 
 bool host_take_write_failure(int32_t slot, int32_t* code, int64_t* stopped_at) {
@@ -288,23 +241,15 @@ int64_t host_pending_from(int32_t slot) {
 }
 
 int64_t host_cached_run(int32_t slot, const uint8_t** bytes) {
-    if (!host_is_open(slot) || !records[slot].can_read) return 0;
-    return cache_run(slot, records[slot].position, bytes);
+    if (!host_is_open(slot) || !host_record(slot).can_read) return 0;
+    return cache_run(slot, host_record(slot).position, bytes);
 }
 
 void host_consume(int32_t slot, int64_t count) {
-    host_file& f = records[slot];
+    host_file& f = host_record(slot);
     f.position += count;
     f.at_end = 0;
     last_read_count = 1;
-}
-
-int32_t host_slot_count() {
-    return slot_count;
-}
-
-int host_handle(int32_t slot) {
-    return handles[slot];
 }
 
 int64_t host_last_read_count() {
@@ -313,19 +258,19 @@ int64_t host_last_read_count() {
 
 int32_t host_past_size(int32_t slot) {
     if (!host_is_open(slot)) return host_not_open;
-    return records[slot].position >= host_size(slot) ? 1 : 0;
+    return host_record(slot).position >= host_size(slot) ? 1 : 0;
 }
 
 int32_t host_at_end(int32_t slot) {
     if (!host_is_open(slot)) return host_not_open;
-    return records[slot].at_end ? 1 : 0;
+    return host_record(slot).at_end ? 1 : 0;
 }
 
 int32_t host_delete_matching(const rt_string* pattern) {
     cache_write_out_all();
     std::vector<int> held;
-    for (int32_t slot = 0; slot < slot_count; ++slot)
-        if (records[slot].in_use) held.push_back(handles[slot]);
+    for (int32_t slot = 0; slot < host_slot_count(); ++slot)
+        if (host_record(slot).in_use) held.push_back(host_handle(slot));
     return os_delete_matching(os_path(up_to_nul(pattern)), held);
 }
 

@@ -1,82 +1,12 @@
-// Host file layer: the table of open operating-system files. Each slot keeps its own
-// byte position, permissions and end-of-file flag; every operation answers with 0 or
-// one of the small negative codes below, which the statement layer translates.
+// Host file layer: opens, closes, transfers, sizes and deletions over the slot table
+// (host_file_table.h). Each slot keeps its own byte position, permissions and
+// end-of-file flag; every operation answers with 0 or one of the table's small
+// negative codes, which the statement layer translates.
 #pragma once
+#include "runtime/files/host_file_table.h"
 #include "runtime/strings/rt_string.h"
 
 #include <cstdint>
-
-// Result codes.
-constexpr int32_t host_ok = 0;
-constexpr int32_t host_short_write = -1;        // a write moved fewer bytes than asked
-constexpr int32_t host_not_open = -2;           // the slot holds no open file
-constexpr int32_t host_not_allowed = -3;        // direction not allowed, or size/seek refused
-constexpr int32_t host_negative = -4;           // negative count or offset
-constexpr int32_t host_not_found = -5;          // file not found, or an unlisted open failure
-constexpr int32_t host_path_not_found = -6;     // a directory of the path is missing
-constexpr int32_t host_access_denied = -7;      // refused, read-only, busy, or a directory
-constexpr int32_t host_device_unavailable = -8; // no such device or medium
-constexpr int32_t host_io_fault = -9;           // too many files, or a read or write fault
-constexpr int32_t host_end_of_file = -10;       // a read ended before its count was complete
-constexpr int32_t host_bad_device_name = -11;   // a malformed serial-port name
-
-// Access bits and lock bits of an open. The lock bits are recorded in the slot but
-// are advisory: this host has no sharing modes, so other openers are not refused.
-constexpr int32_t access_read = 1;
-constexpr int32_t access_write = 2;
-constexpr int32_t lock_deny_read = 1;
-constexpr int32_t lock_deny_write = 2;
-
-// Creation disposition of an open.
-constexpr int32_t open_existing = 0;      // only an existing file
-constexpr int32_t open_or_create = 1;     // created when missing, contents kept
-constexpr int32_t create_or_truncate = 2; // created when missing, emptied when not empty
-constexpr int32_t open_any_access = 3;    // open_or_create, falling back to read, then write
-
-// The `at` of a transfer that happens at the slot's own position.
-constexpr int64_t at_position = -1;
-
-// How an open file number is used (file channels). The host layer zeroes these when
-// it hands out a slot and frees the buffers when it closes it.
-struct file_channel {
-    uint8_t mode = 0;                 // 1 random, 2 binary, 3 input, 4 output (append too)
-    int64_t record_length = 0;        // random mode
-    uint8_t* record_buffer = nullptr; // random mode: one record
-    rt_string** field_list = nullptr; // random mode: strings mapped onto the record
-    int32_t field_count = 0;
-    int64_t column = 0; // print column, 1 at the start of a line
-};
-
-struct host_file {
-    int64_t serial = 0; // stamped at every hand-out; tells one open of a slot from the next
-    uint8_t in_use = 0;
-    uint8_t can_read = 0;
-    uint8_t can_write = 0;
-    uint8_t deny_read = 0;   // advisory (see the lock bits)
-    uint8_t deny_write = 0;  // advisory
-    int64_t position = 0;    // where the next transfer happens
-    uint8_t at_end = 0;      // a read came up short, or the end-of-file byte was met
-    int32_t file_number = 0; // bound file number, 0 when none
-    file_channel channel;
-    uint8_t port = 0; // serial port number; always 0, there are no ports here
-};
-
-// A fresh zeroed slot with a new serial (not yet in use), or host_io_fault when the
-// table cannot grow.
-int32_t host_allocate();
-
-bool host_is_open(int32_t slot);
-
-// The record of a slot index below the slot count. Valid until the next open.
-host_file& host_record(int32_t slot);
-
-// Frees an open slot without touching its operating-system file; unbinds its number.
-int32_t host_release(int32_t slot);
-
-// The layer that binds file numbers to slots: `unbind` is called with a slot's bound
-// number whenever the slot is freed (closed, released or a failed open), so that the
-// number is free again. The host layer itself knows nothing of file numbers.
-void host_set_unbind(void (*unbind)(int32_t file_number));
 
 // Opens `name` (code page 437 bytes, up to the first NUL; "/" and "\" separate
 // directories). Returns the slot index or a negative code.
@@ -87,7 +17,8 @@ int32_t host_open(const rt_string* name, int32_t access, int32_t lock, int32_t d
 // Returns the slot index or a negative code.
 int32_t host_open_scratch();
 
-// Releases the slot, frees its channel buffers and closes its file.
+// Releases the slot, frees its channel buffers and closes its file, after writing out
+// its pending bytes and giving back the space reserved beyond the file's end.
 int32_t host_close(int32_t slot);
 
 // The file's size: asked of the system once, then kept up to date with every write
@@ -104,7 +35,8 @@ int32_t host_write(int32_t slot, int64_t at, const void* bytes, int64_t count);
 int32_t host_read(int32_t slot, int64_t at, void* buffer, int64_t count);
 
 // A write whose bytes wait in the slot's buffer until a write-out (host_write_out,
-// or any read, size query, open, close or deletion that touches the file). It reads
+// a full buffer, or any read, size query, open, close or deletion that touches the
+// file). It reads
 // as an unbuffered write at the position, except that a failure of the system write
 // surfaces at the write-out: host_take_write_failure then tells it, and the slot
 // stands where the unbuffered write would have left it. Gives host_ok or the code of
@@ -116,8 +48,25 @@ int32_t host_write_buffered(int32_t slot, const void* bytes, int64_t count);
 int32_t host_write_out(int32_t slot);
 int32_t host_write_out_all();
 
+// The end of a statement: every slot's pending bytes are made safe from a full disk
+// without a system call while they lie in space reserved ahead of them; where space
+// cannot be reserved (no room, or a file system that cannot) they are written out
+// now, so that a failure is told as at any write-out. The first failure's code.
+int32_t host_secure_pending();
+
+// Whether host_secure_pending has anything to do: pending bytes that may lie outside
+// reserved space, or a write-out failure not yet taken.
+bool host_unsecured_writes();
+
+// The last write-out when the process ends without closing its files: every slot's
+// pending bytes, then the space reserved beyond each file's end given back.
+int32_t host_write_out_at_exit();
+
 // Whether any slot holds pending bytes or a failure not yet taken.
 bool host_writes_waiting();
+
+// Whether any slot holds a write-out failure not yet taken.
+bool host_write_failed();
 
 // Takes the failure of a write-out of the slot's bytes: the code an unbuffered write
 // would have given and the file offset where the bytes stopped.

@@ -5,8 +5,8 @@
 // the program thread has stopped).
 #include "runtime/files/host_file_cache.h"
 
-#include "runtime/files/host_file.h"
 #include "runtime/files/host_file_os.h"
+#include "runtime/files/host_file_table.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -24,22 +24,36 @@ struct slot_cache {
     int64_t write_length = 0;
     int64_t size = -1; // -1: not known
     bool identified = false;
+    bool shared = false; // another slot was open on the same file at some time
     dev_t device = 0;
     ino_t inode = 0;
     int32_t failed_code = 0; // a write-out failure not yet taken
     int64_t failed_at = 0;
+    int64_t reserved_start = 0; // blocks reserved ahead over [start, end)
+    int64_t reserved_end = 0;
+    bool reserve_unsupported = false; // the file system cannot reserve: write out instead
+    int64_t reserve_again_at = 0;     // after a refusal, no new try before this end
+    bool reserved_any = false;        // something may be reserved past the end
 };
+
+// How far ahead of the pending bytes a reservation reaches: one reservation serves
+// many statements' worth of lines.
+constexpr int64_t reserve_ahead = 4 << 20;
 
 // Never destroyed, like the slot table: the buffers stay reachable to the end.
 std::vector<slot_cache>& caches = *new std::vector<slot_cache>;
 int32_t pending_slots = 0;
 int32_t failed_slots = 0;
+bool unsecured = false; // pending bytes may lie outside reserved space
 
 // Grows with the slot table as a whole, so that a reference to one slot's cache stays
 // valid while the others are visited.
-slot_cache& cache_of(int32_t slot) {
-    if (caches.size() <= static_cast<size_t>(slot))
-        caches.resize(static_cast<size_t>(std::max(slot + 1, host_slot_count())));
+[[gnu::noinline]] void grow_caches(int32_t slot) {
+    caches.resize(static_cast<size_t>(std::max(slot + 1, host_slot_count())));
+}
+
+inline slot_cache& cache_of(int32_t slot) {
+    if (caches.size() <= static_cast<size_t>(slot)) grow_caches(slot);
     return caches[static_cast<size_t>(slot)];
 }
 
@@ -48,8 +62,14 @@ bool same_file(const slot_cache& a, const slot_cache& b) {
     return !a.identified || !b.identified || (a.device == b.device && a.inode == b.inode);
 }
 
+// A slot that never shared its file visits only itself: the common case costs no
+// walk over the table.
 template <typename Visit>
 void for_each_slot_on_file(int32_t slot, Visit visit) {
+    if (!cache_of(slot).shared) {
+        if (host_is_open(slot)) visit(slot, cache_of(slot));
+        return;
+    }
     cache_of(host_slot_count() - 1); // every slot has its cache before any is visited
     const slot_cache& mine = cache_of(slot);
     for (int32_t other = 0; other < host_slot_count(); ++other)
@@ -90,8 +110,53 @@ int32_t first_failure(int32_t current, int32_t code) {
     return current != host_ok ? current : code;
 }
 
+// Reserves the space the slot's pending bytes need, reaching well ahead of them; the
+// reserved range grows on from where it ended when the bytes follow on from it.
+bool reserve(int32_t slot, slot_cache& c, int64_t pending_end) {
+    bool follows = c.reserved_end > c.reserved_start && c.write_start >= c.reserved_start &&
+                   c.write_start <= c.reserved_end;
+    int64_t from = follows ? c.reserved_end : c.write_start;
+    int64_t to = pending_end + reserve_ahead;
+    switch (os_reserve(host_handle(slot), from, to - from)) {
+    case reserve_result::done:
+        c.reserved_any = true;
+        c.reserved_start = follows ? c.reserved_start : c.write_start;
+        c.reserved_end = to;
+        return true;
+    case reserve_result::unsupported: c.reserve_unsupported = true; return false;
+    case reserve_result::refused:
+        c.reserved_any = true; // a refused reservation may have taken some blocks
+        // A disk that had no room will seldom have it at the next statement: the
+        // statement ends write out, and the next try waits for more bytes to go out.
+        c.reserve_again_at = to;
+        return false;
+    }
+    return false;
+}
+
+// The slot's pending bytes can no longer fail for lack of space: they lie in reserved
+// space, or get it now, or go out now (and a failure is kept as at any write-out).
+int32_t secure_one(int32_t slot) {
+    slot_cache& c = cache_of(slot);
+    if (c.write_length == 0) return host_ok;
+    int64_t pending_end = c.write_start + c.write_length;
+    if (!c.reserve_unsupported) {
+        if (c.write_start >= c.reserved_start && pending_end <= c.reserved_end) return host_ok;
+        if (pending_end >= c.reserve_again_at && reserve(slot, c, pending_end)) return host_ok;
+    }
+    return write_out_one(slot);
+}
+
+// The reservations on the file are gone (it was cut or emptied).
+void forget_reservations(int32_t slot) {
+    unsecured = true;
+    for_each_slot_on_file(slot,
+                          [](int32_t, slot_cache& c) { c.reserved_start = c.reserved_end = 0; });
+}
+
 bool has_pending_on_file(int32_t slot) {
     if (pending_slots == 0) return false;
+    if (!cache_of(slot).shared) return cache_of(slot).write_length > 0;
     bool found = false;
     for_each_slot_on_file(slot, [&](int32_t, slot_cache& c) { found |= c.write_length > 0; });
     return found;
@@ -123,10 +188,43 @@ void cache_opened(int32_t slot, int handle) {
     if (c.failed_code != 0) --failed_slots;
     c = slot_cache{c.read_bytes, 0, 0, false, c.write_bytes};
     c.identified = os_identity(handle, &c.device, &c.inode);
-    for_each_slot_on_file(slot, [](int32_t, slot_cache& other) {
+    c.shared = true; // for now, so that the walk below meets every slot on the file
+    int32_t on_file = 0;
+    for_each_slot_on_file(slot, [&](int32_t, slot_cache& other) {
+        ++on_file;
         other.read_length = 0;
         other.size = -1;
+        other.reserved_start = other.reserved_end = 0; // an emptied file keeps none
     });
+    for_each_slot_on_file(slot, [&](int32_t, slot_cache& other) { other.shared = on_file > 1; });
+    unsecured = true;
+}
+
+bool cache_unsecured() {
+    return unsecured || failed_slots > 0;
+}
+
+int32_t cache_secure_all() {
+    unsecured = false;
+    int32_t code = host_ok;
+    for (int32_t slot = 0; pending_slots > 0 && slot < host_slot_count(); ++slot)
+        if (host_is_open(slot)) code = first_failure(code, secure_one(slot));
+    return code;
+}
+
+void cache_give_back(int32_t slot) {
+    slot_cache& c = cache_of(slot);
+    if (!c.reserved_any) return;
+    // Another slot's bytes still waiting for the file keep the space they may need.
+    if (has_pending_on_file(slot)) return;
+    c.reserved_any = false;
+    os_give_back(host_handle(slot));
+    forget_reservations(slot);
+}
+
+void cache_give_back_all() {
+    for (int32_t slot = 0; slot < host_slot_count(); ++slot)
+        if (host_is_open(slot)) cache_give_back(slot);
 }
 
 int32_t cache_write_out(int32_t slot) {
@@ -193,6 +291,8 @@ int32_t cache_buffer_write(int32_t slot, int64_t position, const void* bytes, in
     }
     std::memcpy(c.write_bytes + c.write_length, bytes, static_cast<size_t>(count));
     c.write_length += count;
+    if (c.write_start < c.reserved_start || c.write_start + c.write_length > c.reserved_end)
+        unsecured = true;
     return host_ok;
 }
 

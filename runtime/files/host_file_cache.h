@@ -21,6 +21,20 @@ int32_t cache_write_out(int32_t slot);
 int32_t cache_write_out_file(int32_t slot);
 int32_t cache_write_out_all();
 
+// The end of a statement: every slot's pending bytes are made safe from a full disk,
+// by space reserved ahead of them (no system call while they stay inside it), or by a
+// write-out where the space cannot be reserved. The first write-out failure's code.
+int32_t cache_secure_all();
+
+// Whether a statement end has anything to do: pending bytes that may lie outside
+// reserved space, or a failure not yet taken.
+bool cache_unsecured();
+
+// Gives back the space reserved beyond the file's end, unless another slot's pending
+// bytes on the file may still need it; of one slot, or of every slot.
+void cache_give_back(int32_t slot);
+void cache_give_back_all();
+
 // Slots holding pending bytes, and slots holding an untaken failure.
 int32_t cache_pending_slots();
 int32_t cache_failed_slots();
@@ -55,7 +69,3 @@ int32_t cache_read(int32_t slot, int64_t position, void* buffer, int64_t count, 
 // or 0 when none can be had cheaply: the end of the file, a failed fill, or pending
 // bytes on the file.
 int64_t cache_run(int32_t slot, int64_t position, const uint8_t** bytes);
-
-// From host_file.cpp: the table's size and a slot's system handle.
-int32_t host_slot_count();
-int host_handle(int32_t slot);

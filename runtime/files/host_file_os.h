@@ -14,6 +14,8 @@ struct host_file_calls {
     int (*open)(const char* path, int flags, mode_t mode);
     ssize_t (*pread)(int handle, void* buffer, size_t count, off_t offset);
     ssize_t (*pwrite)(int handle, const void* bytes, size_t count, off_t offset);
+    int (*fallocate)(int handle, int mode, off_t offset, off_t length);
+    int (*ftruncate)(int handle, off_t length);
     int (*stat_handle)(int handle, struct stat* info);
     int (*stat_path)(const char* path, struct stat* info);
     int (*close)(int handle);
@@ -47,6 +49,17 @@ int32_t os_open(const std::string& path, int32_t access, int32_t disposition, in
 // file ended early (moved < count), else a host code.
 int32_t os_read(int handle, int64_t offset, void* buffer, int64_t count, int64_t* moved);
 int32_t os_write(int handle, int64_t offset, const void* bytes, int64_t count, int64_t* moved);
+
+// What a reservation of space came to.
+enum class reserve_result { done, refused, unsupported };
+
+// Reserves the file's blocks over [offset, offset + length) without changing its
+// size, so that later writes there cannot fail for lack of space. `refused` when the
+// file system has no room (or failed); `unsupported` when it cannot reserve at all.
+reserve_result os_reserve(int handle, int64_t offset, int64_t length);
+
+// Gives back the blocks reserved beyond the file's end; the size stays.
+void os_give_back(int handle);
 
 // The file's size, or host_not_allowed.
 int64_t os_size(int handle);

@@ -3,8 +3,8 @@
 // system call goes through host_calls; errno becomes a host code in one function for
 // opens (and deletions) and one for transfers.
 #include "runtime/charset/code_page.h"
-#include "runtime/files/host_file.h"
 #include "runtime/files/host_file_os.h"
+#include "runtime/files/host_file_table.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -18,6 +18,8 @@ const host_file_calls system_file_calls = {
     [](const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); },
     ::pread,
     ::pwrite,
+    ::fallocate,
+    ::ftruncate,
     ::fstat,
     [](const char* path, struct stat* info) { return ::stat(path, info); },
     ::close,
@@ -239,6 +241,27 @@ int32_t os_write(int handle, int64_t offset, const void* bytes, int64_t count, i
     }
     *moved = done;
     return host_ok;
+}
+
+reserve_result os_reserve(int handle, int64_t offset, int64_t length) {
+    int result = retry_interrupted(
+        [&] { return host_calls.fallocate(handle, FALLOC_FL_KEEP_SIZE, offset, length); });
+    if (result == 0) return reserve_result::done;
+    switch (errno) {
+    case EOPNOTSUPP:
+    case ENOSYS:
+    case EINVAL:
+    case ESPIPE:
+    case ENODEV: return reserve_result::unsupported;
+    default: return reserve_result::refused; // ENOSPC, EDQUOT, EFBIG, EIO ...
+    }
+}
+
+void os_give_back(int handle) {
+    // Cutting a file to its own size frees the blocks past its end, reserved ones
+    // included, on ext4 and tmpfs alike; a hole punched past the end would not on ext4.
+    int64_t size = os_size(handle);
+    if (size >= 0) retry_interrupted([&] { return host_calls.ftruncate(handle, size); });
 }
 
 int64_t os_size(int handle) {

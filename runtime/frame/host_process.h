@@ -35,3 +35,7 @@ void host_set_exit_flush(void (*flush)());
 // Test seam: `observer` runs with the status just before the process ends (the
 // headless harness reports the final screen from there).
 void host_set_end_observer(void (*observer)(int status));
+
+// Work that must happen on every end through host_process_end, whichever thread ends
+// the process (batch mode removes its work directory here). Null for none.
+void host_set_end_cleanup(void (*cleanup)());

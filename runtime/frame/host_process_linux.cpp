@@ -76,10 +76,15 @@ void host_set_extended_precision() {
 namespace {
 std::atomic<void (*)(int)> end_observer{nullptr};
 std::atomic<void (*)()> exit_flush{nullptr};
+std::atomic<void (*)()> end_cleanup{nullptr};
 } // namespace
 
 void host_set_exit_flush(void (*flush)()) {
     exit_flush.store(flush);
+}
+
+void host_set_end_cleanup(void (*cleanup)()) {
+    end_cleanup.store(cleanup);
 }
 
 void host_set_end_observer(void (*observer)(int status)) {
@@ -89,6 +94,7 @@ void host_set_end_observer(void (*observer)(int status)) {
 void host_process_end(int status) {
     if (auto flush = exit_flush.exchange(nullptr)) flush(); // once, even if it fails
     if (auto observer = end_observer.load()) observer(status);
+    if (auto cleanup = end_cleanup.load()) cleanup();
     std::fflush(stdout);
     std::fflush(stderr);
     // _exit, not exit: exit from a thread other than the window thread would run

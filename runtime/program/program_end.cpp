@@ -11,14 +11,24 @@
 #include "runtime/strings/rt_string.h"
 
 namespace {
+bool end_key_wait = true;
+
 // Takes one waiting key; true when there was one.
 bool key_taken() {
     return take_key_entry().has_value();
 }
 } // namespace
 
+void set_end_key_wait(bool wait) {
+    end_key_wait = wait;
+}
+
 void program_end() {
     close_file(0, false);
+    if (!end_key_wait) {
+        end_requested.store(1, std::memory_order_relaxed);
+        stop_program_thread();
+    }
     // This program never handles the close box itself, so there is nothing to undo.
     select_write_page(current_display_page());
     set_view_rows(page_rows(), page_rows(), true);

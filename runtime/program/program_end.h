@@ -4,3 +4,8 @@
 
 // The converter's last step. Program thread; never returns.
 [[noreturn]] void program_end();
+
+// Whether the program end shows its prompt and waits for a key (the default). A run
+// without a window and keyboard ends right after closing the files instead. Set
+// before the program thread starts.
+void set_end_key_wait(bool wait);

@@ -23,6 +23,7 @@ extern char** environ;
 
 namespace {
 void (*program_procedure)() = nullptr;
+bool without_display = false; // batch mode: nothing may ask the display server
 std::string command_line;
 int environment_count = 0;
 
@@ -73,6 +74,13 @@ void timer_thread() {
     host_process_end(exit_code.load(std::memory_order_relaxed));
 }
 
+// No frames are built without a display, but the line editor still waits for the
+// last frame of its line to be answered.
+void answer_last_frame_request() {
+    int32_t asked = -1;
+    auto_display.compare_exchange_strong(asked, 0);
+}
+
 void update_thread() {
     bool frame_pass = false;
     for (;;) {
@@ -82,7 +90,9 @@ void update_thread() {
         update_thread_rest(16);
         if (end_requested.load(std::memory_order_relaxed)) break;
         frame_pass = !frame_pass;
-        if (frame_pass)
+        if (without_display)
+            answer_last_frame_request();
+        else if (frame_pass)
             update_thread_frame_pass();
         else
             poll_lock_keys();
@@ -104,7 +114,7 @@ void start_runtime(int argc, char** argv, void (*program)()) {
     program_procedure = program;
     // Relative names (the typed ones and the work files) resolve against the
     // executable's directory, wherever the program was started from.
-    host_change_directory(executable_directory(host_executable_path()));
+    if (!without_display) host_change_directory(executable_directory(host_executable_path()));
     for (char** entry = environ; entry && *entry; ++entry) ++environment_count;
     static_pool_init();
     string_pool_init();
@@ -113,8 +123,10 @@ void start_runtime(int argc, char** argv, void (*program)()) {
         command_line += argv[i];
     }
     fix_time_base();
-    keyboard_initial_state();
-    renderer_init();
+    if (!without_display) {
+        keyboard_initial_state();
+        renderer_init();
+    }
     screen_setup();
     start_thread(program_thread);
     start_thread(timer_thread);
@@ -128,6 +140,11 @@ void runtime_main(int argc, char** argv, void (*program)()) {
 }
 
 void runtime_start_headless(int argc, char** argv, void (*program)()) {
+    start_runtime(argc, argv, program);
+}
+
+void runtime_start_batch(int argc, char** argv, void (*program)()) {
+    without_display = true;
     start_runtime(argc, argv, program);
 }
 

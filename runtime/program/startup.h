@@ -14,6 +14,13 @@
 // key queue). Returns once the threads run. For the headless harness and tests.
 void runtime_start_headless(int argc, char** argv, void (*program)());
 
+// Start-up for a run without a display: the same runtime and program, timer and
+// update threads, but no change of directory (names are relative to the directory
+// the run was started from), no keyboard state read from the display server, no
+// glyphs and no frames. Returns once the threads run; the process ends from the
+// update thread (or on a critical error).
+void runtime_start_batch(int argc, char** argv, void (*program)());
+
 // The arguments after the program's own name, joined by single blanks.
 const std::string& command_line_text();
 

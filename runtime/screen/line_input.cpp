@@ -9,6 +9,7 @@
 #include "runtime/screen/key_queue.h"
 #include "runtime/screen/line_editor.h"
 #include "runtime/screen/text_page.h"
+#include "runtime/screen/typed_ahead.h"
 #include "runtime/strings/rt_string.h"
 
 #include <vector>
@@ -28,13 +29,16 @@ bool targets_usable(int32_t count) {
 // A stop that was not announced to the key queue is still seen within this time.
 constexpr int64_t key_wait_limit_ms = 100;
 
-// Takes keys until Enter, sleeping while none waits. After each key the frame is
-// asked for at once, so that its echo is on screen without waiting for the next
-// pass. False when the program is being stopped.
+// Takes keys until Enter: first those of an answer typed ahead, then the queue's,
+// sleeping while none waits. After each key the frame is asked for at once, so that
+// its echo is on screen without waiting for the next pass. False when the program
+// is being stopped.
 bool read_keys(line_editor& editor, int32_t mark) {
+    start_typed_answer();
     for (;;) {
         uint64_t arrivals = key_arrivals(); // before the look, so no key slips by
-        std::optional<key_entry> key = take_key_entry();
+        std::optional<key_entry> key = take_typed_key();
+        if (!key) key = take_key_entry();
         if (stop_requested.load(std::memory_order_acquire)) return false;
         bool taken = key.has_value();
         bool enter = taken && editor_key(editor, *key);

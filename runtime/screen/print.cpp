@@ -3,6 +3,7 @@
 // region, the fit check before an item, clearing and the scrolling region.
 #include "runtime/frame/host_threads.h"
 #include "runtime/frame/rt_error.h"
+#include "runtime/screen/row_sink.h"
 #include "runtime/screen/text_page.h"
 #include "runtime/strings/rt_string.h"
 
@@ -126,6 +127,7 @@ void put_character(uint8_t code) {
 
 void new_line() {
     text_page& p = *write_page();
+    pass_finished_row(p);
     if (p.cursor_row < p.view_bottom) {
         move_cursor(p, 1, p.cursor_row + 1);
         return;

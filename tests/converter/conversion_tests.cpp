@@ -3,6 +3,7 @@
 // files it wrote read back, the final screen as text.
 #include "runtime/files/host_file_os.h"
 #include "runtime/frame/flags.h"
+#include "runtime/program/work_directory.h"
 #include "tests/converter/harness.h"
 
 #include <gtest/gtest.h>
@@ -258,6 +259,33 @@ TEST_F(conversion_test, vrml_file_never_opened_over_the_model) {
     EXPECT_EQ(dialogs_of(work_file)[0].line, 65u);
 }
 
+// A batch run keeps its work files in a directory of its own: they are made and
+// deleted there, and the name checks look at them there, not in the current one.
+TEST_F(conversion_test, work_files_in_a_work_directory_of_their_own) {
+    write("model.obj", worked_example_obj);
+    std::string work = directory + "/work";
+    ASSERT_EQ(mkdir(work.c_str(), 0700), 0);
+    set_work_directory(work + "/");
+    converter_outcome outcome = convert("model.obj", "tex.jpg", "TEMP_V.TMP");
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_TRUE(outcome.boxes.empty()); // no work file of this run is called that here
+    EXPECT_EQ(files(), (std::vector<std::string>{"TEMP_V.TMP", "model.obj", "work"}));
+    EXPECT_NE(read("TEMP_V.TMP").find("point ["), std::string::npos);
+
+    converter_outcome over_work_file = convert("model.obj", "tex.jpg", work + "/TEMP_VT.TMP",
+                                               std::deque<box_answer>(500, box_answer::yes));
+    set_work_directory("");
+    ASSERT_FALSE(over_work_file.boxes.empty());
+    EXPECT_EQ(dialogs_of(over_work_file)[0].title, "Unhandled Error #64");
+    EXPECT_EQ(dialogs_of(over_work_file)[0].line, 64u);
+    DIR* dir = opendir(work.c_str());
+    ASSERT_NE(dir, nullptr);
+    int entries = 0;
+    while (readdir(dir)) ++entries;
+    closedir(dir);
+    EXPECT_EQ(entries, 2) << "work files left in the work directory"; // "." and ".."
+}
+
 TEST_F(conversion_test, mended_records) {
     std::string long_point = "v 1.000000000000000000000000000000 2.000000000000000000000000000000 "
                              "3.000000000000000000000000000005";
@@ -427,6 +455,7 @@ struct planted_fault {
     const char* file; // the file's name in the run's directory
     long at;          // the byte where the fault begins
     fault_kind kind;
+    bool no_reservations = false; // the file system cannot reserve space for the file
 };
 planted_fault fault; // set by the test before the fork, read in the child
 
@@ -465,9 +494,27 @@ ssize_t planted_pread(int handle, void* buffer, size_t count, off_t offset) {
     return system_file_calls.pread(handle, buffer, count, offset);
 }
 
+// A disk that is full at a byte (or that takes no more after it) refuses to reserve
+// space past it too. The close box follows the bytes as they reach the system, so its
+// file system reserves nothing: every statement's bytes go out as it ends.
+int planted_fallocate(int handle, int mode, off_t offset, off_t length) {
+    bool on_file = handle_names(handle, fault.file);
+    if (on_file && (fault.no_reservations || fault.kind == fault_kind::close_box)) {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    bool fills = fault.kind == fault_kind::disk_full || fault.kind == fault_kind::short_write;
+    if (on_file && fills && offset + length > fault.at) {
+        errno = ENOSPC;
+        return -1;
+    }
+    return system_file_calls.fallocate(handle, mode, offset, length);
+}
+
 void plant_fault() {
     host_calls.pwrite = planted_pwrite;
     host_calls.pread = planted_pread;
+    host_calls.fallocate = planted_fallocate;
 }
 
 // A textured grid of columns x rows cells, two triangles each.
@@ -510,6 +557,16 @@ TEST_F(conversion_test, faults_give_the_dialogs_of_unbuffered_files) {
          "Unhandled Error #75 at 169; Unhandled Error #75 at 169; Unhandled Error #75 at 169; "
          "Unhandled Error #75 at 169; ",
          3001},
+        {{"the disk fills during the VRML file, which cannot reserve space", "grid.wrl", 6000,
+          fault_kind::disk_full, true},
+         "Unhandled Error #75 at 190; Unhandled Error #75 at 190; Unhandled Error #75 at 190; "
+         "Unhandled Error #75 at 190; ",
+         6000},
+        {{"the disk fills during a work file, which cannot reserve space", "TEMP_VT.TMP", 700,
+          fault_kind::disk_full, true},
+         "Unhandled Error #75 at 90; Unhandled Error #75 at 90; Unhandled Error #75 at 90; "
+         "Unhandled Error #75 at 90; ",
+         0},
         {{"a byte of the model cannot be read", "grid.obj", 2500, fault_kind::bad_read},
          "Unhandled Error #75 at 77; Unhandled Error #75 at 77; Unhandled Error #75 at 77; "
          "Unhandled Error #75 at 77; ",

@@ -158,9 +158,20 @@ ssize_t pwrite_onto_a_filling_disk(int handle, const void* bytes, size_t count, 
     return system_file_calls.pwrite(handle, bytes, count, offset);
 }
 
+// A disk that fills after a few dozen lines has no room to reserve ahead either, so
+// every statement's bytes go out as it ends.
+int fallocate_onto_a_filling_disk(int handle, int mode, off_t offset, off_t length) {
+    if (handle == vrml_handle) {
+        errno = ENOSPC;
+        return -1;
+    }
+    return system_file_calls.fallocate(handle, mode, offset, length);
+}
+
 void fill_the_disk() {
     host_calls.open = open_noting_the_vrml_file;
     host_calls.pwrite = pwrite_onto_a_filling_disk;
+    host_calls.fallocate = fallocate_onto_a_filling_disk;
 }
 
 // Everything the row expects after a run.

@@ -25,6 +25,9 @@ int bad_offset_error = 0;
 long opens = 0;
 int open_flags = 0;
 long reads = 0;
+long writes = 0;
+long reservations = 0;
+int reservation_error = 0; // 0: reservations go to the system
 
 bool strikes(planned_failure& plan) {
     if (plan.count == 0) return false;
@@ -53,6 +56,7 @@ ssize_t faulty_pread(int handle, void* buffer, size_t count, off_t offset) {
 }
 
 ssize_t faulty_pwrite(int handle, const void* bytes, size_t count, off_t offset) {
+    ++writes;
     if (strikes(write_failure)) return -1;
     if (write_budget >= 0) {
         count = std::min(count, static_cast<size_t>(write_budget));
@@ -60,6 +64,17 @@ ssize_t faulty_pwrite(int handle, const void* bytes, size_t count, off_t offset)
         if (count == 0) return 0;
     }
     return system_file_calls.pwrite(handle, bytes, count, offset);
+}
+
+// A disk set to refuse writes (a budget, or a planned failure) has no room to reserve
+// either, as a full disk has none: the write then fails at the statement that wrote.
+int faulty_fallocate(int handle, int mode, off_t offset, off_t length) {
+    ++reservations;
+    if (reservation_error != 0 || write_budget >= 0 || write_failure.count > 0) {
+        errno = reservation_error != 0 ? reservation_error : ENOSPC;
+        return -1;
+    }
+    return system_file_calls.fallocate(handle, mode, offset, length);
 }
 
 int faulty_unlink(const char* path) {
@@ -95,6 +110,15 @@ int last_open_flags() {
 long read_calls() {
     return reads;
 }
+long write_calls() {
+    return writes;
+}
+long reserve_calls() {
+    return reservations;
+}
+void fail_reservations(int error) {
+    reservation_error = error;
+}
 
 int open_descriptor_count() {
     auto entries = std::filesystem::directory_iterator("/proc/self/fd");
@@ -110,11 +134,13 @@ void file_test::SetUp() {
     open_failure = read_failure = write_failure = unlink_failure = {};
     write_budget = -1;
     bad_offset = -1;
-    opens = reads = 0;
+    opens = reads = writes = reservations = 0;
+    reservation_error = 0;
     host_calls = system_file_calls;
     host_calls.open = faulty_open;
     host_calls.pread = faulty_pread;
     host_calls.pwrite = faulty_pwrite;
+    host_calls.fallocate = faulty_fallocate;
     host_calls.unlink = faulty_unlink;
 }
 

@@ -48,10 +48,16 @@ void fail_reads_from(long offset, int error);
 // From now on writes move at most `bytes` more bytes in total, then nothing.
 void limit_writes(long bytes);
 
+// From now on every reservation of space fails with `error` (0 ends it). Without
+// it a reservation fails with ENOSPC while writes are limited or set to fail.
+void fail_reservations(int error);
+
 // Calls made so far in this test, and the flags of the latest open.
 long open_calls();
 int last_open_flags();
 long read_calls();
+long write_calls();
+long reserve_calls();
 
 // Descriptors this process has open.
 int open_descriptor_count();

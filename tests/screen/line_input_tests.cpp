@@ -6,6 +6,7 @@
 #include "runtime/frame/host_threads.h"
 #include "runtime/screen/key_queue.h"
 #include "runtime/screen/line_input.h"
+#include "runtime/screen/typed_ahead.h"
 #include "tests/screen/screen_test_support.h"
 
 #include <atomic>
@@ -114,6 +115,30 @@ TEST_F(line_input_test, the_converter_s_question_reads_a_name_and_restores_every
     EXPECT_EQ(current_read_page(), read_page);
     EXPECT_EQ(page_from_reference(probe), nullptr); // the duplicates are gone
     free_page(read_page);
+}
+
+TEST_F(line_input_test, answers_typed_ahead_go_through_the_editor_one_per_statement) {
+    ASSERT_TRUE(key_queue_append('q', 0x10)); // a key the user typed meanwhile
+    type_ahead("a,b\x82");
+    type_ahead("second");
+    print_text(literal("? "), false);
+    {
+        frame_builder_stand_in frames;
+        line_input(1, true);
+    }
+    EXPECT_EQ(view_of(name), "ab\x82"); // the comma refused, as at the keyboard
+    EXPECT_EQ(row_text(*page, 1), "? ab\x82");
+    EXPECT_EQ(page->cursor_row, 2);
+    EXPECT_EQ(typed_answers_waiting(), 1u);
+    EXPECT_EQ(key_queue_length(), 1); // the queue is read only once the answers are out
+    {
+        frame_builder_stand_in frames;
+        line_input(1, true);
+    }
+    EXPECT_EQ(view_of(name), "second");
+    EXPECT_EQ(row_text(*page, 2), "second");
+    EXPECT_EQ(typed_answers_waiting(), 0u);
+    EXPECT_EQ(key_queue_length(), 1);
 }
 
 TEST_F(line_input_test, extended_keys_from_the_queue_do_nothing_and_targets_split_at_commas) {

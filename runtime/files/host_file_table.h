@@ -1,0 +1,90 @@
+// The slot table under the host file layer: the result codes every host operation
+// answers with, the open's access, lock and disposition words, the slot records,
+// and the slots themselves with their system handles. It knows nothing of the
+// system calls or of the memory that caches them. Program thread only.
+#pragma once
+#include "runtime/strings/rt_string.h"
+
+#include <cstdint>
+
+// Result codes.
+constexpr int32_t host_ok = 0;
+constexpr int32_t host_short_write = -1;        // a write moved fewer bytes than asked
+constexpr int32_t host_not_open = -2;           // the slot holds no open file
+constexpr int32_t host_not_allowed = -3;        // direction not allowed, or size/seek refused
+constexpr int32_t host_negative = -4;           // negative count or offset
+constexpr int32_t host_not_found = -5;          // file not found, or an unlisted open failure
+constexpr int32_t host_path_not_found = -6;     // a directory of the path is missing
+constexpr int32_t host_access_denied = -7;      // refused, read-only, busy, or a directory
+constexpr int32_t host_device_unavailable = -8; // no such device or medium
+constexpr int32_t host_io_fault = -9;           // too many files, or a read or write fault
+constexpr int32_t host_end_of_file = -10;       // a read ended before its count was complete
+constexpr int32_t host_bad_device_name = -11;   // a malformed serial-port name
+
+// Access bits and lock bits of an open. The lock bits are recorded in the slot but
+// are advisory: this host has no sharing modes, so other openers are not refused.
+constexpr int32_t access_read = 1;
+constexpr int32_t access_write = 2;
+constexpr int32_t lock_deny_read = 1;
+constexpr int32_t lock_deny_write = 2;
+
+// Creation disposition of an open.
+constexpr int32_t open_existing = 0;      // only an existing file
+constexpr int32_t open_or_create = 1;     // created when missing, contents kept
+constexpr int32_t create_or_truncate = 2; // created when missing, emptied when not empty
+constexpr int32_t open_any_access = 3;    // open_or_create, falling back to read, then write
+
+// The `at` of a transfer that happens at the slot's own position.
+constexpr int64_t at_position = -1;
+
+// How an open file number is used (file channels). The host layer zeroes these when
+// it hands out a slot and frees the buffers when it closes it.
+struct file_channel {
+    uint8_t mode = 0;                 // 1 random, 2 binary, 3 input, 4 output (append too)
+    int64_t record_length = 0;        // random mode
+    uint8_t* record_buffer = nullptr; // random mode: one record
+    rt_string** field_list = nullptr; // random mode: strings mapped onto the record
+    int32_t field_count = 0;
+    int64_t column = 0; // print column, 1 at the start of a line
+};
+
+struct host_file {
+    int64_t serial = 0; // stamped at every hand-out; tells one open of a slot from the next
+    uint8_t in_use = 0;
+    uint8_t can_read = 0;
+    uint8_t can_write = 0;
+    uint8_t deny_read = 0;   // advisory (see the lock bits)
+    uint8_t deny_write = 0;  // advisory
+    int64_t position = 0;    // where the next transfer happens
+    uint8_t at_end = 0;      // a read came up short, or the end-of-file byte was met
+    int32_t file_number = 0; // bound file number, 0 when none
+    file_channel channel;
+    uint8_t port = 0; // serial port number; always 0, there are no ports here
+};
+
+// A fresh zeroed slot with a new serial (not yet in use), or host_io_fault when the
+// table cannot grow.
+int32_t host_allocate();
+
+bool host_is_open(int32_t slot);
+
+// The record of a slot index below the slot count. Valid until the next open.
+host_file& host_record(int32_t slot);
+
+// Frees an open slot without touching its operating-system file; unbinds its number.
+int32_t host_release(int32_t slot);
+
+// The layer that binds file numbers to slots: `unbind` is called with a slot's bound
+// number whenever the slot is freed (closed, released or a failed open), so that the
+// number is free again. The host layer itself knows nothing of file numbers.
+void host_set_unbind(void (*unbind)(int32_t file_number));
+
+// A slot index at or above the count is never open.
+int32_t host_slot_count();
+
+// The operating-system file of a slot, -1 when none; set by the open.
+int host_handle(int32_t slot);
+void host_set_handle(int32_t slot, int handle);
+
+// Frees a slot whether or not its open completed; unbinds its number.
+void host_free_slot(int32_t slot);

@@ -1,0 +1,76 @@
+// Batch mode's set-up: the work directory, the hooks that replace the window and
+// the keyboard (the printed-row sink, the box answers, the typed-ahead names), then
+// the runtime started without a display.
+#include "runtime/program/batch_mode.h"
+
+#include "runtime/charset/code_page.h"
+#include "runtime/frame/host_threads.h"
+#include "runtime/frame/message_box.h"
+#include "runtime/frame/rt_error.h"
+#include "runtime/program/host_work_directory.h"
+#include "runtime/program/program_end.h"
+#include "runtime/program/startup.h"
+#include "runtime/program/work_directory.h"
+#include "runtime/screen/row_sink.h"
+#include "runtime/screen/typed_ahead.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+void write_row(std::string_view row) {
+    std::string line = batch_output_line(row);
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    // Kept in step with the box records on standard error.
+    std::fflush(stdout);
+}
+
+box_answer answer_no(std::string_view, std::string_view, box_buttons buttons) {
+    return buttons == box_buttons::ok ? box_answer::ok : box_answer::no;
+}
+
+box_answer answer_yes(std::string_view, std::string_view, box_buttons buttons) {
+    return buttons == box_buttons::ok ? box_answer::ok : box_answer::yes;
+}
+
+// The program names its work files in code page 437, and the file layer turns that
+// back into UTF-8; a parent that cannot make the trip (or holds characters the
+// layer reads as separators or wildcards) is passed over for /tmp.
+bool usable_parent(const char* parent) {
+    std::string text;
+    return parent && *parent == '/' && cp437_from_utf8(parent, text) &&
+           std::string_view(parent).find_first_of("\\*?") == std::string_view::npos;
+}
+
+// Makes the private work directory; its path as the system names it.
+std::string make_work_directory() {
+    const char* parent = std::getenv("TMPDIR");
+    if (!usable_parent(parent)) parent = "/tmp";
+    std::string problem;
+    std::string directory = host_make_private_directory(parent, "quillform", problem);
+    if (directory.empty()) {
+        std::fprintf(stderr, "quillform: cannot make a work directory in %s\n", problem.c_str());
+        std::exit(failure_exit_status);
+    }
+    return directory;
+}
+} // namespace
+
+std::string batch_output_line(std::string_view row) {
+    return utf8_from_cp437(row) + "\n";
+}
+
+void run_batch(int argc, char** argv, const batch_run& run) {
+    std::string directory = make_work_directory();
+    host_remove_at_end(directory, run.work_files);
+    std::string program_text; // the parent passed the check, so this cannot fail
+    cp437_from_utf8(directory, program_text);
+    set_work_directory(program_text + "/");
+    message_box_set_handler(run.request.keep_going ? answer_yes : answer_no);
+    set_printed_row_sink(write_row);
+    set_end_key_wait(false);
+    for (const std::string& answer : run.request.answers) type_ahead(answer);
+    runtime_start_batch(argc, argv, run.program);
+    // This thread stands in for the window thread, which has nothing to do here.
+    for (;;) host_sleep_ms(1000);
+}

@@ -1,0 +1,23 @@
+// Batch mode: the program runs on the same runtime and threads without a window or
+// any connection to a display. Its screen lines go to standard output, its boxes to
+// standard error (answered No, or Yes when asked to keep going), its work files to a
+// private directory that is removed on every way out, and it ends without waiting
+// for a key.
+#pragma once
+#include "runtime/program/command_line.h"
+
+#include <string>
+#include <vector>
+
+struct batch_run {
+    command_line_request request;        // kind batch, with its three answers
+    void (*program)() = nullptr;         // the program thread's procedure
+    std::vector<std::string> work_files; // names the program may leave in its work directory
+};
+
+// Starts the run and waits for its end, which comes from another thread. Exit
+// status 2 without starting when no work directory can be made.
+[[noreturn]] void run_batch(int argc, char** argv, const batch_run& run);
+
+// A screen row as the line of standard output that stands for it: UTF-8, then "\n".
+std::string batch_output_line(std::string_view row);

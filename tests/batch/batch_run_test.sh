@@ -1,0 +1,130 @@
+#!/usr/bin/env bash
+# One batch run at a time, as a script sees it: the screen's lines on standard
+# output, each box on standard error, the exit status, the VRML file, names taken
+# relative to the current directory, and no work files left on any way out (a
+# conversion, No, --keep-going, SIGTERM, SIGINT). Without a display, and with a
+# DISPLAY that names no server, which must not matter at all.
+source "$(dirname "$0")/lib.sh"
+mkdir "$work/bin"
+cp "$QUILLFORM" "$work/bin/quillform"
+quillform="$work/bin/quillform"
+printf 'v 0 0 0\r\nv 1 0 0\r\nv 0 1 0\r\nvt 0 0\r\nvt 1 0\r\nvt 0 1\r\nf 1/1 2/2 3/3\r\n' > model.obj
+
+progress_lines() {
+    printf '%s\n' ' insert geometry points' ' insert texture points' ' insert geometry index ' \
+        ' insert texture index ' ' Done ! '
+}
+
+expected_vrml() { # url
+    printf '%s\r\n' '#VRML V2.0 utf8' \
+        '# converter QUILLFORM by Arvendel arvendel@quillform.example' ' ' 'Group {' 'children [' \
+        'Shape {' 'appearance' 'Appearance {' 'material' 'Material {' '' 'diffuseColor 1 1 1' \
+        'specularColor 0.8 0.8 0.8' '}' 'texture' 'ImageTexture {' "url \"$1\"" '}' '}' \
+        'geometry' 'IndexedFaceSet {' 'coord' 'Coordinate {' 'point [' '0 0 0,' '1 0 0,' '0 1 0,' \
+        '0.0 0.0 0.0' ']' '}' 'texCoord' 'TextureCoordinate {' 'point [' '0.0000 1.0000,' \
+        '1.0000 1.0000,' '0.0000 0.0000,' '0.0 0.0' ']' '}' 'solid FALSE' 'creaseAngle 0.5' \
+        'coordIndex [' ' 0 ,  1 ,  2 , -1,' ']' 'texCoordIndex [' ' 0 ,  1 ,  2 , -1,' ']' '}' '}' \
+        ']' '}'
+}
+
+# A free display number: no server answers there.
+bogus=99
+while [ -e "/tmp/.X11-unix/X$bogus" ]; do bogus=$((bogus + 1)); done
+
+# A conversion, with no display and with one that names no server.
+for display in unset ":$bogus"; do
+    label="DISPLAY $display"
+    set +e
+    if [ "$display" = unset ]; then
+        env -u DISPLAY "$quillform" --batch model.obj tex.jpg model.wrl > out.txt 2> err.txt
+    else
+        DISPLAY=$display "$quillform" --batch model.obj tex.jpg model.wrl > out.txt 2> err.txt
+    fi
+    status=$?
+    set -e
+    [ "$status" = 0 ] || fail "$label: status $status; $(cat err.txt)"
+    { screen_lines model.obj tex.jpg model.wrl; progress_lines; } > expected.txt
+    diff expected.txt out.txt ||
+        fail "$label: standard output differs"
+    [ ! -s err.txt ] || fail "$label: standard error: $(cat err.txt)"
+    expected_vrml tex.jpg > expected.wrl
+    cmp expected.wrl model.wrl || fail "$label: model.wrl is not the expected file"
+    [ "$(ls "$work/bin")" = quillform ] || fail "$label: wrote next to the program"
+    no_work_left
+    rm model.wrl out.txt err.txt expected.txt expected.wrl
+done
+
+# A missing model: the box on standard error, answered No, status 2. The VRML file
+# was opened first, so it exists, empty.
+set +e
+"$quillform" --batch nothing.obj tex.jpg empty.wrl > out.txt 2> err.txt
+status=$?
+set -e
+[ "$status" = 2 ] || fail "missing model: status $status"
+screen_lines nothing.obj tex.jpg empty.wrl > expected.txt
+diff expected.txt out.txt || fail "missing model: standard output"
+printf '%s\n' '--- Unhandled Error #53 ---' 'Line:65' 'File not found' 'Continue?' \
+    '--- answered No' > expected.txt
+diff expected.txt err.txt || fail "missing model: standard error"
+[ -f empty.wrl ] && [ ! -s empty.wrl ] || fail "missing model: empty.wrl should exist, empty"
+no_work_left
+
+# The same with --keep-going: every box answered Yes, as a user pressing Yes
+# throughout, and the run goes on to " Done ! " and status 0.
+set +e
+"$quillform" --batch --keep-going nothing.obj tex.jpg empty.wrl > out.txt 2> err.txt
+status=$?
+set -e
+[ "$status" = 0 ] || fail "--keep-going: status $status"
+[ "$(grep -c '^--- Unhandled Error' err.txt)" -gt 1 ] || fail "--keep-going: $(cat err.txt)"
+[ "$(grep -c '^--- answered Yes$' err.txt)" = "$(grep -c '^--- Unhandled Error' err.txt)" ] ||
+    fail "--keep-going: not every box answered Yes"
+! grep -q 'answered No' err.txt || fail "--keep-going: a box answered No"
+[ "$(tail -n 1 out.txt)" = ' Done ! ' ] || fail "--keep-going: the run did not reach Done"
+grep -qx 'url "tex.jpg"' <(tr -d '\r' < empty.wrl) || fail "--keep-going: no VRML written"
+no_work_left
+
+# The VRML file named as the model: refused (it would empty the model), status 2.
+cp model.obj keep.obj
+set +e
+"$quillform" --batch model.obj tex.jpg ./model.obj > out.txt 2> err.txt
+status=$?
+set -e
+[ "$status" = 2 ] || fail "same name: status $status"
+grep -qx 'Line:64' err.txt && grep -qx 'Bad file name' err.txt || fail "same name: $(cat err.txt)"
+cmp model.obj keep.obj || fail "same name: the model was changed"
+no_work_left
+
+# A texture name with a double quote, a backslash and an accented letter, given as
+# UTF-8: the screen line shows it as typed, the VRML string escapes it.
+set +e
+"$quillform" --batch model.obj 'my"tex\é.jpg' accent.wrl > out.txt 2> err.txt
+status=$?
+set -e
+[ "$status" = 0 ] || fail "accented texture: status $status"
+grep -qxF '? my"tex\é.jpg' out.txt || fail "accented texture: screen line"
+expected_vrml 'my\"tex\\é.jpg' > expected.wrl
+cmp expected.wrl accent.wrl || fail "accented texture: VRML file"
+no_work_left
+
+# Signals: the work directory goes with the run, which ends as the signal says.
+strip_model 40000 > big.obj
+set -m # background jobs keep SIGINT, as in an interactive shell
+for signal in TERM INT; do
+    "$quillform" --batch big.obj tex.jpg big.wrl > /dev/null 2>&1 &
+    pid=$!
+    for _ in $(seq 200); do
+        compgen -G "$TMPDIR/*/TEMP_F.TMP" > /dev/null && break
+        sleep 0.02
+    done
+    compgen -G "$TMPDIR/*/TEMP_F.TMP" > /dev/null || fail "SIG$signal: no work files seen"
+    kill -s "$signal" "$pid"
+    set +e
+    wait "$pid"
+    status=$?
+    set -e
+    [ "$status" = $((128 + $(kill -l "$signal"))) ] || fail "SIG$signal: status $status"
+    no_work_left
+done
+set +m
+echo "batch run test passed"

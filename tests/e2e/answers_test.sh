@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# The three answers given on the command line, in the real window: each is typed
+# into the line editor after its "? " as a user would type it (a long texture name
+# wraps onto the next row), names resolve against the program's directory, and the
+# rest is the interactive program's: the final screen pixel for pixel, the VRML
+# file, "Press any key to continue" waiting for a key, then exit status 0.
+source "$(dirname "$0")/lib.sh"
+start_x
+
+app="$work/app"
+mkdir -p "$app" "$work/elsewhere"
+cp "$QUILLFORM" "$app/quillform"
+printf 'v 0 0 0\r\nv 1 0 0\r\nv 0 1 0\r\nvt 0 0\r\nvt 1 0\r\nvt 0 1\r\nf 1/1 2/2 3/3\r\n' \
+    > "$app/model.obj"
+# 85 characters: "? " and the first 78 fill a row, the last 7 wrap onto the next.
+texture="textures/$(printf 'w%.0s' $(seq 69))ood.jpg"
+[ ${#texture} = 85 ] || fail "texture name of ${#texture} characters"
+
+# The final screen: 28 rows went through the 24-row scrolling region, so the first
+# five scrolled away; row 25 holds the prompt.
+"$PROBE" expected-text > "$work/final.ppm" <<ROWS
+ This program will only read ASCII obj files 
+ that use a texture.  Most textures from obj files
+ use TIF files as the texture. The output is a 
+ VRML file. Most VRML viewers do not take TIF files 
+ so if you have a TIF texture file you will need to 
+ convert it to JPEG and enter the JPEG texture file.
+
+ Convert an OBJ file with texture to a vrml file.
+
+ ENTER OBJ file (.obj): 
+? model.obj
+ ENTER Texture file name (.jpg): 
+? ${texture:0:78}
+${texture:78}
+ ENTER VRML file (.wrl): 
+? model.wrl
+
+
+ insert geometry points
+ insert texture points
+ insert geometry index 
+ insert texture index 
+ Done ! 
+
+Press any key to continue
+ROWS
+
+cd "$work/elsewhere"
+launch run "$app/quillform" model.obj "$texture" model.wrl
+main=$(find_window Untitled)
+
+for _ in $(seq 100); do
+    import -window "$main" "$work/shot.png"
+    differing=$(compare -metric AE "$work/shot.png" "$work/final.ppm" null: 2>&1) || true
+    [ "$differing" = 0 ] && break
+    sleep 0.2
+done
+if [ "$differing" != 0 ]; then
+    cp "$work/shot.png" "${TMPDIR:-/tmp}/answers_test_final_screen.png"
+    fail "final screen: $differing pixels differ (kept in" \
+        "${TMPDIR:-/tmp}/answers_test_final_screen.png; files: $(ls "$app" | tr '\n' ' '))"
+fi
+grep -qxF "url \"$texture\"" <(tr -d '\r' < "$app/model.wrl") || fail "model.wrl: url line"
+grep -qx '0 1 0,' <(tr -d '\r' < "$app/model.wrl") || fail "model.wrl: points"
+ls "$app"/TEMP_* 2> /dev/null && fail "work files left behind"
+[ -z "$(ls "$work/elsewhere")" ] || fail "files written in the starting directory"
+
+# The key wait is the interactive program's: nothing ends it but a key.
+sleep 0.5
+[ ! -s "$work/run.status" ] || fail "ended without a key press"
+press_in "$main" space
+[ "$(wait_status run)" = 0 ] || fail "exit status $(cat "$work/run.status")"
+echo "answers test passed"
