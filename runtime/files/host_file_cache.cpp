@@ -112,7 +112,7 @@ int32_t first_failure(int32_t current, int32_t code) {
 
 // Reserves the space the slot's pending bytes need, reaching well ahead of them; the
 // reserved range grows on from where it ended when the bytes follow on from it.
-bool reserve(int32_t slot, slot_cache& c, int64_t pending_end) {
+bool reserve_space(int32_t slot, slot_cache& c, int64_t pending_end) {
     bool follows = c.reserved_end > c.reserved_start && c.write_start >= c.reserved_start &&
                    c.write_start <= c.reserved_end;
     int64_t from = follows ? c.reserved_end : c.write_start;
@@ -142,7 +142,8 @@ int32_t secure_one(int32_t slot) {
     int64_t pending_end = c.write_start + c.write_length;
     if (!c.reserve_unsupported) {
         if (c.write_start >= c.reserved_start && pending_end <= c.reserved_end) return host_ok;
-        if (pending_end >= c.reserve_again_at && reserve(slot, c, pending_end)) return host_ok;
+        if (pending_end >= c.reserve_again_at && reserve_space(slot, c, pending_end))
+            return host_ok;
     }
     return write_out_one(slot);
 }
