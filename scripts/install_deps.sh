@@ -1,25 +1,27 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building (and, with "test", testing) needs,
 # only when some are missing. Usage: scripts/install_deps.sh run|test
-# The packages of commands come from tests/tools.txt, which lists every command the
-# build, the tests and the scripts run; the libraries and data are listed here.
+# Every package is named here. tests/tools.txt lists each external command with its
+# package, and tests/tools_check.sh checks that the package is named here too.
 set -euo pipefail
 need=${1:-run}
-table="$(dirname "$0")/../tests/tools.txt"
-packages=(freeglut3-dev libglew-dev libglu1-mesa-dev libx11-dev libxext-dev libxtst-dev
+# Building and starting the program: tools, then libraries.
+packages=(cmake make gcc g++ pkgconf apt bash coreutils dpkg grep
+          freeglut3-dev libglew-dev libglu1-mesa-dev libx11-dev libxext-dev libxtst-dev
           libgl1-mesa-dri googletest)
 if [ "$need" = test ]; then
+    # The tests' tools: compilers and format check, the private X server and window
+    # manager, keys and window queries, screenshots, the VRML reader and viewer, and
+    # the shell utilities the scripts call.
+    packages+=(clang clang-format xvfb openbox xdotool x11-utils x11-xserver-utils
+               imagemagick-6.q16 view3dscene libc-bin dash diffutils findutils mawk sed
+               util-linux)
     # The sanitizer and fuzzer runtimes of clang; the locale sources for localedef;
     # the OBJ files the converter's regression test reads.
     packages+=(libclang-rt-14-dev locales assimp-testmodels)
 fi
-while read -r command package when; do
-    [[ -z "$command" || "$command" == \#* ]] && continue
-    [ "$when" = run ] || [ "$need" = test ] || continue
-    packages+=("$package")
-done < "$table"
 missing=()
-for package in $(printf '%s\n' "${packages[@]}" | sort -u); do
+for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
         missing+=("$package")
 done

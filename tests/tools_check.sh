@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks tests/tools.txt, the table of external commands, two ways:
 # - every command in it resolves on this machine, and the package named beside it
-#   is installed and ships it (the command's file, or a link on the way to it);
+#   is installed, ships it (the command's file, or a link on the way to it) and is
+#   named in scripts/install_deps.sh, so that a fresh machine gets it;
 # - every command that a script runs is in the table, or is a shell builtin or a
 #   function of the scripts, so that a fresh machine set up by
 #   scripts/install_deps.sh has it.
@@ -42,6 +43,10 @@ ships() { # package, command
     return 1
 }
 
+# The package names that the install script's lists hold.
+installed_by_script=" $(sed -nE '/^ *packages\+?=\(/,/\)/p' "$root/scripts/install_deps.sh" |
+    tr -d '()' | sed -E 's/packages\+?=//' | tr -s ' \n' ' ') "
+
 declare -A listed
 while read -r command package need; do
     [[ -z "$command" || "$command" == \#* ]] && continue
@@ -51,6 +56,8 @@ while read -r command package need; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
         complain "${table##*/}: package $package (for $command) is not installed"
     ships "$package" "$command" || complain "${table##*/}: $command is not shipped by $package"
+    [[ "$installed_by_script" == *" $package "* ]] ||
+        complain "${table##*/}: package $package (for $command) is not in scripts/install_deps.sh"
 done < "$table"
 
 scripts=("$@")
