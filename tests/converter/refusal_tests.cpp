@@ -91,6 +91,15 @@ const std::vector<expected_box> model_refused =
 // one dialog per statement, while the scan and the deletions go on.
 const std::vector<expected_box> scene_refused = at(70, {64}) + at(52, scene_print_lines());
 
+// Everything the row expects after a run.
+struct refusal_row {
+    const char* label;
+    const char* obj;
+    const char* vrml;
+    void (*setup)();
+    std::vector<expected_box> boxes;
+};
+
 class refusal_test : public testing::Test {
   protected:
     void SetUp() override {
@@ -126,6 +135,16 @@ class refusal_test : public testing::Test {
         run.box_answers = std::deque<box_answer>(500, box_answer::yes);
         run.child_setup = setup;
         return run_converter(run);
+    }
+
+    // Runs one row: the boxes it expects, the model unchanged, no work file left.
+    void expect_row(const refusal_row& row) {
+        SCOPED_TRACE(row.label);
+        converter_outcome outcome = convert(row.obj, row.vrml, row.setup);
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(describe(outcome.boxes), describe(row.boxes));
+        EXPECT_EQ(read("model.obj"), model);
+        EXPECT_FALSE(exists("TEMP_V.TMP") || exists("TEMP_VT.TMP") || exists("TEMP_F.TMP"));
     }
 
     std::string directory;
@@ -174,15 +193,6 @@ void fill_the_disk() {
     host_calls.fallocate = fallocate_onto_a_filling_disk;
 }
 
-// Everything the row expects after a run.
-struct refusal_row {
-    const char* label;
-    const char* obj;
-    const char* vrml;
-    void (*setup)();
-    std::vector<expected_box> boxes;
-};
-
 TEST_F(refusal_test, what_is_not_a_file_is_refused_at_once) {
     ASSERT_EQ(mkfifo(path("fifo").c_str(), 0666), 0);
     int listener = socket(AF_UNIX, SOCK_STREAM, 0);
@@ -200,12 +210,7 @@ TEST_F(refusal_test, what_is_not_a_file_is_refused_at_once) {
         {"/dev/null as the scene", "model.obj", "/dev/null", nullptr, scene_refused},
     };
     for (const refusal_row& row : rows) {
-        SCOPED_TRACE(row.label);
-        converter_outcome outcome = convert(row.obj, row.vrml, row.setup);
-        EXPECT_EQ(outcome.status, 0);
-        EXPECT_EQ(describe(outcome.boxes), describe(row.boxes));
-        EXPECT_EQ(read("model.obj"), model);
-        EXPECT_FALSE(exists("TEMP_V.TMP") || exists("TEMP_VT.TMP") || exists("TEMP_F.TMP"));
+        expect_row(row);
         std::remove(path("out.wrl").c_str());
     }
     close(listener);
@@ -225,13 +230,8 @@ TEST_F(refusal_test, scene_file_cannot_be_created) {
         {"named as a directory", "model.obj", "taken.wrl", nullptr, scene_refused},
     };
     for (const refusal_row& row : rows) {
-        SCOPED_TRACE(row.label);
-        converter_outcome outcome = convert(row.obj, row.vrml, row.setup);
-        EXPECT_EQ(outcome.status, 0);
-        EXPECT_EQ(describe(outcome.boxes), describe(row.boxes));
-        EXPECT_EQ(read("model.obj"), model);
+        expect_row(row);
         EXPECT_FALSE(exists("read-only/out.wrl"));
-        EXPECT_FALSE(exists("TEMP_V.TMP") || exists("TEMP_VT.TMP") || exists("TEMP_F.TMP"));
     }
 }
 
