@@ -7,10 +7,12 @@
 
 #include <climits>
 
+host_slot_table host_slots;
+
 namespace {
-host_file* records = nullptr;
-int* handles = nullptr; // the operating-system file of each slot, -1 when none
-int32_t slot_count = 0;
+host_file*& records = host_slots.records;
+int*& handles = host_slots.handles;
+int32_t& slot_count = host_slots.count;
 int32_t* free_slots = nullptr;
 int32_t free_top = 0;
 int64_t next_serial = 1;
@@ -50,14 +52,6 @@ int32_t host_allocate() {
     return slot;
 }
 
-bool host_is_open(int32_t slot) {
-    return slot >= 0 && slot < slot_count && records[slot].in_use;
-}
-
-host_file& host_record(int32_t slot) {
-    return records[slot];
-}
-
 void host_set_unbind(void (*unbind)(int32_t file_number)) {
     unbind_number = unbind;
 }
@@ -74,10 +68,6 @@ int32_t host_release(int32_t slot) {
     if (!host_is_open(slot)) return host_not_open;
     host_free_slot(slot);
     return host_ok;
-}
-
-int32_t host_slot_count() {
-    return slot_count;
 }
 
 int host_handle(int32_t slot) {

@@ -66,10 +66,23 @@ struct host_file {
 // table cannot grow.
 int32_t host_allocate();
 
-bool host_is_open(int32_t slot);
+// The table itself. Its records are read on every byte a channel reads, so the two
+// look-ups below are inline; only host_file_table.cpp changes the table.
+struct host_slot_table {
+    host_file* records = nullptr;
+    int* handles = nullptr; // the operating-system file of each slot, -1 when none
+    int32_t count = 0;
+};
+extern host_slot_table host_slots;
+
+inline bool host_is_open(int32_t slot) {
+    return slot >= 0 && slot < host_slots.count && host_slots.records[slot].in_use;
+}
 
 // The record of a slot index below the slot count. Valid until the next open.
-host_file& host_record(int32_t slot);
+inline host_file& host_record(int32_t slot) {
+    return host_slots.records[slot];
+}
 
 // Frees an open slot without touching its operating-system file; unbinds its number.
 int32_t host_release(int32_t slot);
@@ -80,7 +93,9 @@ int32_t host_release(int32_t slot);
 void host_set_unbind(void (*unbind)(int32_t file_number));
 
 // A slot index at or above the count is never open.
-int32_t host_slot_count();
+inline int32_t host_slot_count() {
+    return host_slots.count;
+}
 
 // The operating-system file of a slot, -1 when none; set by the open.
 int host_handle(int32_t slot);
