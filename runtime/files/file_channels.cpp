@@ -145,7 +145,8 @@ void report_write_failures() {
 // reported now, as the unbuffered write would have been. False when an error is
 // pending.
 bool written_out_before(int32_t slot) {
-    if (!host_writes_waiting()) return pending_error == 0;
+    if (slot >= 0 ? !host_writes_waiting_for(slot) : !host_writes_waiting())
+        return pending_error == 0;
     if (slot >= 0)
         host_write_out(slot);
     else

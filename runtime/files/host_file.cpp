@@ -12,7 +12,7 @@
 #include <cstring>
 
 namespace {
-int64_t last_read_count = 0;
+int64_t& last_read_count = host_slots.last_read_count;
 
 bool is_digit(char c) {
     return c >= '0' && c <= '9';
@@ -228,6 +228,10 @@ bool host_writes_waiting() {
     return cache_pending_slots() > 0 || cache_failed_slots() > 0;
 }
 
+bool host_writes_waiting_for(int32_t slot) {
+    return cache_failed_slots() > 0 || (host_is_open(slot) && cache_pending_on_file(slot));
+}
+
 bool host_write_failed() {
     return cache_failed_slots() > 0;
 }
@@ -242,11 +246,18 @@ int64_t host_pending_from(int32_t slot) {
 
 int64_t host_cached_run(int32_t slot, const uint8_t** bytes) {
     if (!host_is_open(slot) || !host_record(slot).can_read) return 0;
-    return cache_run(slot, host_record(slot).position, bytes);
+    host_file& f = host_record(slot);
+    int64_t run = cache_run(slot, f.position, bytes);
+    if (run > 0) f.window = {*bytes, *bytes, *bytes + run, f.position, host_slots.epoch};
+    return run;
 }
 
 void host_consume(int32_t slot, int64_t count) {
     host_file& f = host_record(slot);
+    if (host_window_ready(slot)) {
+        f.window.next += count;
+        f.window.position += count;
+    }
     f.position += count;
     f.at_end = 0;
     last_read_count = 1;

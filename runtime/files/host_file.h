@@ -65,6 +65,10 @@ int32_t host_write_out_at_exit();
 // Whether any slot holds pending bytes or a failure not yet taken.
 bool host_writes_waiting();
 
+// Whether the slot's file has pending bytes, or any slot a failure not yet taken: what
+// a read of the file must wait for.
+bool host_writes_waiting_for(int32_t slot);
+
 // Whether any slot holds a write-out failure not yet taken.
 bool host_write_failed();
 
@@ -78,8 +82,46 @@ int64_t host_pending_from(int32_t slot);
 // The text reader's fast path: the bytes cached at the slot's position (0 when none
 // can be had without the ordinary host_read), and the advance over `count` of them,
 // which leaves the slot as `count` one-byte reads would.
+// A run handed out also becomes the slot's read window (host_read_window), which the
+// calls below read byte by byte without leaving the caller.
 int64_t host_cached_run(int32_t slot, const uint8_t** bytes);
 void host_consume(int32_t slot, int64_t count);
+
+// Whether the slot's read window holds the byte at the slot's position.
+inline bool host_window_ready(int32_t slot) {
+    if (slot < 0 || slot >= host_slots.count) return false;
+    const host_file& f = host_slots.records[slot];
+    const host_read_window& w = f.window;
+    return w.epoch == host_slots.epoch && w.position == f.position && w.next != w.end;
+}
+
+// The byte at the position of a slot whose window is ready.
+inline uint8_t host_window_byte(int32_t slot) {
+    return *host_slots.records[slot].window.next;
+}
+
+// Takes that byte, as a one-byte host_read would.
+inline void host_window_take(int32_t slot) {
+    host_file& f = host_slots.records[slot];
+    ++f.window.next;
+    ++f.window.position;
+    ++f.position;
+    f.at_end = 0;
+    host_slots.last_read_count = 1;
+}
+
+// Steps back over the byte just taken, as host_seek to one before the position would;
+// false when the window cannot tell that byte (the caller then seeks).
+inline bool host_window_step_back(int32_t slot) {
+    if (slot < 0 || slot >= host_slots.count) return false;
+    host_file& f = host_slots.records[slot];
+    host_read_window& w = f.window;
+    if (w.epoch != host_slots.epoch || w.position != f.position || w.next == w.start) return false;
+    --w.next;
+    --w.position;
+    --f.position;
+    return true;
+}
 
 // Bytes delivered by the most recent host_read.
 int64_t host_last_read_count();

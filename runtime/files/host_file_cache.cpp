@@ -164,6 +164,7 @@ bool has_pending_on_file(int32_t slot) {
 }
 
 void fill(int32_t slot, slot_cache& c, int64_t position) {
+    host_windows_stale(); // the bytes under the slot's window change
     c.read_length = 0;
     c.read_to_end = false;
     int64_t got = 0;
@@ -188,6 +189,7 @@ void cache_opened(int32_t slot, int handle) {
     if (c.write_length > 0) --pending_slots;
     if (c.failed_code != 0) --failed_slots;
     c = slot_cache{c.read_bytes, 0, 0, false, c.write_bytes};
+    host_windows_stale(); // what other slots hold of the file may be gone
     c.identified = os_identity(handle, &c.device, &c.inode);
     c.shared = true; // for now, so that the walk below meets every slot on the file
     int32_t on_file = 0;
@@ -232,8 +234,12 @@ int32_t cache_write_out(int32_t slot) {
     return write_out_one(slot);
 }
 
+bool cache_pending_on_file(int32_t slot) {
+    return has_pending_on_file(slot);
+}
+
 int32_t cache_write_out_file(int32_t slot) {
-    if (pending_slots == 0) return host_ok;
+    if (!has_pending_on_file(slot)) return host_ok;
     int32_t code = host_ok;
     for_each_slot_on_file(slot, [&](int32_t other, slot_cache&) {
         code = first_failure(code, write_out_one(other));
@@ -290,6 +296,9 @@ int32_t cache_buffer_write(int32_t slot, int64_t position, const void* bytes, in
         c.write_start = position;
         ++pending_slots;
     }
+    // Pending bytes are read only after a write-out. A slot that neither reads nor
+    // shares its file has no window they could hide from; any other must ask again.
+    if (c.shared || host_record(slot).can_read) host_windows_stale();
     std::memcpy(c.write_bytes + c.write_length, bytes, static_cast<size_t>(count));
     c.write_length += count;
     if (c.write_start < c.reserved_start || c.write_start + c.write_length > c.reserved_end)
@@ -309,6 +318,7 @@ void cache_wrote(int32_t slot, int64_t start, int64_t end) {
         bool overlaps = start < cached_end && end > c.read_start;
         bool grows_past = c.read_to_end && end > cached_end; // the cached end is no more
         if (overlaps || grows_past) {
+            host_windows_stale();
             c.read_length = 0;
             c.read_to_end = false;
         }

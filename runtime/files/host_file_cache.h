@@ -35,6 +35,9 @@ bool cache_unsecured();
 void cache_give_back(int32_t slot);
 void cache_give_back_all();
 
+// Whether any slot on the slot's file holds pending bytes.
+bool cache_pending_on_file(int32_t slot);
+
 // Slots holding pending bytes, and slots holding an untaken failure.
 int32_t cache_pending_slots();
 int32_t cache_failed_slots();

@@ -59,6 +59,7 @@ void host_set_unbind(void (*unbind)(int32_t file_number)) {
 void host_free_slot(int32_t slot) {
     host_file& f = records[slot];
     f.in_use = 0;
+    host_windows_stale();
     if (f.file_number != 0 && unbind_number) unbind_number(f.file_number);
     f.file_number = 0;
     free_slots[free_top++] = slot;

@@ -48,6 +48,18 @@ struct file_channel {
     int64_t column = 0; // print column, 1 at the start of a line
 };
 
+// Bytes of the slot's read cache that lie at its position, handed to the text reader
+// so that a byte costs no call: valid while the slot stands at `position` and the
+// table's epoch is the one it was handed out in. Anything that could change what
+// those bytes are (a fill, a write to the file, an open, a close) moves the epoch on.
+struct host_read_window {
+    const uint8_t* start = nullptr; // the first byte handed out: a step back stops here
+    const uint8_t* next = nullptr;
+    const uint8_t* end = nullptr;
+    int64_t position = -1; // the file offset of `next`
+    uint64_t epoch = 0;    // 0: never valid
+};
+
 struct host_file {
     int64_t serial = 0; // stamped at every hand-out; tells one open of a slot from the next
     uint8_t in_use = 0;
@@ -60,6 +72,7 @@ struct host_file {
     int32_t file_number = 0; // bound file number, 0 when none
     file_channel channel;
     uint8_t port = 0; // serial port number; always 0, there are no ports here
+    host_read_window window;
 };
 
 // A fresh zeroed slot with a new serial (not yet in use), or host_io_fault when the
@@ -72,8 +85,15 @@ struct host_slot_table {
     host_file* records = nullptr;
     int* handles = nullptr; // the operating-system file of each slot, -1 when none
     int32_t count = 0;
+    uint64_t epoch = 1;          // read windows handed out before a change are stale
+    int64_t last_read_count = 0; // bytes delivered by the most recent read
 };
 extern host_slot_table host_slots;
+
+// Every read window handed out so far is stale.
+inline void host_windows_stale() {
+    ++host_slots.epoch;
+}
 
 inline bool host_is_open(int32_t slot) {
     return slot >= 0 && slot < host_slots.count && host_slots.records[slot].in_use;

@@ -1,6 +1,7 @@
 // Sequential text I/O on file channels: printing, line reads, the end-of-file test,
 // and the byte source of the numeric field reader.
 #pragma once
+#include "runtime/files/host_file.h"
 #include "runtime/strings/byte_source.h"
 #include "runtime/strings/rt_string.h"
 
@@ -12,8 +13,18 @@ constexpr int32_t no_value_slot = INT32_MIN;
 // Validates channel `file_number` for reading values: its slot, or no_value_slot.
 int32_t begin_value_read(int32_t file_number);
 
-// One byte from the slot at its position: 0-255, end_of_data or read_failed.
-int32_t channel_read_byte(int32_t slot);
+// One byte from the slot at its position: 0-255, end_of_data or read_failed. The
+// byte the slot's read window holds costs no call; the end-of-file byte 26 and
+// everything else go the long way.
+int32_t channel_read_byte_uncached(int32_t slot);
+inline int32_t channel_read_byte(int32_t slot) {
+    if (host_window_ready(slot) && host_window_byte(slot) != 26) {
+        uint8_t byte = host_window_byte(slot);
+        host_window_take(slot);
+        return byte;
+    }
+    return channel_read_byte_uncached(slot);
+}
 
 // Skips what is left of a numeric field after the scan stopped at `stopping`
 // (a byte or end_of_data), up to and including its separator.

@@ -8,6 +8,7 @@
 #include "runtime/frame/rt_error.h"
 
 #include <array>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -89,13 +90,27 @@ void print_through(int32_t slot, const rt_string* text, bool trailing_blank, boo
     if (line_end && write_or_report(slot, line_end_bytes, 2)) channel.column = 1;
 }
 
-// Sets up the item's bytes; false when they are too many for the buffer.
-bool item_fits(const rt_string* text, int64_t blanks, bool line_end) {
-    int64_t total = text->length + blanks + (line_end ? 2 : 0);
-    if (total > buffered_item_limit) return false;
-    item_bytes.assign(reinterpret_cast<const char*>(text->text), static_cast<size_t>(text->length));
-    item_bytes.append(static_cast<size_t>(blanks), ' ');
-    if (line_end) item_bytes.append("\r\n");
+// An item of at most this many bytes is put together on the stack.
+constexpr int64_t short_item = 256;
+
+// Puts the item's bytes together in `bytes` (when short) or in item_bytes, and points
+// `item` at them; false when they are too many for the buffer.
+bool item_fits(const rt_string* text, int64_t blanks, bool line_end, uint8_t* bytes,
+               const uint8_t** item, int64_t* total) {
+    *total = text->length + blanks + (line_end ? 2 : 0);
+    if (*total > buffered_item_limit) return false;
+    if (*total > short_item) {
+        item_bytes.resize(static_cast<size_t>(*total));
+        bytes = reinterpret_cast<uint8_t*>(item_bytes.data());
+    }
+    uint8_t* out = bytes;
+    if (text->length > 0)
+        out =
+            static_cast<uint8_t*>(std::memcpy(out, text->text, static_cast<size_t>(text->length))) +
+            text->length;
+    for (int64_t i = 0; i < blanks; ++i) *out++ = ' ';
+    if (line_end) *out++ = 13, *out++ = 10;
+    *item = bytes;
     return true;
 }
 } // namespace
@@ -133,11 +148,13 @@ void channel_print(int32_t file_number, rt_string* text, bool trailing_blank, bo
     }
     int64_t column = column_after(channel.column, text);
     int64_t blanks = blanks_after(column, trailing_blank, next_zone);
-    if (!item_fits(text, blanks, line_end))
+    uint8_t short_bytes[short_item];
+    const uint8_t* item = nullptr;
+    int64_t total = 0;
+    if (!item_fits(text, blanks, line_end, short_bytes, &item, &total))
         return print_through(slot, text, trailing_blank, next_zone, line_end);
-    int64_t start = host_position(slot);
-    auto total = static_cast<int64_t>(item_bytes.size());
-    if (int32_t code = host_write_buffered(slot, item_bytes.data(), total); code != host_ok) {
+    int64_t start = host_record(slot).position;
+    if (int32_t code = host_write_buffered(slot, item, total); code != host_ok) {
         // Earlier bytes failed on their way out: that print's error is this one's.
         write_out_channel_file(slot);
         rt_error(transfer_error_number(code));

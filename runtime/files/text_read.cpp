@@ -38,7 +38,7 @@ bool ends_run(uint8_t byte) {
 
 // Steps back over the byte just read; the host layer still has it in memory.
 void step_back(int32_t slot) {
-    host_seek(slot, host_position(slot) - 1);
+    if (!host_window_step_back(slot)) host_seek(slot, host_position(slot) - 1);
 }
 
 void assign_bytes(rt_string* destination, const std::string& bytes) {
@@ -186,7 +186,7 @@ int32_t skip_rest_of_field(int32_t slot, int32_t c) {
 }
 } // namespace
 
-int32_t channel_read_byte(int32_t slot) {
+int32_t channel_read_byte_uncached(int32_t slot) {
     const uint8_t* cached = nullptr;
     if (host_cached_run(slot, &cached) > 0 && cached[0] != end_of_file_byte) {
         host_consume(slot, 1);

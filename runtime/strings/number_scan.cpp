@@ -1,179 +1,24 @@
-// The numeric field scan: blanks, then a radix prefix ("&H", "&O") or a decimal number
-// read by a small state machine into a 256-digit store with a power of ten; then the
-// conversion of the store and the fit to the target type.
+// The conversion of a scanned numeric field and its fit to the target type, and the
+// scan over the byte-source seam for readers that have no source type of their own.
 #include "runtime/strings/number_scan.h"
 
-#include "runtime/frame/rt_error.h"
+#include "runtime/strings/number_field_scan.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 
+using namespace field_scan;
+
 namespace {
-constexpr int32_t max_digits = 256;
-constexpr int32_t max_exponent_digits = 18; // an int64 holds any 18 decimal digits
-
-enum class scan_result { ok, too_long, no_data, failed };
-enum class radix { decimal, hexadecimal, octal };
-
-struct number_scan {
-    bool negative = false;
-    radix base = radix::decimal;
-    char digits[max_digits];
-    int32_t count = 0;
-    int64_t exponent = 0;           // power of ten of the first stored digit
-    int32_t stopping = end_of_data; // the character that ended the field
-};
-
-// The decimal state machine's own state besides the store.
-struct decimal_scan {
-    number_scan& number;
-    int state = 0; // 0 start, 1 integer part, 2 fraction, 3 exponent letter, 4 exponent
-    bool exponent_negative = false;
-    int64_t explicit_exponent = 0;
-    int32_t exponent_digits = 0;
-    bool too_long = false;
-};
-
-// The scan reads through a small source type, so that another kind of source can be
-// given to it without the seam's calls through pointers.
+// The seam as a source type: every character is a call through its pointers.
 struct seam_source {
     const byte_source& seam;
     bool begin() { return seam.begin(seam.context); }
     int32_t next() { return seam.read_byte(seam.context); }
     void finish(int32_t stopping) { seam.finish(seam.context, stopping); }
 };
-
-template <typename Source>
-int32_t next_byte(Source& source) {
-    return source.next();
-}
-
-bool store_digit(number_scan& number, int32_t c) {
-    if (number.count == max_digits) return false;
-    number.digits[number.count++] = static_cast<char>(c);
-    return true;
-}
-
-// ---- the decimal state machine: each take_ returns false when the character ends
-// the field
-
-bool take_sign(decimal_scan& scan, int32_t c) {
-    bool* negative = scan.state == 0   ? &scan.number.negative
-                     : scan.state == 3 ? &scan.exponent_negative
-                                       : nullptr;
-    if (!negative) return false;
-    if (c == '-') *negative = true;
-    scan.state = scan.state == 0 ? 1 : 4;
-    return true;
-}
-
-bool take_point(decimal_scan& scan) {
-    if (scan.state >= 2) return false;
-    if (scan.number.count == 0) scan.number.exponent = -1;
-    scan.state = 2;
-    return true;
-}
-
-bool take_exponent_letter(decimal_scan& scan) {
-    if (scan.state >= 3) return false;
-    scan.state = 3;
-    return true;
-}
-
-bool take_exponent_digit(decimal_scan& scan, int32_t c) {
-    scan.state = 4;
-    if (c == '0' && scan.exponent_digits == 0) return true;
-    if (scan.exponent_digits == max_exponent_digits) {
-        scan.too_long = true;
-        return false;
-    }
-    ++scan.exponent_digits;
-    scan.explicit_exponent = scan.explicit_exponent * 10 + (c - '0');
-    return true;
-}
-
-// Leading zeros are never stored; they only move the power of ten of a fraction.
-bool take_digit(decimal_scan& scan, int32_t c) {
-    number_scan& number = scan.number;
-    if (scan.state >= 3) return take_exponent_digit(scan, c);
-    bool leading_zero = c == '0' && number.count == 0;
-    if (scan.state <= 1) {
-        scan.state = 1;
-        if (leading_zero) return true;
-        if (number.count > 0) ++number.exponent;
-    } else if (leading_zero) {
-        --number.exponent;
-        return true;
-    }
-    scan.too_long = !store_digit(number, c);
-    return !scan.too_long;
-}
-
-bool take_character(decimal_scan& scan, int32_t c) {
-    switch (c) {
-    case '-':
-    case '+': return take_sign(scan, c);
-    case '.': return take_point(scan);
-    case 'E':
-    case 'e':
-    case 'D':
-    case 'd': return take_exponent_letter(scan);
-    default: return c >= '0' && c <= '9' && take_digit(scan, c);
-    }
-}
-
-// The end of a scan at character `c`, unless reading failed.
-scan_result stopped_at(number_scan& number, int32_t c, scan_result result) {
-    if (c == read_failed) return scan_result::failed;
-    number.stopping = c;
-    return result;
-}
-
-template <typename Source>
-scan_result scan_decimal(Source& source, number_scan& number, int32_t c) {
-    decimal_scan scan{number};
-    while (c != read_failed && take_character(scan, c)) c = next_byte(source);
-    if (scan.too_long) return stopped_at(number, c, scan_result::too_long);
-    number.exponent += scan.exponent_negative ? -scan.explicit_exponent : scan.explicit_exponent;
-    return stopped_at(number, c, scan_result::ok);
-}
-
-// ---- radix prefixes
-
-bool is_radix_digit(int32_t c, radix base) {
-    if (c >= '0' && c <= '7') return true;
-    if (base == radix::octal) return false;
-    return (c >= '8' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-}
-
-// After "&": "H" or "O" and their digits; any other character gives the value 0.
-template <typename Source>
-scan_result scan_radix(Source& source, number_scan& number) {
-    int32_t c = next_byte(source);
-    if (c == 'H' || c == 'h')
-        number.base = radix::hexadecimal;
-    else if (c == 'O' || c == 'o')
-        number.base = radix::octal;
-    else
-        return stopped_at(number, c, scan_result::ok);
-    for (c = next_byte(source);; c = next_byte(source)) {
-        if (c == read_failed || !is_radix_digit(c, number.base))
-            return stopped_at(number, c, scan_result::ok);
-        if (!store_digit(number, c)) return stopped_at(number, c, scan_result::too_long);
-    }
-}
-
-template <typename Source>
-scan_result scan_field(Source& source, number_scan& number) {
-    int32_t c = next_byte(source);
-    while (c == ' ') c = next_byte(source); // blanks only: a tab is an ordinary character
-    if (c == read_failed) return scan_result::failed;
-    if (c == end_of_data) return scan_result::no_data;
-    if (c == '&') return scan_radix(source, number);
-    return scan_decimal(source, number, c);
-}
 
 // ---- conversion of the store
 
@@ -243,10 +88,7 @@ bool convert_short_decimal(const number_scan& number, long double& value, bool& 
     if (number.count > 15) return false;
     int64_t power = number.exponent - (number.count - 1);
     if (power < -22 || power > 22) return false;
-    uint64_t digits = 0;
-    for (int32_t i = 0; i < number.count; ++i)
-        digits = digits * 10 + static_cast<uint64_t>(number.digits[i] - '0');
-    double magnitude = static_cast<double>(digits);
+    double magnitude = static_cast<double>(number.leading);
     double read = power >= 0 ? magnitude * powers[power] : magnitude / powers[-power];
     value = number.negative ? -read : read;
     whole = power >= 0;
@@ -304,31 +146,12 @@ bool fit_to_type(long double& value, uint32_t type_word, bool whole) {
 }
 } // namespace
 
-namespace {
-template <typename Source>
-long double read_from(Source& source, uint32_t type_word) {
-    if (pending_error) return 0;
-    if (!source.begin()) return 0;
-    number_scan number;
-    scan_result result = scan_field(source, number);
-    if (result == scan_result::failed) return 0;
-    source.finish(number.stopping);
-    long double value = 0;
+bool field_scan::value_of(const number_scan& number, uint32_t type_word, long double& value) {
     bool whole = false;
-    if (result == scan_result::no_data) {
-        rt_error(62);
-        return 0;
-    }
-    if (result == scan_result::too_long || !convert(number, value, whole) ||
-        !fit_to_type(value, type_word, whole)) {
-        rt_error(6);
-        return 0;
-    }
-    return value;
+    return convert(number, value, whole) && fit_to_type(value, type_word, whole);
 }
-} // namespace
 
 long double read_number(const byte_source& source, uint32_t type_word) {
     seam_source seam{source};
-    return read_from(seam, type_word);
+    return read_number_from(seam, type_word);
 }

@@ -1,0 +1,193 @@
+// The scan of one numeric field, over any source type that offers begin(), next()
+// and finish(stopping): blanks, then a radix prefix ("&H", "&O") or a decimal number
+// read by a small state machine into a 256-digit store with a power of ten. A reader
+// that has its bytes at hand instantiates it with its own source, so that a character
+// costs no call through a pointer; the conversion of the store is number_scan.cpp's.
+#pragma once
+#include "runtime/frame/rt_error.h"
+#include "runtime/strings/byte_source.h"
+
+#include <cstdint>
+
+namespace field_scan {
+constexpr int32_t max_digits = 256;
+constexpr int32_t max_exponent_digits = 18; // an int64 holds any 18 decimal digits
+
+enum class scan_result { ok, too_long, no_data, failed };
+enum class radix { decimal, hexadecimal, octal };
+
+struct number_scan {
+    bool negative = false;
+    radix base = radix::decimal;
+    char digits[max_digits];
+    int32_t count = 0;
+    uint64_t leading = 0;           // the first 19 digits as a whole number (decimal only)
+    int64_t exponent = 0;           // power of ten of the first stored digit
+    int32_t stopping = end_of_data; // the character that ended the field
+};
+
+// The decimal state machine's own state besides the store.
+struct decimal_scan {
+    number_scan& number;
+    int state = 0; // 0 start, 1 integer part, 2 fraction, 3 exponent letter, 4 exponent
+    bool exponent_negative = false;
+    int64_t explicit_exponent = 0;
+    int32_t exponent_digits = 0;
+    bool too_long = false;
+};
+
+inline bool store_digit(number_scan& number, int32_t c) {
+    if (number.count == max_digits) return false;
+    if (number.count < 19) number.leading = number.leading * 10 + static_cast<uint64_t>(c - '0');
+    number.digits[number.count++] = static_cast<char>(c);
+    return true;
+}
+
+// ---- the decimal state machine: each take_ returns false when the character ends
+// the field
+
+inline bool take_sign(decimal_scan& scan, int32_t c) {
+    bool* negative = scan.state == 0   ? &scan.number.negative
+                     : scan.state == 3 ? &scan.exponent_negative
+                                       : nullptr;
+    if (!negative) return false;
+    if (c == '-') *negative = true;
+    scan.state = scan.state == 0 ? 1 : 4;
+    return true;
+}
+
+inline bool take_point(decimal_scan& scan) {
+    if (scan.state >= 2) return false;
+    if (scan.number.count == 0) scan.number.exponent = -1;
+    scan.state = 2;
+    return true;
+}
+
+inline bool take_exponent_letter(decimal_scan& scan) {
+    if (scan.state >= 3) return false;
+    scan.state = 3;
+    return true;
+}
+
+inline bool take_exponent_digit(decimal_scan& scan, int32_t c) {
+    scan.state = 4;
+    if (c == '0' && scan.exponent_digits == 0) return true;
+    if (scan.exponent_digits == max_exponent_digits) {
+        scan.too_long = true;
+        return false;
+    }
+    ++scan.exponent_digits;
+    scan.explicit_exponent = scan.explicit_exponent * 10 + (c - '0');
+    return true;
+}
+
+// Leading zeros are never stored; they only move the power of ten of a fraction.
+inline bool take_digit(decimal_scan& scan, int32_t c) {
+    number_scan& number = scan.number;
+    if (scan.state >= 3) return take_exponent_digit(scan, c);
+    bool leading_zero = c == '0' && number.count == 0;
+    if (scan.state <= 1) {
+        scan.state = 1;
+        if (leading_zero) return true;
+        if (number.count > 0) ++number.exponent;
+    } else if (leading_zero) {
+        --number.exponent;
+        return true;
+    }
+    scan.too_long = !store_digit(number, c);
+    return !scan.too_long;
+}
+
+inline bool take_character(decimal_scan& scan, int32_t c) {
+    switch (c) {
+    case '-':
+    case '+': return take_sign(scan, c);
+    case '.': return take_point(scan);
+    case 'E':
+    case 'e':
+    case 'D':
+    case 'd': return take_exponent_letter(scan);
+    default: return c >= '0' && c <= '9' && take_digit(scan, c);
+    }
+}
+
+// The end of a scan at character `c`, unless reading failed.
+inline scan_result stopped_at(number_scan& number, int32_t c, scan_result result) {
+    if (c == read_failed) return scan_result::failed;
+    number.stopping = c;
+    return result;
+}
+
+template <typename Source>
+scan_result scan_decimal(Source& source, number_scan& number, int32_t c) {
+    decimal_scan scan{number};
+    while (c != read_failed && take_character(scan, c)) c = source.next();
+    if (scan.too_long) return stopped_at(number, c, scan_result::too_long);
+    number.exponent += scan.exponent_negative ? -scan.explicit_exponent : scan.explicit_exponent;
+    return stopped_at(number, c, scan_result::ok);
+}
+
+// ---- radix prefixes
+
+inline bool is_radix_digit(int32_t c, radix base) {
+    if (c >= '0' && c <= '7') return true;
+    if (base == radix::octal) return false;
+    return (c >= '8' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+// After "&": "H" or "O" and their digits; any other character gives the value 0.
+template <typename Source>
+scan_result scan_radix(Source& source, number_scan& number) {
+    int32_t c = source.next();
+    if (c == 'H' || c == 'h')
+        number.base = radix::hexadecimal;
+    else if (c == 'O' || c == 'o')
+        number.base = radix::octal;
+    else
+        return stopped_at(number, c, scan_result::ok);
+    for (c = source.next();; c = source.next()) {
+        if (c == read_failed || !is_radix_digit(c, number.base))
+            return stopped_at(number, c, scan_result::ok);
+        if (!store_digit(number, c)) return stopped_at(number, c, scan_result::too_long);
+    }
+}
+
+template <typename Source>
+scan_result scan_field(Source& source, number_scan& number) {
+    int32_t c = source.next();
+    while (c == ' ') c = source.next(); // blanks only: a tab is an ordinary character
+    if (c == read_failed) return scan_result::failed;
+    if (c == end_of_data) return scan_result::no_data;
+    if (c == '&') return scan_radix(source, number);
+    return scan_decimal(source, number, c);
+}
+
+// The value of a scanned store fitted to the target type word (integers rounded half
+// to even), or false when it does not fit.
+bool value_of(const number_scan& number, uint32_t type_word, long double& value);
+} // namespace field_scan
+
+// Scans one numeric field from `source` and returns its value fitted to the target.
+// Errors: 6 for a value that does not fit or a field too long to hold, 62 when the
+// source ends before the field; the value is then 0. Returns 0 at once while an error
+// is pending.
+template <typename Source>
+long double read_number_from(Source& source, uint32_t type_word) {
+    using namespace field_scan;
+    if (pending_error) return 0;
+    if (!source.begin()) return 0;
+    number_scan number;
+    scan_result result = scan_field(source, number);
+    if (result == scan_result::failed) return 0;
+    source.finish(number.stopping);
+    if (result == scan_result::no_data) {
+        rt_error(62);
+        return 0;
+    }
+    long double value = 0;
+    if (result == scan_result::too_long || !value_of(number, type_word, value)) {
+        rt_error(6);
+        return 0;
+    }
+    return value;
+}
