@@ -100,12 +100,13 @@ inline uint8_t host_window_byte(int32_t slot) {
     return *host_slots.records[slot].window.next;
 }
 
-// Takes that byte, as a one-byte host_read would.
-inline void host_window_take(int32_t slot) {
+// Takes `count` bytes (at least one) of a ready window, as that many one-byte
+// host_reads would.
+inline void host_window_take(int32_t slot, int64_t count = 1) {
     host_file& f = host_slots.records[slot];
-    ++f.window.next;
-    ++f.window.position;
-    ++f.position;
+    f.window.next += count;
+    f.window.position += count;
+    f.position += count;
     f.at_end = 0;
     host_slots.last_read_count = 1;
 }

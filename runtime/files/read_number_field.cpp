@@ -1,23 +1,68 @@
 // Connects the numeric field scan to a file channel: the channel is checked once, then
 // read byte by byte, and the rest of the field is skipped by the channel's own rule.
-// The scan is instantiated for the channel itself, so that a byte the slot's read
-// window holds costs no call.
+// The scan is instantiated for the channel itself, and reads the bytes of the slot's
+// read window through a cursor of its own: nothing else touches the file while a
+// field is scanned, so the slot is told how far the cursor went only when the scan
+// leaves the window (at the field's end, or where the window ends).
 #include "runtime/files/read_number_field.h"
 
 #include "runtime/files/text_io.h"
 #include "runtime/strings/number_field_scan.h"
 
 namespace {
+constexpr uint8_t end_of_file_byte = 26;
+
 struct channel_source {
     int32_t file_number;
     int32_t slot = no_value_slot;
+    const uint8_t* taken_from = nullptr; // where the window stood when the cursor set out
+    const uint8_t* cursor = nullptr;
+    const uint8_t* end = nullptr;
+
+    // Sets the cursor on the slot's window, or on nothing when it has none.
+    void enter_window() {
+        if (host_window_ready(slot)) {
+            const host_read_window& window = host_record(slot).window;
+            taken_from = cursor = window.next;
+            end = window.end;
+        } else {
+            taken_from = cursor = end = nullptr;
+        }
+    }
+    // The slot goes past the bytes the cursor took.
+    void leave_window() {
+        if (cursor != taken_from) host_window_take(slot, cursor - taken_from);
+        taken_from = cursor;
+    }
 
     bool begin() {
         slot = begin_value_read(file_number);
-        return slot != no_value_slot;
+        if (slot == no_value_slot) return false;
+        enter_window();
+        return true;
     }
-    int32_t next() { return channel_read_byte(slot); }
-    void finish(int32_t stopping) { finish_field(slot, stopping); }
+    int32_t next() {
+        // The end-of-file byte is met the long way, which knows what it does.
+        if (cursor != end && *cursor != end_of_file_byte) return *cursor++;
+        leave_window();
+        int32_t c = channel_read_byte(slot);
+        enter_window();
+        return c;
+    }
+    void finish(int32_t stopping) {
+        // A blank before an ordinary byte: that byte begins the next field, and the
+        // look at it leaves the slot where it stands.
+        bool next_begins_field = stopping == ' ' && cursor != end && *cursor != ' ' &&
+                                 *cursor != ',' && *cursor != 13 && *cursor != 10 &&
+                                 *cursor != end_of_file_byte;
+        if (next_begins_field) ++cursor;
+        leave_window();
+        if (next_begins_field) {
+            host_window_step_back(slot);
+            return;
+        }
+        finish_field(slot, stopping);
+    }
 };
 } // namespace
 

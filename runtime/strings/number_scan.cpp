@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 using namespace field_scan;
 
@@ -82,9 +83,9 @@ bool convert_decimal(const number_scan& number, long double& value) {
 // an integer and the power are both exact doubles, so one multiplication or division
 // rounds to the same double as reading the text does. Most fields are like that.
 bool convert_short_decimal(const number_scan& number, long double& value, bool& whole) {
-    constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                 1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     if (number.count > 15) return false;
     int64_t power = number.exponent - (number.count - 1);
     if (power < -22 || power > 22) return false;
@@ -144,9 +145,37 @@ bool fit_to_type(long double& value, uint32_t type_word, bool whole) {
     if (!whole) value = round_half_even(value);
     return fits_integer(value, type_word);
 }
+
+// A whole decimal field for an integer target of up to 63 bits whose value stays below
+// 2^53: the double the general route makes is this very integer, so the integer
+// arithmetic gives the same value and the same verdict. Most index fields are like
+// that. False when the field is not of that kind.
+bool whole_integer(const number_scan& number, uint32_t type_word, long double& value, bool& fits) {
+    static constexpr int64_t powers[] = {1,         10,         100,         1000,
+                                         10000,     100000,     1000000,     10000000,
+                                         100000000, 1000000000, 10000000000, 100000000000};
+    int width = static_cast<int>(type_word & type_width);
+    if ((type_word & type_floating) || width < 1 || width > 63) return false;
+    if (number.base != radix::decimal || number.count == 0 || number.count > 15) return false;
+    int64_t power = number.exponent - (number.count - 1);
+    if (power < 0 || power >= static_cast<int64_t>(std::size(powers))) return false;
+    auto magnitude = static_cast<int64_t>(number.leading);
+    if (magnitude > (int64_t{1} << 53) / powers[power]) return false;
+    magnitude *= powers[power];
+    if (magnitude > (int64_t{1} << 53)) return false;
+    int64_t signed_value = number.negative ? -magnitude : magnitude;
+    if (type_word & type_unsigned)
+        fits = signed_value >= 0 && (width == 63 || signed_value <= (int64_t{1} << width) - 1);
+    else
+        fits = signed_value >= -(int64_t{1} << (width - 1)) &&
+               signed_value <= (int64_t{1} << (width - 1)) - 1;
+    value = static_cast<long double>(signed_value);
+    return true;
+}
 } // namespace
 
 bool field_scan::value_of(const number_scan& number, uint32_t type_word, long double& value) {
+    if (bool fits = false; whole_integer(number, type_word, value, fits)) return fits;
     bool whole = false;
     return convert(number, value, whole) && fit_to_type(value, type_word, whole);
 }

@@ -97,4 +97,42 @@ TEST_F(read_number_field_test, the_channel_reads_what_the_seam_reads) {
         }
     }
 }
+// Fields read from memory that the file's cached window hands out: a field, its
+// separator or the byte after it may lie across the end of the 64 KiB window, and the
+// end-of-file byte 26 ends the data wherever it stands.
+TEST_F(read_number_field_test, fields_across_the_end_of_the_cached_window) {
+    for (std::string separator : {" ", ",", "\r\n", "  ", " ,"}) {
+        for (size_t before_end = 0; before_end < 12; ++before_end) {
+            // "1" fields up to a few bytes before 64 KiB, then one long field across it.
+            std::string file;
+            std::vector<long double> expected;
+            while (file.size() + 2 <= 65536 - before_end) {
+                file += "1 ";
+                expected.push_back(1);
+            }
+            file.append(65536 - before_end - file.size(), ' ');
+            file += "123456789" + separator + "-42" + separator + "7";
+            expected.insert(expected.end(), {123456789, -42, 7});
+            auto count = static_cast<int>(expected.size());
+            ASSERT_EQ(read_values(file, int32_type_word, count), expected)
+                << before_end << " \"" << separator << "\"";
+            EXPECT_EQ(pending_error, 0u);
+            EXPECT_EQ(channel_at_eof(13), -1);
+            close_file(13, true);
+        }
+    }
+    // The byte 26 ends the data in the middle of the window, at every later read.
+    EXPECT_EQ(read_values("5 6\x1a"
+                          "7 8\r\n",
+                          int32_type_word, 2),
+              (std::vector<long double>{5, 6}));
+    EXPECT_EQ(channel_at_eof(13), -1);
+    EXPECT_EQ(read_number_field(13, int32_type_word), 0);
+    EXPECT_EQ(pending_error, 62u);
+    pending_error = 0;
+    EXPECT_EQ(read_number_field(13, int32_type_word), 0);
+    EXPECT_EQ(pending_error, 62u);
+    pending_error = 0;
+    close_file(13, true);
+}
 } // namespace

@@ -6,6 +6,7 @@
 #include "runtime/strings/number_scan.h"
 #include "runtime/strings/number_text.h"
 #include "runtime/strings/picture_format.h"
+#include "runtime/strings/type_words.h"
 #include "tests/strings/memory_source.h"
 #include "tests/strings/runtime_fixture.h"
 
@@ -160,5 +161,62 @@ TEST_F(number_fast_path_test, decimal_fields_read_as_their_nearest_double) {
         ++checked;
     }
     EXPECT_GT(checked, 100000);
+}
+// Whole fields into integer targets of every width, signed and unsigned: the value is
+// the nearest double of the field (so beyond 2^53 it is that double, not the written
+// integer), and the verdict is that double against the target's range.
+TEST_F(number_fast_path_test, whole_fields_into_integers_of_every_width) {
+    std::vector<std::string> fields = {"9007199254740992",
+                                       "9007199254740993",
+                                       "900719925474099E1",
+                                       "-9007199254740993",
+                                       "127",
+                                       "128",
+                                       "-128",
+                                       "-129",
+                                       "255",
+                                       "256",
+                                       "-1",
+                                       "65535",
+                                       "65536",
+                                       "2147483647E0",
+                                       "4294967295",
+                                       "18014398509481985",
+                                       "1E15",
+                                       "1E18",
+                                       "-32768",
+                                       "3E4"};
+    for (int i = 0; i < 100000; ++i) {
+        std::string field = random() % 4 == 0 ? "-" : "";
+        int digits = 1 + int(random() % 15);
+        field += char('1' + random() % 9);
+        for (int d = 1; d < digits; ++d) field += char('0' + random() % 10);
+        int zeros = int(random() % 6);
+        if (random() % 2)
+            field.append(size_t(zeros), '0');
+        else if (zeros > 0)
+            field += "E" + std::to_string(zeros);
+        fields.push_back(field);
+    }
+    for (const std::string& field : fields) {
+        double nearest = 0;
+        std::from_chars(field.data(), field.data() + field.size(), nearest);
+        for (uint32_t width : {8u, 16u, 32u, 63u, 64u}) {
+            for (uint32_t sign : {0u, uint32_t{type_unsigned}}) {
+                uint32_t type_word = 0x08400000u | sign | width;
+                long double low = sign ? 0.0L : -std::ldexp(1.0L, int(width) - 1);
+                long double high = std::ldexp(1.0L, int(sign ? width : width - 1)) - 1;
+                // Beyond 2^63 in magnitude nothing fits, an unsigned 64-bit target neither.
+                bool fits = nearest >= low && nearest <= high && std::fabs(nearest) <= 0x1p63;
+                pending_error = 0;
+                memory_source bytes{field};
+                long double read = read_number(bytes.source(), type_word);
+                ASSERT_EQ(pending_error, fits ? 0u : 6u)
+                    << field << " width " << width << (sign ? " unsigned" : "");
+                ASSERT_EQ(read, fits ? static_cast<long double>(nearest) : 0.0L)
+                    << field << " width " << width << (sign ? " unsigned" : "");
+            }
+        }
+    }
 }
 } // namespace
