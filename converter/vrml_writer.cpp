@@ -120,10 +120,10 @@ void write_texture_point(converter_variables& v) {
 
 void write_texture_points(converter_variables& v) {
     do {
-        v.tex_u = static_cast<float>(read_number_field(texture_points_channel, single_type_word));
-        if (pending_error == 0)
-            v.tex_v =
-                static_cast<float>(read_number_field(texture_points_channel, single_type_word));
+        long double uv[2];
+        int32_t read = read_number_fields(texture_points_channel, single_type_word, uv, 2);
+        if (read > 0) v.tex_u = static_cast<float>(uv[0]);
+        if (read > 1) v.tex_v = static_cast<float>(uv[1]);
         end_of_values();
         end_statement(167);
         if (v.slash_count != 6) v.tex_v = static_cast<float>(1 - v.tex_v);
@@ -137,8 +137,9 @@ void write_texture_points(converter_variables& v) {
 // in that one form. The reads stop at the first that fails.
 void read_face(converter_variables& v, uint32_t line) {
     int32_t* targets[] = {&v.face_v1, &v.face_t1, &v.face_v2, &v.face_t2, &v.face_v3, &v.face_t3};
-    for (int i = 0; i < 6 && pending_error == 0; ++i)
-        *targets[i] = static_cast<int32_t>(read_number_field(faces_channel, int32_type_word));
+    long double values[6];
+    int32_t read = read_number_fields(faces_channel, int32_type_word, values, 6);
+    for (int i = 0; i < read; ++i) *targets[i] = static_cast<int32_t>(values[i]);
     end_of_values();
     end_statement(line);
 }
@@ -154,23 +155,21 @@ void lower_index(int32_t& index, uint32_t line) {
     end_statement(line);
 }
 
-// One print item: the number text of `index` and the blank behind a printed number.
-// The text lives on the stack: printing only reads it.
-void print_index(int32_t index) {
-    char text[12];
-    rt_string item = string_view_descriptor(text, int32_text(index, text));
-    channel_print(vrml_channel, &item, true, false, false);
-}
-
+// One statement of six print items: each index as number text with the blank behind
+// a printed number, the separators, and the line's end. The texts live on the stack:
+// printing only reads them.
 void write_index_line(int32_t a, int32_t b, int32_t c, uint32_t line) {
     static const rt_string separator = string_view_descriptor(", ", 2);
     static const rt_string line_end = string_view_descriptor(", -1,", 5);
-    print_index(a);
-    channel_print(vrml_channel, const_cast<rt_string*>(&separator), false, false, false);
-    print_index(b);
-    channel_print(vrml_channel, const_cast<rt_string*>(&separator), false, false, false);
-    print_index(c);
-    channel_print(vrml_channel, const_cast<rt_string*>(&line_end), false, false, true);
+    char text[3][12];
+    rt_string index[3];
+    int32_t values[3] = {a, b, c};
+    for (int i = 0; i < 3; ++i)
+        index[i] = string_view_descriptor(text[i], int32_text(values[i], text[i]));
+    const print_piece items[] = {{&index[0], true}, {&separator},
+                                 {&index[1], true}, {&separator},
+                                 {&index[2], true}, {&line_end, false, false, true}};
+    channel_print_items(vrml_channel, items, 6);
     end_statement(line);
 }
 

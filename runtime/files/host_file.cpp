@@ -201,6 +201,14 @@ int32_t host_write_buffered(int32_t slot, const void* bytes, int64_t count) {
     return code;
 }
 
+bool host_append_buffered(int32_t slot, const void* bytes, int64_t count) {
+    if (!host_is_open(slot) || count < 0 || count > host_cache_bytes) return false;
+    host_file& f = host_record(slot);
+    if (!f.can_write || !cache_append(slot, f.position, bytes, count)) return false;
+    f.position += count;
+    return true;
+}
+
 int32_t host_write_out(int32_t slot) {
     if (!host_is_open(slot)) return host_not_open;
     return cache_write_out_file(slot);

@@ -41,6 +41,11 @@ struct channel_source {
         enter_window();
         return true;
     }
+    bool scan_plain(field_scan::number_scan& number) {
+        const uint8_t* after = field_scan::scan_plain_decimal(cursor, end, number);
+        if (after) cursor = after;
+        return after != nullptr;
+    }
     int32_t next() {
         // The end-of-file byte is met the long way, which knows what it does.
         if (cursor != end && *cursor != end_of_file_byte) return *cursor++;
@@ -50,18 +55,15 @@ struct channel_source {
         return c;
     }
     void finish(int32_t stopping) {
-        // A blank before an ordinary byte: that byte begins the next field, and the
-        // look at it leaves the slot where it stands.
+        leave_window();
+        // A blank before an ordinary byte: that byte begins the next field. The look
+        // at it and the step back over it leave the slot as the blank's read did.
         bool next_begins_field = stopping == ' ' && cursor != end && *cursor != ' ' &&
                                  *cursor != ',' && *cursor != 13 && *cursor != 10 &&
                                  *cursor != end_of_file_byte;
-        if (next_begins_field) ++cursor;
-        leave_window();
-        if (next_begins_field) {
-            host_window_step_back(slot);
-            return;
-        }
+        if (next_begins_field) return;
         finish_field(slot, stopping);
+        enter_window(); // the slot moved on
     }
 };
 } // namespace
@@ -69,4 +71,21 @@ struct channel_source {
 long double read_number_field(int32_t file_number, uint32_t type_word) {
     channel_source channel{file_number};
     return read_number_from(channel, type_word);
+}
+
+int32_t read_number_fields(int32_t file_number, uint32_t type_word, long double* values,
+                           int32_t count) {
+    // The channel is checked once: nothing the reads do can change what it would find.
+    channel_source channel{file_number};
+    if (pending_error || count <= 0) return 0;
+    if (!channel.begin()) {
+        values[0] = 0; // the first read failed, as read_number_field fails
+        return 1;
+    }
+    int32_t read = 0;
+    while (read < count) {
+        values[read++] = scan_number_from(channel, type_word);
+        if (pending_error) break;
+    }
+    return read;
 }

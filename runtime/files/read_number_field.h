@@ -8,3 +8,9 @@
 // One numeric field from channel `file_number`, fitted to `type_word`; 0 after any
 // error (the channel's own errors are reported by the channel).
 long double read_number_field(int32_t file_number, uint32_t type_word);
+
+// The fields of one statement that reads `count` numbers: as many calls of
+// read_number_field, which stop after the first that leaves an error pending (its value
+// is 0). Returns how many values were stored: none while an error is pending already.
+int32_t read_number_fields(int32_t file_number, uint32_t type_word, long double* values,
+                           int32_t count);

@@ -39,6 +39,18 @@ void end_of_values();
 void channel_print(int32_t file_number, rt_string* text, bool trailing_blank, bool next_zone,
                    bool line_end);
 
+// One item of a print statement with several items.
+struct print_piece {
+    const rt_string* text;
+    bool trailing_blank = false;
+    bool next_zone = false;
+    bool line_end = false;
+};
+
+// Writes the items of one print statement to an output channel, as channel_print
+// would write them one after another.
+void channel_print_items(int32_t file_number, const print_piece* items, int32_t count);
+
 // A write-out of the slot's printed bytes stopped at the file offset `stopped_at`:
 // the print column goes back to where the unbuffered print of the failed item left
 // it, and the items after it are forgotten.

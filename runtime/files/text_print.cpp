@@ -113,6 +113,7 @@ bool item_fits(const rt_string* text, int64_t blanks, bool line_end, uint8_t* by
     *item = bytes;
     return true;
 }
+
 } // namespace
 
 void settle_failed_prints(int32_t slot, int64_t stopped_at) {
@@ -129,23 +130,28 @@ void settle_failed_prints(int32_t slot, int64_t stopped_at) {
     log.clear();
 }
 
-void channel_print(int32_t file_number, rt_string* text, bool trailing_blank, bool next_zone,
-                   bool line_end) {
-    if (pending_error || file_number < 0) return; // negative numbers are network channels
+namespace {
+// The slot that file_number prints to, or -1 after reporting why it cannot.
+int32_t print_slot(int32_t file_number) {
     if (channel_lookup(file_number) != channel_open) {
         rt_error(52);
-        return;
+        return -1;
     }
     int32_t slot = channel_slot(file_number);
-    file_channel& channel = host_record(slot).channel;
-    if (channel.mode != mode_output) {
+    if (host_record(slot).channel.mode != mode_output) {
         rt_error(54);
-        return;
+        return -1;
     }
     if (!host_record(slot).can_write) {
         rt_error(75);
-        return;
+        return -1;
     }
+    return slot;
+}
+
+void print_item_to(int32_t slot, const rt_string* text, bool trailing_blank, bool next_zone,
+                   bool line_end) {
+    file_channel& channel = host_record(slot).channel;
     int64_t column = column_after(channel.column, text);
     int64_t blanks = blanks_after(column, trailing_blank, next_zone);
     uint8_t short_bytes[short_item];
@@ -154,6 +160,14 @@ void channel_print(int32_t file_number, rt_string* text, bool trailing_blank, bo
     if (!item_fits(text, blanks, line_end, short_bytes, &item, &total))
         return print_through(slot, text, trailing_blank, next_zone, line_end);
     int64_t start = host_record(slot).position;
+    if (host_append_buffered(slot, item, total)) {
+        // It joined bytes that wait: their items are still wanted.
+        if (total > 0)
+            log_of(slot).push_back({start, start + text->length, start + text->length + blanks,
+                                    start + total, channel.column, column});
+        channel.column = line_end ? 1 : column;
+        return;
+    }
     if (int32_t code = host_write_buffered(slot, item, total); code != host_ok) {
         // Earlier bytes failed on their way out: that print's error is this one's.
         write_out_channel_file(slot);
@@ -167,6 +181,70 @@ void channel_print(int32_t file_number, rt_string* text, bool trailing_blank, bo
         log.push_back({start, start + text->length, start + text->length + blanks, start + total,
                        channel.column, column});
     channel.column = line_end ? 1 : column;
+}
+
+// The items' bytes one after another in `bytes` (at most short_item of them) and each
+// one's log entry, as printing them one by one would make them; false when they do not
+// fit there.
+bool items_together(int32_t slot, const print_piece* items, int32_t count, uint8_t* bytes,
+                    int64_t* total, print_item* entries) {
+    int64_t column = host_record(slot).channel.column;
+    int64_t start = host_record(slot).position;
+    uint8_t* out = bytes;
+    for (int32_t i = 0; i < count; ++i) {
+        const print_piece& item = items[i];
+        int64_t before = column;
+        column = column_after(column, item.text);
+        int64_t blanks = blanks_after(column, item.trailing_blank, item.next_zone);
+        int64_t length = item.text->length + blanks + (item.line_end ? 2 : 0);
+        if (out - bytes + length > short_item) return false;
+        int64_t item_start = start + (out - bytes);
+        if (item.text->length > 0) std::memcpy(out, item.text->text, size_t(item.text->length));
+        out += item.text->length;
+        for (int64_t b = 0; b < blanks; ++b) *out++ = ' ';
+        if (item.line_end) *out++ = 13, *out++ = 10;
+        entries[i] = {item_start,
+                      item_start + item.text->length,
+                      item_start + item.text->length + blanks,
+                      item_start + length,
+                      before,
+                      column};
+        if (item.line_end) column = 1;
+    }
+    *total = out - bytes;
+    return true;
+}
+} // namespace
+
+void channel_print(int32_t file_number, rt_string* text, bool trailing_blank, bool next_zone,
+                   bool line_end) {
+    if (pending_error || file_number < 0) return; // negative numbers are network channels
+    int32_t slot = print_slot(file_number);
+    if (slot >= 0) print_item_to(slot, text, trailing_blank, next_zone, line_end);
+}
+
+void channel_print_items(int32_t file_number, const print_piece* items, int32_t count) {
+    if (pending_error || file_number < 0) return;
+    int32_t slot = print_slot(file_number);
+    if (slot < 0) return;
+    // Items that join the bytes waiting in the buffer go in as one write: no write-out
+    // could have fallen between them. Otherwise they go one by one, each as a print.
+    constexpr int32_t most_together = 16;
+    uint8_t bytes[short_item];
+    print_item entries[most_together];
+    int64_t total = 0;
+    if (count <= most_together && items_together(slot, items, count, bytes, &total, entries) &&
+        host_append_buffered(slot, bytes, total)) {
+        std::vector<print_item>& log = log_of(slot);
+        for (int32_t i = 0; i < count; ++i)
+            if (entries[i].end > entries[i].start) log.push_back(entries[i]);
+        host_record(slot).channel.column = entries[count - 1].column_after_blanks;
+        if (items[count - 1].line_end) host_record(slot).channel.column = 1;
+        return;
+    }
+    for (int32_t i = 0; i < count && pending_error == 0; ++i)
+        print_item_to(slot, items[i].text, items[i].trailing_blank, items[i].next_zone,
+                      items[i].line_end);
 }
 
 print_target_pair print_target() {

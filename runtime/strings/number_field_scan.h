@@ -152,8 +152,62 @@ scan_result scan_radix(Source& source, number_scan& number) {
     }
 }
 
+// The plain decimal field in memory: blanks, a sign, up to 15 significant digits with
+// at most one point, ended by a blank, a comma or a line-end byte within [at, end).
+// Stores what the state machine would store for it and returns the byte after the
+// one that ended it; null, with `number` untouched, for any other field (an exponent,
+// a radix prefix, more digits, another ending, or the end of the bytes), which the
+// state machine then reads.
+inline const uint8_t* scan_plain_decimal(const uint8_t* at, const uint8_t* end,
+                                         number_scan& number) {
+    while (at != end && *at == ' ') ++at;
+    if (at == end) return nullptr;
+    bool negative = *at == '-';
+    if (negative || *at == '+') ++at;
+    bool any_digit = false;
+    int32_t count = 0;
+    uint64_t leading = 0;
+    int64_t exponent = 0;
+    auto is_digit = [](uint8_t c) { return c >= '0' && c <= '9'; };
+    for (; at != end && is_digit(*at); ++at) {
+        any_digit = true;
+        if (*at == '0' && count == 0) continue; // a leading zero
+        if (count > 0) ++exponent;
+        if (count == 15) return nullptr;
+        leading = leading * 10 + (*at - '0');
+        number.digits[count++] = static_cast<char>(*at);
+    }
+    if (at != end && *at == '.') {
+        if (count == 0) exponent = -1;
+        for (++at; at != end && is_digit(*at); ++at) {
+            any_digit = true;
+            if (*at == '0' && count == 0) {
+                --exponent; // a leading zero of the fraction
+                continue;
+            }
+            if (count == 15) return nullptr;
+            leading = leading * 10 + (*at - '0');
+            number.digits[count++] = static_cast<char>(*at);
+        }
+    }
+    if (!any_digit || at == end) return nullptr;
+    uint8_t stopping = *at;
+    if (stopping != ' ' && stopping != ',' && stopping != 13 && stopping != 10) return nullptr;
+    number.negative = negative;
+    number.count = count;
+    number.leading = leading;
+    number.exponent = exponent;
+    number.stopping = stopping;
+    return at + 1;
+}
+
+// A source that holds its next bytes in memory offers them to scan_plain_decimal
+// through scan_plain(number), which answers whether it read the field.
 template <typename Source>
 scan_result scan_field(Source& source, number_scan& number) {
+    if constexpr (requires { source.scan_plain(number); }) {
+        if (source.scan_plain(number)) return scan_result::ok;
+    }
     int32_t c = source.next();
     while (c == ' ') c = source.next(); // blanks only: a tab is an ordinary character
     if (c == read_failed) return scan_result::failed;
@@ -167,15 +221,10 @@ scan_result scan_field(Source& source, number_scan& number) {
 bool value_of(const number_scan& number, uint32_t type_word, long double& value);
 } // namespace field_scan
 
-// Scans one numeric field from `source` and returns its value fitted to the target.
-// Errors: 6 for a value that does not fit or a field too long to hold, 62 when the
-// source ends before the field; the value is then 0. Returns 0 at once while an error
-// is pending.
+// One field from a source that has begun (see read_number_from).
 template <typename Source>
-long double read_number_from(Source& source, uint32_t type_word) {
+long double scan_number_from(Source& source, uint32_t type_word) {
     using namespace field_scan;
-    if (pending_error) return 0;
-    if (!source.begin()) return 0;
     number_scan number;
     scan_result result = scan_field(source, number);
     if (result == scan_result::failed) return 0;
@@ -190,4 +239,15 @@ long double read_number_from(Source& source, uint32_t type_word) {
         return 0;
     }
     return value;
+}
+
+// Scans one numeric field from `source` and returns its value fitted to the target.
+// Errors: 6 for a value that does not fit or a field too long to hold, 62 when the
+// source ends before the field; the value is then 0. Returns 0 at once while an error
+// is pending.
+template <typename Source>
+long double read_number_from(Source& source, uint32_t type_word) {
+    if (pending_error) return 0;
+    if (!source.begin()) return 0;
+    return scan_number_from(source, type_word);
 }

@@ -1,6 +1,7 @@
 // The numeric field reader on real file channels: values the way the converter reads
 // its work files back, fields skipped by the channel's rules, and the channel's errors.
 #include "runtime/files/file_channels.h"
+#include "runtime/files/host_file.h"
 #include "runtime/files/read_number_field.h"
 #include "runtime/files/text_io.h"
 #include "runtime/frame/rt_error.h"
@@ -134,5 +135,46 @@ TEST_F(read_number_field_test, fields_across_the_end_of_the_cached_window) {
     EXPECT_EQ(pending_error, 62u);
     pending_error = 0;
     close_file(13, true);
+}
+// A statement that reads several numbers reads what as many single reads read: the
+// same values, the same errors after the same fields, and the same place in the file.
+TEST_F(read_number_field_test, several_fields_at_once_read_as_one_by_one) {
+    std::mt19937 random(12);
+    const std::string pieces[] = {"0", "1", "9", ".", "-", "E", "&H", "F", "x", "00", "123"};
+    const std::string separators[] = {" ", ",", "\r\n", "  ", " , ", "\n\r", "\t"};
+    for (int file_index = 0; file_index < 400; ++file_index) {
+        std::string file;
+        for (int field = int(random() % 30); field >= 0; --field) {
+            for (int n = int(random() % 4); n >= 0; --n)
+                file += pieces[random() % std::size(pieces)];
+            file += separators[random() % std::size(separators)];
+        }
+        if (random() % 5 == 0) file.insert(random() % (file.size() + 1), "\x1a");
+        std::vector<int32_t> statements;
+        for (int n = 0; n < 12; ++n) statements.push_back(1 + int32_t(random() % 6));
+        // Each statement's values, the error it left, and where the file then stands.
+        auto reads = [&](bool together) {
+            std::vector<std::string> seen;
+            write_file("in", file);
+            open_file(name("in"), mode_input, 2, 0, 13, 0, false);
+            for (int32_t want : statements) {
+                long double values[6];
+                int32_t got = 0;
+                if (together)
+                    got = read_number_fields(13, single_type_word, values, want);
+                else
+                    for (; got < want && pending_error == 0; ++got)
+                        values[got] = read_number_field(13, single_type_word);
+                for (int32_t i = 0; i < got; ++i) seen.push_back(std::to_string(double(values[i])));
+                seen.push_back("error " + std::to_string(pending_error));
+                pending_error = 0;
+                seen.push_back("at " + std::to_string(host_position(channel_slot(13))) + " end " +
+                               std::to_string(channel_at_eof(13)));
+            }
+            close_file(13, true);
+            return seen;
+        };
+        ASSERT_EQ(reads(true), reads(false)) << file;
+    }
 }
 } // namespace
