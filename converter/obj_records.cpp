@@ -29,12 +29,29 @@ std::string_view append_number_field(std::string_view text, size_t& at, std::str
     return field;
 }
 
+// A whole number written as digits with an optional minus, as from_chars reads one
+// that fills the text: up to 18 digits are summed here, longer ones go to from_chars.
+bool whole_number(std::string_view text, int64_t& value) {
+    size_t at = !text.empty() && text[0] == '-' ? 1 : 0;
+    size_t digits = text.size() - at;
+    if (digits == 0 || digits > 18) {
+        auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        return !text.empty() && error == std::errc() && end == text.data() + text.size();
+    }
+    int64_t sum = 0;
+    for (; at < text.size(); ++at) {
+        if (!is_digit(text[at])) return false;
+        sum = sum * 10 + (text[at] - '0');
+    }
+    value = text[0] == '-' ? -sum : sum;
+    return true;
+}
+
 // An index as written: absolute from 1, or relative to the `total` records read so
 // far when negative. False for 0, for one outside 1..total, and for a non-number.
 bool resolve_index(std::string_view text, int64_t total, int64_t& index) {
     int64_t value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size()) return false;
+    if (!whole_number(text, value)) return false;
     index = value < 0 ? total + 1 + value : value;
     return value != 0 && index >= 1 && index <= total;
 }

@@ -52,10 +52,12 @@ bool has_key(std::string_view line, char key) {
     return line.size() >= 2 && line[0] == key && (line[1] == ' ' || line[1] == '\t');
 }
 
+// The record's text is only read by the print: a descriptor over it costs the pool
+// nothing.
 void write_record(int32_t channel, uint32_t line) {
-    rt_string* text =
-        string_from_bytes(state.record.data(), static_cast<int64_t>(state.record.size()));
-    channel_print(channel, text, false, false, true);
+    rt_string text =
+        string_view_descriptor(state.record.data(), static_cast<int32_t>(state.record.size()));
+    channel_print(channel, &text, false, false, true);
     end_statement(line);
 }
 

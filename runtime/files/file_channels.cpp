@@ -267,8 +267,7 @@ void delete_files(rt_string* pattern) {
         rt_error(53);
 }
 
-void flush_channels() {
-    if (!host_unsecured_writes()) return;
+void secure_channels() {
     host_secure_pending();
     report_write_failures();
 }

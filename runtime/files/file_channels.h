@@ -1,5 +1,6 @@
 // File channels: file numbers bound to host file slots; open, close, delete.
 #pragma once
+#include "runtime/files/host_file.h"
 #include "runtime/strings/rt_string.h"
 
 #include <cstdint>
@@ -62,8 +63,11 @@ void delete_files(rt_string* pattern);
 // their files, by space reserved ahead of them or else by a write-out now, and a
 // write that fails is reported now (the first error of the statement wins), so that
 // the error lands in the statement that wrote. No system call while the pending
-// bytes lie in reserved space.
-void flush_channels();
+// bytes lie in reserved space, and no call while nothing is unsecured.
+void secure_channels();
+inline void flush_channels() {
+    if (host_unsecured_writes()) secure_channels();
+}
 
 // Before a statement reads, measures or closes the file of `slot`: the file's
 // pending bytes go out and a failure is reported. False when an error is pending.

@@ -222,10 +222,6 @@ int32_t host_secure_pending() {
     return cache_secure_all();
 }
 
-bool host_unsecured_writes() {
-    return cache_unsecured();
-}
-
 int32_t host_write_out_at_exit() {
     int32_t code = cache_write_out_all();
     cache_give_back_all();
@@ -240,10 +236,6 @@ bool host_writes_waiting_for(int32_t slot) {
     return cache_failed_slots() > 0 || (host_is_open(slot) && cache_pending_on_file(slot));
 }
 
-bool host_write_failed() {
-    return cache_failed_slots() > 0;
-}
-
 bool host_take_write_failure(int32_t slot, int32_t* code, int64_t* stopped_at) {
     return host_is_open(slot) && cache_take_failure(slot, code, stopped_at);
 }
@@ -256,7 +248,12 @@ int64_t host_cached_run(int32_t slot, const uint8_t** bytes) {
     if (!host_is_open(slot) || !host_record(slot).can_read) return 0;
     host_file& f = host_record(slot);
     int64_t run = cache_run(slot, f.position, bytes);
-    if (run > 0) f.window = {*bytes, *bytes, *bytes + run, f.position, host_slots.epoch};
+    if (run > 0) {
+        // The size is known after the first ask; it only grows while the window holds
+        // (an open that empties the file makes every window stale).
+        bool inside_size = cache_size(slot) >= f.position + run;
+        f.window = {*bytes, *bytes, *bytes + run, f.position, host_slots.epoch, inside_size};
+    }
     return run;
 }
 

@@ -61,8 +61,10 @@ int32_t host_write_out_all();
 int32_t host_secure_pending();
 
 // Whether host_secure_pending has anything to do: pending bytes that may lie outside
-// reserved space, or a write-out failure not yet taken.
-bool host_unsecured_writes();
+// reserved space, or a write-out failure not yet taken. Asked at every statement end.
+inline bool host_unsecured_writes() {
+    return host_slots.unsecured_writes || host_slots.write_failures > 0;
+}
 
 // The last write-out when the process ends without closing its files: every slot's
 // pending bytes, then the space reserved beyond each file's end given back.
@@ -76,7 +78,9 @@ bool host_writes_waiting();
 bool host_writes_waiting_for(int32_t slot);
 
 // Whether any slot holds a write-out failure not yet taken.
-bool host_write_failed();
+inline bool host_write_failed() {
+    return host_slots.write_failures > 0;
+}
 
 // Takes the failure of a write-out of the slot's bytes: the code an unbuffered write
 // would have given and the file offset where the bytes stopped.
@@ -99,6 +103,13 @@ inline bool host_window_ready(int32_t slot) {
     const host_file& f = host_slots.records[slot];
     const host_read_window& w = f.window;
     return w.epoch == host_slots.epoch && w.position == f.position && w.next != w.end;
+}
+
+// Whether the slot's position lies before the file's known size for certain: its ready
+// window holds the byte there, and the size reaches past the window. host_past_size
+// would answer 0.
+inline bool host_window_before_size(int32_t slot) {
+    return host_window_ready(slot) && host_slots.records[slot].window.inside_size;
 }
 
 // The byte at the position of a slot whose window is ready.

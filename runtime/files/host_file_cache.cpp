@@ -43,8 +43,9 @@ constexpr int64_t reserve_ahead = 4 << 20;
 // Never destroyed, like the slot table: the buffers stay reachable to the end.
 std::vector<slot_cache>& caches = *new std::vector<slot_cache>;
 int32_t pending_slots = 0;
-int32_t failed_slots = 0;
-bool unsecured = false; // pending bytes may lie outside reserved space
+// Kept in the slot table, where the statement layer reads them without a call.
+int32_t& failed_slots = host_slots.write_failures;
+bool& unsecured = host_slots.unsecured_writes; // pending bytes may lie outside reserved space
 
 // Grows with the slot table as a whole, so that a reference to one slot's cache stays
 // valid while the others are visited.

@@ -56,8 +56,9 @@ struct host_read_window {
     const uint8_t* start = nullptr; // the first byte handed out: a step back stops here
     const uint8_t* next = nullptr;
     const uint8_t* end = nullptr;
-    int64_t position = -1; // the file offset of `next`
-    uint64_t epoch = 0;    // 0: never valid
+    int64_t position = -1;    // the file offset of `next`
+    uint64_t epoch = 0;       // 0: never valid
+    bool inside_size = false; // the file's known size reaches past `end`
 };
 
 struct host_file {
@@ -85,8 +86,10 @@ struct host_slot_table {
     host_file* records = nullptr;
     int* handles = nullptr; // the operating-system file of each slot, -1 when none
     int32_t count = 0;
-    uint64_t epoch = 1;          // read windows handed out before a change are stale
-    int64_t last_read_count = 0; // bytes delivered by the most recent read
+    uint64_t epoch = 1;            // read windows handed out before a change are stale
+    int64_t last_read_count = 0;   // bytes delivered by the most recent read
+    int32_t write_failures = 0;    // slots holding a write-out failure not yet taken
+    bool unsecured_writes = false; // pending bytes may lie outside reserved space
 };
 extern host_slot_table host_slots;
 

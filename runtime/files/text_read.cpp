@@ -247,6 +247,10 @@ int32_t channel_at_eof(int32_t file_number) {
     }
     int32_t slot = channel_slot(file_number);
     const host_file& f = host_record(slot);
+    // A window that holds the next byte tells that the file has nothing pending and
+    // goes on past the position: only the flag can tell the end then.
+    if (f.channel.mode == mode_input && !host_write_failed() && host_window_before_size(slot))
+        return f.at_end ? -1 : 0;
     // For input, the size comparison sees the end as soon as the last line is read.
     if (f.channel.mode == mode_input) write_out_channel_file(slot);
     bool at_end = f.at_end || (f.channel.mode == mode_input && host_past_size(slot) == 1);

@@ -153,44 +153,39 @@ scan_result scan_radix(Source& source, number_scan& number) {
 }
 
 // The plain decimal field in memory: blanks, a sign, up to 15 significant digits with
-// at most one point, ended by a blank, a comma or a line-end byte within [at, end).
-// Stores what the state machine would store for it and returns the byte after the
-// one that ended it; null, with `number` untouched, for any other field (an exponent,
-// a radix prefix, more digits, another ending, or the end of the bytes), which the
-// state machine then reads.
+// at most one point, ended by a blank, a comma or a line-end byte within [at, end),
+// and a power of ten of at least -22. Stores what the state machine would store for it
+// except the digits themselves, which the conversion of such a field never needs (it
+// takes the whole number), and returns the byte after the one that ended it; null,
+// with `number` untouched, for any other field (an exponent, a radix prefix, more
+// digits, another ending, or the end of the bytes), which the state machine then reads.
 inline const uint8_t* scan_plain_decimal(const uint8_t* at, const uint8_t* end,
                                          number_scan& number) {
     while (at != end && *at == ' ') ++at;
     if (at == end) return nullptr;
     bool negative = *at == '-';
     if (negative || *at == '+') ++at;
-    bool any_digit = false;
+    auto digit_at = [&](const uint8_t* p) { return p != end && *p >= '0' && *p <= '9'; };
+    const uint8_t* first = at;
+    while (digit_at(at) && *at == '0') ++at; // leading zeros are never stored
     int32_t count = 0;
     uint64_t leading = 0;
-    int64_t exponent = 0;
-    auto is_digit = [](uint8_t c) { return c >= '0' && c <= '9'; };
-    for (; at != end && is_digit(*at); ++at) {
-        any_digit = true;
-        if (*at == '0' && count == 0) continue; // a leading zero
-        if (count > 0) ++exponent;
-        if (count == 15) return nullptr;
-        leading = leading * 10 + (*at - '0');
-        number.digits[count++] = static_cast<char>(*at);
-    }
+    for (; digit_at(at); ++at, ++count) leading = leading * 10 + (*at - '0');
+    // The power of ten of the first stored digit: the integer digits after it.
+    int64_t exponent = count > 0 ? count - 1 : 0;
+    bool any_digit = at != first;
     if (at != end && *at == '.') {
-        if (count == 0) exponent = -1;
-        for (++at; at != end && is_digit(*at); ++at) {
-            any_digit = true;
-            if (*at == '0' && count == 0) {
-                --exponent; // a leading zero of the fraction
-                continue;
-            }
-            if (count == 15) return nullptr;
-            leading = leading * 10 + (*at - '0');
-            number.digits[count++] = static_cast<char>(*at);
+        ++at;
+        const uint8_t* fraction = at;
+        if (count == 0) {
+            while (digit_at(at) && *at == '0') ++at;
+            exponent = -1 - (at - fraction); // each leading zero moves the power down
         }
+        for (; digit_at(at); ++at, ++count) leading = leading * 10 + (*at - '0');
+        any_digit = any_digit || at != fraction;
     }
-    if (!any_digit || at == end) return nullptr;
+    if (!any_digit || count > 15 || at == end) return nullptr;
+    if (exponent - (count - 1) < -22) return nullptr;
     uint8_t stopping = *at;
     if (stopping != ' ' && stopping != ',' && stopping != 13 && stopping != 10) return nullptr;
     number.negative = negative;

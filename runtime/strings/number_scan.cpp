@@ -160,8 +160,11 @@ bool whole_integer(const number_scan& number, uint32_t type_word, long double& v
     int64_t power = number.exponent - (number.count - 1);
     if (power < 0 || power >= static_cast<int64_t>(std::size(powers))) return false;
     auto magnitude = static_cast<int64_t>(number.leading);
-    if (magnitude > (int64_t{1} << 53) / powers[power]) return false;
-    magnitude *= powers[power];
+    if (power > 0) {
+        // 10^power times up to 15 digits stays within 64 bits: the product is checked.
+        if (magnitude > INT64_MAX / powers[power]) return false;
+        magnitude *= powers[power];
+    }
     if (magnitude > (int64_t{1} << 53)) return false;
     int64_t signed_value = number.negative ? -magnitude : magnitude;
     if (type_word & type_unsigned)
