@@ -159,16 +159,13 @@ void lower_index(int32_t& index, uint32_t line) {
 // a printed number, the separators, and the line's end. The texts live on the stack:
 // printing only reads them.
 void write_index_line(int32_t a, int32_t b, int32_t c, uint32_t line) {
-    static const rt_string separator = string_view_descriptor(", ", 2);
-    static const rt_string line_end = string_view_descriptor(", -1,", 5);
     char text[3][12];
-    rt_string index[3];
-    int32_t values[3] = {a, b, c};
-    for (int i = 0; i < 3; ++i)
-        index[i] = string_view_descriptor(text[i], int32_text(values[i], text[i]));
-    const print_piece items[] = {{&index[0], true}, {&separator},
-                                 {&index[1], true}, {&separator},
-                                 {&index[2], true}, {&line_end, false, false, true}};
+    auto index = [&](int i, int32_t value) {
+        return std::string_view(text[i], static_cast<size_t>(int32_text(value, text[i])));
+    };
+    const print_piece items[] = {{index(0, a), true}, {", "},
+                                 {index(1, b), true}, {", "},
+                                 {index(2, c), true}, {", -1,", false, false, true}};
     channel_print_items(vrml_channel, items, 6);
     end_statement(line);
 }

@@ -2,8 +2,9 @@
 // read byte by byte, and the rest of the field is skipped by the channel's own rule.
 // The scan is instantiated for the channel itself, and reads the bytes of the slot's
 // read window through a cursor of its own: nothing else touches the file while a
-// field is scanned, so the slot is told how far the cursor went only when the scan
-// leaves the window (at the field's end, or where the window ends).
+// statement's fields are scanned, so the slot is told how far the cursor went only
+// when the scan leaves the window: where the window ends, where a field's end needs
+// the channel's own rule, and after the statement's last field.
 #include "runtime/files/read_number_field.h"
 
 #include "runtime/files/text_io.h"
@@ -55,13 +56,14 @@ struct channel_source {
         return c;
     }
     void finish(int32_t stopping) {
-        leave_window();
         // A blank before an ordinary byte: that byte begins the next field. The look
-        // at it and the step back over it leave the slot as the blank's read did.
+        // at it and the step back over it leave the slot as the blank's read did, so
+        // the cursor stays where it is, to be told with the next field's bytes.
         bool next_begins_field = stopping == ' ' && cursor != end && *cursor != ' ' &&
                                  *cursor != ',' && *cursor != 13 && *cursor != 10 &&
                                  *cursor != end_of_file_byte;
         if (next_begins_field) return;
+        leave_window();
         finish_field(slot, stopping);
         enter_window(); // the slot moved on
     }
@@ -70,7 +72,9 @@ struct channel_source {
 
 long double read_number_field(int32_t file_number, uint32_t type_word) {
     channel_source channel{file_number};
-    return read_number_from(channel, type_word);
+    long double value = read_number_from(channel, type_word);
+    channel.leave_window();
+    return value;
 }
 
 int32_t read_number_fields(int32_t file_number, uint32_t type_word, long double* values,
@@ -87,5 +91,6 @@ int32_t read_number_fields(int32_t file_number, uint32_t type_word, long double*
         values[read++] = scan_number_from(channel, type_word);
         if (pending_error) break;
     }
+    channel.leave_window();
     return read;
 }

@@ -6,6 +6,7 @@
 #include "runtime/strings/rt_string.h"
 
 #include <cstdint>
+#include <string_view>
 
 // Failure result of begin_value_read (the error is already reported).
 constexpr int32_t no_value_slot = INT32_MIN;
@@ -41,7 +42,7 @@ void channel_print(int32_t file_number, rt_string* text, bool trailing_blank, bo
 
 // One item of a print statement with several items.
 struct print_piece {
-    const rt_string* text;
+    std::string_view text;
     bool trailing_blank = false;
     bool next_zone = false;
     bool line_end = false;

@@ -53,8 +53,9 @@ bool write_or_report(int32_t slot, const void* bytes, int64_t count) {
 }
 
 // A carriage return starts the line again; a line feed alone does not move the column.
-int64_t column_after(int64_t column, const rt_string* text) {
-    for (uint8_t byte : view_of(text)) {
+int64_t column_after(int64_t column, std::string_view text) {
+    for (char c : text) {
+        auto byte = static_cast<uint8_t>(c);
         if (byte == 13)
             column = 1;
         else if (byte != 10)
@@ -84,7 +85,7 @@ void print_through(int32_t slot, const rt_string* text, bool trailing_blank, boo
                    bool line_end) {
     file_channel& channel = host_record(slot).channel;
     if (!write_or_report(slot, text->text, text->length)) return;
-    channel.column = column_after(channel.column, text);
+    channel.column = column_after(channel.column, view_of(text));
     int64_t blanks = blanks_after(channel.column, trailing_blank, next_zone);
     if (blanks > 0 && !write_or_report(slot, blank_block.data(), blanks)) return;
     if (line_end && write_or_report(slot, line_end_bytes, 2)) channel.column = 1;
@@ -152,7 +153,7 @@ int32_t print_slot(int32_t file_number) {
 void print_item_to(int32_t slot, const rt_string* text, bool trailing_blank, bool next_zone,
                    bool line_end) {
     file_channel& channel = host_record(slot).channel;
-    int64_t column = column_after(channel.column, text);
+    int64_t column = column_after(channel.column, view_of(text));
     int64_t blanks = blanks_after(column, trailing_blank, next_zone);
     uint8_t short_bytes[short_item];
     const uint8_t* item = nullptr;
@@ -195,17 +196,18 @@ bool items_together(int32_t slot, const print_piece* items, int32_t count, uint8
         const print_piece& item = items[i];
         int64_t before = column;
         column = column_after(column, item.text);
+        auto text_length = static_cast<int64_t>(item.text.size());
         int64_t blanks = blanks_after(column, item.trailing_blank, item.next_zone);
-        int64_t length = item.text->length + blanks + (item.line_end ? 2 : 0);
+        int64_t length = text_length + blanks + (item.line_end ? 2 : 0);
         if (out - bytes + length > short_item) return false;
         int64_t item_start = start + (out - bytes);
-        if (item.text->length > 0) std::memcpy(out, item.text->text, size_t(item.text->length));
-        out += item.text->length;
+        if (text_length > 0) std::memcpy(out, item.text.data(), size_t(text_length));
+        out += text_length;
         for (int64_t b = 0; b < blanks; ++b) *out++ = ' ';
         if (item.line_end) *out++ = 13, *out++ = 10;
         entries[i] = {item_start,
-                      item_start + item.text->length,
-                      item_start + item.text->length + blanks,
+                      item_start + text_length,
+                      item_start + text_length + blanks,
                       item_start + length,
                       before,
                       column};
@@ -242,9 +244,11 @@ void channel_print_items(int32_t file_number, const print_piece* items, int32_t 
         if (items[count - 1].line_end) host_record(slot).channel.column = 1;
         return;
     }
-    for (int32_t i = 0; i < count && pending_error == 0; ++i)
-        print_item_to(slot, items[i].text, items[i].trailing_blank, items[i].next_zone,
-                      items[i].line_end);
+    for (int32_t i = 0; i < count && pending_error == 0; ++i) {
+        rt_string text = string_view_descriptor(items[i].text.data(),
+                                                static_cast<int32_t>(items[i].text.size()));
+        print_item_to(slot, &text, items[i].trailing_blank, items[i].next_zone, items[i].line_end);
+    }
 }
 
 print_target_pair print_target() {

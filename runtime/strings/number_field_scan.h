@@ -6,6 +6,7 @@
 #pragma once
 #include "runtime/frame/rt_error.h"
 #include "runtime/strings/byte_source.h"
+#include "runtime/strings/type_words.h"
 
 #include <cstdint>
 
@@ -227,6 +228,16 @@ long double scan_number_from(Source& source, uint32_t type_word) {
     if (result == scan_result::no_data) {
         rt_error(62);
         return 0;
+    }
+    // Up to 9 digits of a whole number fit any signed integer target of 32 bits or more.
+    bool plain_index = result == scan_result::ok && number.base == radix::decimal &&
+                       number.count > 0 && number.count <= 9 &&
+                       number.exponent == number.count - 1 &&
+                       !(type_word & (type_floating | type_unsigned)) &&
+                       (type_word & type_width) >= 32 && (type_word & type_width) <= 64;
+    if (plain_index) {
+        auto magnitude = static_cast<long double>(number.leading);
+        return number.negative ? -magnitude : magnitude;
     }
     long double value = 0;
     if (result == scan_result::too_long || !value_of(number, type_word, value)) {
