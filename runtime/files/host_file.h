@@ -43,11 +43,13 @@ int32_t host_read(int32_t slot, int64_t at, void* buffer, int64_t count);
 // an earlier buffered write that failed on its way out now.
 int32_t host_write_buffered(int32_t slot, const void* bytes, int64_t count);
 
-// The cheapest buffered write: `count` bytes that join the slot's pending bytes and
-// fit behind them, with no write-out on the way. True when they were taken (as
-// host_write_buffered would have taken them); false, with nothing done, when the
-// write needs host_write_buffered.
-bool host_append_buffered(int32_t slot, const void* bytes, int64_t count);
+// The cheapest buffered write, made in place: room for `count` bytes that join the
+// slot's pending bytes and fit behind them, with no write-out on the way, or null
+// when the write needs host_write_buffered. The caller writes the bytes there and
+// hands them over with host_append_commit (as host_write_buffered would have taken
+// them) before any other call touches the slot.
+uint8_t* host_append_room(int32_t slot, int64_t count);
+void host_append_commit(int32_t slot, int64_t count);
 
 // Writes out the pending bytes of every slot on the slot's file, or of every slot.
 // The first failure's code, or host_ok.

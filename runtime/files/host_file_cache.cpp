@@ -307,17 +307,20 @@ int32_t cache_buffer_write(int32_t slot, int64_t position, const void* bytes, in
     return host_ok;
 }
 
-bool cache_append(int32_t slot, int64_t position, const void* bytes, int64_t count) {
+uint8_t* cache_append_room(int32_t slot, int64_t position, int64_t count) {
     slot_cache& c = cache_of(slot);
     if (c.write_length == 0 || position != c.write_start + c.write_length ||
         c.write_length + count > host_cache_bytes || (c.shared && pending_slots > 1))
-        return false;
-    std::memcpy(c.write_bytes + c.write_length, bytes, static_cast<size_t>(count));
+        return nullptr;
+    return c.write_bytes + c.write_length;
+}
+
+void cache_append_commit(int32_t slot, int64_t count) {
+    slot_cache& c = cache_of(slot);
     c.write_length += count;
     if (c.write_start + c.write_length > c.reserved_end || c.write_start < c.reserved_start)
         unsecured = true;
     if (c.shared || host_record(slot).can_read) host_windows_stale();
-    return true;
 }
 
 int64_t cache_pending_from(int32_t slot) {

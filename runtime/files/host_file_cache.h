@@ -55,10 +55,12 @@ bool cache_can_buffer(int32_t slot);
 // bytes are then not taken). `count` is at most host_cache_bytes.
 int32_t cache_buffer_write(int32_t slot, int64_t position, const void* bytes, int64_t count);
 
-// Appends `count` bytes at `position` when cache_buffer_write would take them without
+// Where `count` bytes at `position` go when cache_buffer_write would take them without
 // writing anything out: they join the slot's pending bytes, fit behind them, and no
-// other slot on the file has bytes waiting. False, with nothing done, otherwise.
-bool cache_append(int32_t slot, int64_t position, const void* bytes, int64_t count);
+// other slot on the file has bytes waiting. Null otherwise. The bytes written there
+// count once cache_append_commit takes them, before anything else touches the slot.
+uint8_t* cache_append_room(int32_t slot, int64_t position, int64_t count);
+void cache_append_commit(int32_t slot, int64_t count);
 
 // The file offset where the slot's pending bytes begin, or -1 when it has none.
 int64_t cache_pending_from(int32_t slot);

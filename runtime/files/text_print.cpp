@@ -54,6 +54,10 @@ bool write_or_report(int32_t slot, const void* bytes, int64_t count) {
 
 // A carriage return starts the line again; a line feed alone does not move the column.
 int64_t column_after(int64_t column, std::string_view text) {
+    // Most texts hold neither byte: they move the column by their length.
+    if (text.empty()) return column;
+    if (!std::memchr(text.data(), 13, text.size()) && !std::memchr(text.data(), 10, text.size()))
+        return column + static_cast<int64_t>(text.size());
     for (char c : text) {
         auto byte = static_cast<uint8_t>(c);
         if (byte == 13)
@@ -150,25 +154,36 @@ int32_t print_slot(int32_t file_number) {
     return slot;
 }
 
+// One item's bytes: the text, its blanks and the line end.
+uint8_t* put_item(uint8_t* out, std::string_view text, int64_t blanks, bool line_end) {
+    if (!text.empty()) std::memcpy(out, text.data(), text.size());
+    out += text.size();
+    for (int64_t b = 0; b < blanks; ++b) *out++ = ' ';
+    if (line_end) *out++ = 13, *out++ = 10;
+    return out;
+}
+
 void print_item_to(int32_t slot, const rt_string* text, bool trailing_blank, bool next_zone,
                    bool line_end) {
     file_channel& channel = host_record(slot).channel;
     int64_t column = column_after(channel.column, view_of(text));
     int64_t blanks = blanks_after(column, trailing_blank, next_zone);
-    uint8_t short_bytes[short_item];
-    const uint8_t* item = nullptr;
-    int64_t total = 0;
-    if (!item_fits(text, blanks, line_end, short_bytes, &item, &total))
-        return print_through(slot, text, trailing_blank, next_zone, line_end);
     int64_t start = host_record(slot).position;
-    if (host_append_buffered(slot, item, total)) {
-        // It joined bytes that wait: their items are still wanted.
+    int64_t total = text->length + blanks + (line_end ? 2 : 0);
+    if (uint8_t* room = host_append_room(slot, total)) {
+        // It joins bytes that wait: their items are still wanted.
+        put_item(room, view_of(text), blanks, line_end);
+        host_append_commit(slot, total);
         if (total > 0)
             log_of(slot).push_back({start, start + text->length, start + text->length + blanks,
                                     start + total, channel.column, column});
         channel.column = line_end ? 1 : column;
         return;
     }
+    uint8_t short_bytes[short_item];
+    const uint8_t* item = nullptr;
+    if (!item_fits(text, blanks, line_end, short_bytes, &item, &total))
+        return print_through(slot, text, trailing_blank, next_zone, line_end);
     if (int32_t code = host_write_buffered(slot, item, total); code != host_ok) {
         // Earlier bytes failed on their way out: that print's error is this one's.
         write_out_channel_file(slot);
@@ -184,37 +199,26 @@ void print_item_to(int32_t slot, const rt_string* text, bool trailing_blank, boo
     channel.column = line_end ? 1 : column;
 }
 
-// The items' bytes one after another in `bytes` (at most short_item of them) and each
-// one's log entry, as printing them one by one would make them; false when they do not
-// fit there.
-bool items_together(int32_t slot, const print_piece* items, int32_t count, uint8_t* bytes,
-                    int64_t* total, print_item* entries) {
+// The log entries of items printed one after another from the slot's position and
+// column, as printing them one by one would make them; their bytes come to `total`.
+void plan_items(int32_t slot, const print_piece* items, int32_t count, print_item* entries,
+                int64_t* blanks, int64_t* total) {
     int64_t column = host_record(slot).channel.column;
     int64_t start = host_record(slot).position;
-    uint8_t* out = bytes;
+    int64_t at = start;
     for (int32_t i = 0; i < count; ++i) {
         const print_piece& item = items[i];
         int64_t before = column;
         column = column_after(column, item.text);
         auto text_length = static_cast<int64_t>(item.text.size());
-        int64_t blanks = blanks_after(column, item.trailing_blank, item.next_zone);
-        int64_t length = text_length + blanks + (item.line_end ? 2 : 0);
-        if (out - bytes + length > short_item) return false;
-        int64_t item_start = start + (out - bytes);
-        if (text_length > 0) std::memcpy(out, item.text.data(), size_t(text_length));
-        out += text_length;
-        for (int64_t b = 0; b < blanks; ++b) *out++ = ' ';
-        if (item.line_end) *out++ = 13, *out++ = 10;
-        entries[i] = {item_start,
-                      item_start + text_length,
-                      item_start + text_length + blanks,
-                      item_start + length,
-                      before,
-                      column};
+        blanks[i] = blanks_after(column, item.trailing_blank, item.next_zone);
+        int64_t length = text_length + blanks[i] + (item.line_end ? 2 : 0);
+        entries[i] = {at,          at + text_length, at + text_length + blanks[i],
+                      at + length, before,           column};
+        at += length;
         if (item.line_end) column = 1;
     }
-    *total = out - bytes;
-    return true;
+    *total = at - start;
 }
 } // namespace
 
@@ -232,11 +236,18 @@ void channel_print_items(int32_t file_number, const print_piece* items, int32_t 
     // Items that join the bytes waiting in the buffer go in as one write: no write-out
     // could have fallen between them. Otherwise they go one by one, each as a print.
     constexpr int32_t most_together = 16;
-    uint8_t bytes[short_item];
     print_item entries[most_together];
+    int64_t blanks[most_together];
     int64_t total = 0;
-    if (count <= most_together && items_together(slot, items, count, bytes, &total, entries) &&
-        host_append_buffered(slot, bytes, total)) {
+    uint8_t* room = nullptr;
+    if (count <= most_together) {
+        plan_items(slot, items, count, entries, blanks, &total);
+        room = host_append_room(slot, total);
+    }
+    if (room) {
+        for (int32_t i = 0; i < count; ++i)
+            room = put_item(room, items[i].text, blanks[i], items[i].line_end);
+        host_append_commit(slot, total);
         std::vector<print_item>& log = log_of(slot);
         for (int32_t i = 0; i < count; ++i)
             if (entries[i].end > entries[i].start) log.push_back(entries[i]);

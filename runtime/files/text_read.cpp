@@ -115,7 +115,26 @@ int32_t gather_line(int32_t slot, line_gather& gather) {
     }
 }
 
+// The line when the cached run at the slot holds it whole, ended by CR or LF: its
+// bytes go from the cache into the destination's new value. False, with nothing
+// done, for any other line.
+bool read_cached_line(int32_t slot, rt_string* destination) {
+    const uint8_t* bytes = nullptr;
+    int64_t run = host_cached_run(slot, &bytes);
+    int64_t n = 0;
+    while (n < run && !ends_run(bytes[n])) ++n;
+    if (n == run || bytes[n] == end_of_file_byte) return false;
+    rt_string* value = string_new(n, true);
+    if (n > 0) std::memcpy(value->text, bytes, static_cast<size_t>(n));
+    int32_t c = bytes[n];
+    host_consume(slot, n + 1);
+    finish_line_end(slot, c);
+    string_assign(destination, value);
+    return true;
+}
+
 void read_text_line(int32_t slot, rt_string* destination) {
+    if (read_cached_line(slot, destination)) return;
     static std::string line; // reused, so that a line costs no allocation of its own
     line.clear();
     line_gather gather{line};
