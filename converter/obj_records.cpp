@@ -106,7 +106,40 @@ bool is_plain_number(std::string_view field) {
     return at == field.size();
 }
 
+namespace {
+// The value of a plain number without an exponent whose digits, read as a whole
+// number, stay below 2^53 with at most 22 after the point: that number and the power
+// of ten are exact doubles, so one division rounds as reading the text does. False
+// for any other field.
+bool short_plain_value(std::string_view field, double& value) {
+    static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (field.empty()) return false;
+    size_t at = field[0] == '-' || field[0] == '+' ? 1 : 0;
+    uint64_t digits = 0;
+    int significant = 0, after_point = 0;
+    bool in_fraction = false;
+    for (; at < field.size(); ++at) {
+        char c = field[at];
+        if (c == '.' && !in_fraction) {
+            in_fraction = true;
+            continue;
+        }
+        if (!is_digit(c)) return false; // an exponent
+        digits = digits * 10 + static_cast<uint64_t>(c - '0');
+        significant += digits != 0;
+        after_point += in_fraction;
+        if (significant > 15 || after_point > 22) return false;
+    }
+    double magnitude = static_cast<double>(digits) / powers[after_point];
+    value = field[0] == '-' ? -magnitude : magnitude;
+    return true;
+}
+} // namespace
+
 double plain_number_value(std::string_view field) {
+    if (double value = 0; short_plain_value(field, value)) return value;
     if (!field.empty() && field[0] == '+') field.remove_prefix(1);
     double value = 0;
     auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);

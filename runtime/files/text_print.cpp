@@ -55,9 +55,13 @@ bool write_or_report(int32_t slot, const void* bytes, int64_t count) {
 // A carriage return starts the line again; a line feed alone does not move the column.
 int64_t column_after(int64_t column, std::string_view text) {
     // Most texts hold neither byte: they move the column by their length.
-    if (text.empty()) return column;
-    if (!std::memchr(text.data(), 13, text.size()) && !std::memchr(text.data(), 10, text.size()))
-        return column + static_cast<int64_t>(text.size());
+    bool plain = true;
+    if (text.size() <= 16)
+        for (char c : text) plain &= (c != 13) & (c != 10);
+    else
+        plain = !std::memchr(text.data(), 13, text.size()) &&
+                !std::memchr(text.data(), 10, text.size());
+    if (plain) return column + static_cast<int64_t>(text.size());
     for (char c : text) {
         auto byte = static_cast<uint8_t>(c);
         if (byte == 13)
