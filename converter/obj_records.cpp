@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -70,11 +71,13 @@ bool read_corner(std::string_view field, const record_counts& counts, face_corne
     return texture.empty() || resolve_index(texture, counts.texture_points, corner.texture);
 }
 
-void append_integer(std::string& line, int64_t value) {
+// The number text of `value` at `out`; returns the end. 20 characters hold every
+// 64-bit value.
+char* put_integer(char* out, int64_t value) {
     char digits[24];
-    auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
-    (void)error; // 24 characters hold every 64-bit value
-    line.append(digits, end);
+    char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    std::memcpy(out, digits, static_cast<size_t>(end - digits));
+    return out + (end - digits);
 }
 } // namespace
 
@@ -177,10 +180,15 @@ face_reading read_face_corners(std::string_view text, const record_counts& count
 
 void append_face_line(std::string& line, const face_corner& a, const face_corner& b,
                       const face_corner& c) {
+    // Six numbers of at most 20 characters and their blanks: put together on the
+    // stack, then appended at once.
+    char text[6 * 24];
+    char* out = text;
     for (const face_corner* corner : {&a, &b, &c}) {
-        if (corner != &a) line += ' ';
-        append_integer(line, corner->vertex);
-        line += ' ';
-        append_integer(line, corner->texture);
+        if (corner != &a) *out++ = ' ';
+        out = put_integer(out, corner->vertex);
+        *out++ = ' ';
+        out = put_integer(out, corner->texture);
     }
+    line.append(text, out);
 }
