@@ -59,15 +59,17 @@ bool resolve_index(std::string_view text, int64_t total, int64_t& index) {
 
 // "v", "v/vt", "v//vn", "v/vt/vn" (an empty texture part names no texture point).
 bool read_corner(std::string_view field, const record_counts& counts, face_corner& corner) {
-    size_t first = field.find('/');
+    // The parts between slashes, found in one pass: at most three of them count.
+    size_t ends[2] = {field.size(), field.size()};
     corner.slashes = 0;
-    for (char c : field) corner.slashes += c == '/';
+    for (size_t i = 0; i < field.size(); ++i)
+        if (field[i] == '/' && corner.slashes++ < 2) ends[corner.slashes - 1] = i;
     corner.texture = 1;
-    if (corner.slashes > 2 || !resolve_index(field.substr(0, first), counts.points, corner.vertex))
+    if (corner.slashes > 2 ||
+        !resolve_index(field.substr(0, ends[0]), counts.points, corner.vertex))
         return false;
-    if (first == std::string_view::npos) return true;
-    std::string_view rest = field.substr(first + 1);
-    std::string_view texture = rest.substr(0, rest.find('/'));
+    if (corner.slashes == 0) return true;
+    std::string_view texture = field.substr(ends[0] + 1, ends[1] - ends[0] - 1);
     return texture.empty() || resolve_index(texture, counts.texture_points, corner.texture);
 }
 

@@ -68,7 +68,7 @@ bool write_or_report(int32_t slot, const void* bytes, int64_t count) {
 
 // Most texts are short and hold neither byte: they move the column by their length.
 inline int64_t column_after(int64_t column, std::string_view text) {
-    if (text.size() > 16) return column_after_any(column, text);
+    if (text.size() > 64) return column_after_any(column, text);
     bool plain = true;
     for (char c : text) plain &= (c != 13) & (c != 10);
     return plain ? column + static_cast<int64_t>(text.size()) : column_after_any(column, text);
