@@ -66,11 +66,25 @@ bool write_or_report(int32_t slot, const void* bytes, int64_t count) {
     return column;
 }
 
+// Whether any of the 8 bytes in `word` is `byte`: exact as a yes or no.
+inline bool word_holds(uint64_t word, uint8_t byte) {
+    constexpr uint64_t ones = 0x0101010101010101;
+    uint64_t x = word ^ (ones * byte);
+    return ((x - ones) & ~x & (ones << 7)) != 0;
+}
+
 // Most texts are short and hold neither byte: they move the column by their length.
+// They are looked at eight bytes at a time.
 inline int64_t column_after(int64_t column, std::string_view text) {
     if (text.size() > 64) return column_after_any(column, text);
+    size_t at = 0;
     bool plain = true;
-    for (char c : text) plain &= (c != 13) & (c != 10);
+    for (; at + 8 <= text.size(); at += 8) {
+        uint64_t word;
+        std::memcpy(&word, text.data() + at, 8);
+        plain &= !word_holds(word, 13) & !word_holds(word, 10);
+    }
+    for (; at < text.size(); ++at) plain &= (text[at] != 13) & (text[at] != 10);
     return plain ? column + static_cast<int64_t>(text.size()) : column_after_any(column, text);
 }
 
