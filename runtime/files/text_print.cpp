@@ -269,8 +269,13 @@ void channel_print_items(int32_t file_number, const print_piece* items, int32_t 
             room = put_item(room, items[i].text, blanks[i], items[i].line_end);
         host_append_commit(slot, total);
         std::vector<print_item>& log = log_of(slot);
-        for (int32_t i = 0; i < count; ++i)
-            if (entries[i].end > entries[i].start) log.push_back(entries[i]);
+        bool none_empty = true;
+        for (int32_t i = 0; i < count; ++i) none_empty &= entries[i].end > entries[i].start;
+        if (none_empty)
+            log.insert(log.end(), entries, entries + count);
+        else
+            for (int32_t i = 0; i < count; ++i)
+                if (entries[i].end > entries[i].start) log.push_back(entries[i]);
         host_record(slot).channel.column = entries[count - 1].column_after_blanks;
         if (items[count - 1].line_end) host_record(slot).channel.column = 1;
         return;
