@@ -61,24 +61,14 @@ bool resolve_index(std::string_view text, int64_t total, int64_t& index) {
     return whole_number(text, value) && resolve_value(value, total, index);
 }
 
-// One part of a corner as it is read: its digits summed while they are plain (an
-// optional minus, then up to 18 digits), and where it lies in the field.
+// One part of a corner: where it lies in the field, and its digits summed while they
+// are plain (an optional minus, then up to 18 digits).
 struct corner_part {
     size_t begin = 0, end = 0;
     int64_t sum = 0;
     int32_t digits = 0;
     bool minus = false, plain = true;
 
-    void take(char c, size_t at) {
-        if (is_digit(c) && digits < 18) {
-            sum = sum * 10 + (c - '0');
-            ++digits;
-        } else if (c == '-' && at == begin) {
-            minus = true;
-        } else {
-            plain = false;
-        }
-    }
     // The part's index; anything but a plain part is read by whole_number.
     bool resolve(std::string_view field, int64_t total, int64_t& index) const {
         if (plain && digits > 0) return resolve_value(minus ? -sum : sum, total, index);
@@ -86,52 +76,82 @@ struct corner_part {
     }
 };
 
-// "v", "v/vt", "v//vn", "v/vt/vn" (an empty texture part names no texture point).
-bool read_corner(std::string_view field, const record_counts& counts, face_corner& corner) {
-    // The vertex and texture parts, read in one pass with the slashes counted.
-    corner_part parts[2];
-    parts[1].begin = parts[1].end = field.size();
-    corner.slashes = 0;
-    for (size_t i = 0; i < field.size(); ++i) {
-        char c = field[i];
-        if (c == '/') {
-            if (corner.slashes < 2) parts[corner.slashes].end = i;
-            if (corner.slashes == 0) parts[1].begin = i + 1;
-            ++corner.slashes;
-        } else if (corner.slashes < 2) {
-            parts[corner.slashes].take(c, i);
+// The part from `at` up to the next slash or the field's end, where `at` is left.
+// Kept in locals while it is read: a part is a handful of bytes.
+corner_part read_part(std::string_view field, size_t& at) {
+    corner_part part;
+    size_t i = at;
+    part.begin = i;
+    int64_t sum = 0;
+    int32_t digits = 0;
+    bool minus = false, plain = true;
+    const char* bytes = field.data();
+    for (; i < field.size() && bytes[i] != '/'; ++i) {
+        char c = bytes[i];
+        if (is_digit(c) && digits < 18) {
+            sum = sum * 10 + (c - '0');
+            ++digits;
+        } else if (c == '-' && i == part.begin) {
+            minus = true;
+        } else {
+            plain = false;
         }
     }
-    if (corner.slashes == 0) parts[0].end = field.size();
-    if (corner.slashes == 1) parts[1].end = field.size();
+    at = part.end = i;
+    part.sum = sum, part.digits = digits, part.minus = minus, part.plain = plain;
+    return part;
+}
+
+// "v", "v/vt", "v//vn", "v/vt/vn" (an empty texture part names no texture point).
+bool read_corner(std::string_view field, const record_counts& counts, face_corner& corner) {
+    // The vertex part, the texture part after the first slash, and the slashes counted.
+    size_t at = 0;
+    corner_part vertex = read_part(field, at), texture;
+    corner.slashes = 0;
+    if (at < field.size()) {
+        corner.slashes = 1;
+        texture = read_part(field, ++at);
+        for (; at < field.size(); ++at) corner.slashes += field[at] == '/';
+    }
     corner.texture = 1;
-    if (corner.slashes > 2 || !parts[0].resolve(field, counts.points, corner.vertex)) return false;
-    if (corner.slashes == 0 || parts[1].end == parts[1].begin) return true;
-    return parts[1].resolve(field, counts.texture_points, corner.texture);
+    if (corner.slashes > 2 || !vertex.resolve(field, counts.points, corner.vertex)) return false;
+    if (corner.slashes == 0 || texture.end == texture.begin) return true;
+    return texture.resolve(field, counts.texture_points, corner.texture);
 }
 
 // The number text of `value` at `out`; returns the end. 20 characters hold every
 // 64-bit value.
 char* put_integer(char* out, int64_t value) {
+    static constexpr char pairs[] = "00010203040506070809101112131415161718192021222324"
+                                    "25262728293031323334353637383940414243444546474849"
+                                    "50515253545556575859606162636465666768697071727374"
+                                    "75767778798081828384858687888990919293949596979899";
     uint64_t magnitude =
         value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
     if (value < 0) *out++ = '-';
-    char digits[20];
-    int32_t count = 0;
-    do {
-        digits[count++] = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    while (count > 0) *out++ = digits[--count];
-    return out;
+    int32_t count = 1;
+    for (uint64_t rest = magnitude; rest >= 10; rest /= 10) ++count;
+    char* end = out + count;
+    char* at = end;
+    for (; magnitude >= 100; magnitude /= 100) {
+        at -= 2;
+        std::memcpy(at, pairs + 2 * (magnitude % 100), 2);
+    }
+    if (magnitude >= 10)
+        std::memcpy(at - 2, pairs + 2 * magnitude, 2);
+    else
+        at[-1] = static_cast<char>('0' + magnitude);
+    return end;
 }
 } // namespace
 
 std::string_view next_field(std::string_view text, size_t& at) {
-    while (at < text.size() && is_separator(text[at])) ++at;
-    size_t start = at;
-    while (at < text.size() && !is_separator(text[at])) ++at;
-    return text.substr(start, at - start);
+    size_t i = at; // in a local: the text's bytes could otherwise be `at` itself
+    while (i < text.size() && is_separator(text[i])) ++i;
+    size_t start = i;
+    while (i < text.size() && !is_separator(text[i])) ++i;
+    at = i;
+    return text.substr(start, i - start);
 }
 
 bool is_plain_number(std::string_view field) {
