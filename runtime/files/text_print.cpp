@@ -176,8 +176,11 @@ int32_t print_slot(int32_t file_number) {
 
 // One item's bytes: the text, its blanks and the line end.
 uint8_t* put_item(uint8_t* out, std::string_view text, int64_t blanks, bool line_end) {
-    if (!text.empty()) std::memcpy(out, text.data(), text.size());
-    out += text.size();
+    // Most items are a few bytes (a number, a separator): a call would cost more.
+    if (text.size() <= 16)
+        for (char c : text) *out++ = static_cast<uint8_t>(c);
+    else
+        out = static_cast<uint8_t*>(std::memcpy(out, text.data(), text.size())) + text.size();
     for (int64_t b = 0; b < blanks; ++b) *out++ = ' ';
     if (line_end) *out++ = 13, *out++ = 10;
     return out;
