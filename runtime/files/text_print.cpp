@@ -73,19 +73,34 @@ inline bool word_holds(uint64_t word, uint8_t byte) {
     return ((x - ones) & ~x & (ones << 7)) != 0;
 }
 
-// Most texts are short and hold neither byte: they move the column by their length.
-// They are looked at eight bytes at a time.
-inline int64_t column_after(int64_t column, std::string_view text) {
-    if (text.size() > 64) return column_after_any(column, text);
-    size_t at = 0;
-    bool plain = true;
-    for (; at + 8 <= text.size(); at += 8) {
-        uint64_t word;
-        std::memcpy(&word, text.data() + at, 8);
-        plain &= !word_holds(word, 13) & !word_holds(word, 10);
+// Whether the text holds CR or LF, looked at a word at a time: words that overlap
+// where the length is not a multiple of eight, and three bytes of a text below four.
+inline bool holds_line_byte(std::string_view text) {
+    const char* bytes = text.data();
+    size_t n = text.size();
+    auto load = [](const char* from, size_t count) {
+        uint64_t word = 0;
+        std::memcpy(&word, from, count);
+        return word;
+    };
+    auto holds = [](uint64_t word) { return word_holds(word, 13) || word_holds(word, 10); };
+    if (n >= 8) {
+        bool found = holds(load(bytes + n - 8, 8));
+        for (size_t at = 0; at + 8 <= n; at += 8) found |= holds(load(bytes + at, 8));
+        return found;
     }
-    for (; at < text.size(); ++at) plain &= (text[at] != 13) & (text[at] != 10);
-    return plain ? column + static_cast<int64_t>(text.size()) : column_after_any(column, text);
+    if (n >= 4) return holds(load(bytes, 4) | load(bytes + n - 4, 4) << 32);
+    if (n == 0) return false;
+    // Three looks, at the first, middle and last byte, cover every byte of 1 to 3.
+    uint64_t word = uint64_t{uint8_t(bytes[0])} | uint64_t{uint8_t(bytes[n / 2])} << 8 |
+                    uint64_t{uint8_t(bytes[n - 1])} << 16 | uint64_t{0x2020202020} << 24;
+    return holds(word);
+}
+
+// Most texts are short and hold neither byte: they move the column by their length.
+inline int64_t column_after(int64_t column, std::string_view text) {
+    if (text.size() > 64 || holds_line_byte(text)) return column_after_any(column, text);
+    return column + static_cast<int64_t>(text.size());
 }
 
 // The blanks behind the text; `column` moves over them. next_zone always writes at

@@ -243,6 +243,12 @@ TEST_F(text_io_test, items_together_print_as_one_by_one) {
         std::string together = printed(true);
         random.seed(seed);
         ASSERT_EQ(together, printed(false));
+        // The column, worked out byte by byte from what was written.
+        std::string bytes = together.substr(0, together.rfind(" column "));
+        int64_t expected = 1;
+        for (char c : bytes) expected = c == '\r' ? 1 : c == '\n' ? expected : expected + 1;
+        if (!bytes.empty() && items.back().line_end) expected = 1;
+        ASSERT_EQ(together.substr(together.rfind(' ') + 1), std::to_string(expected)) << bytes;
     }
 }
 
