@@ -98,7 +98,7 @@ inline bool holds_line_byte(std::string_view text) {
 }
 
 // Most texts are short and hold neither byte: they move the column by their length.
-inline int64_t column_after(int64_t column, std::string_view text) {
+[[gnu::always_inline]] inline int64_t column_after(int64_t column, std::string_view text) {
     if (text.size() > 64 || holds_line_byte(text)) return column_after_any(column, text);
     return column + static_cast<int64_t>(text.size());
 }
@@ -190,7 +190,8 @@ int32_t print_slot(int32_t file_number) {
 }
 
 // One item's bytes: the text, its blanks and the line end.
-uint8_t* put_item(uint8_t* out, std::string_view text, int64_t blanks, bool line_end) {
+[[gnu::always_inline]] inline uint8_t* put_item(uint8_t* out, std::string_view text, int64_t blanks,
+                                                bool line_end) {
     // Most items are a few bytes (a number, a separator): a call would cost more.
     if (text.size() <= 16)
         for (char c : text) *out++ = static_cast<uint8_t>(c);
