@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -58,23 +59,27 @@ bool resolve_index(std::string_view text, int64_t total, int64_t& index) {
 
 // "v", "v/vt", "v//vn", "v/vt/vn" (an empty texture part names no texture point).
 bool read_corner(std::string_view field, const record_counts& counts, face_corner& corner) {
-    size_t first = field.find('/');
+    // The parts between slashes, found in one pass: at most three of them count.
+    size_t ends[2] = {field.size(), field.size()};
     corner.slashes = 0;
-    for (char c : field) corner.slashes += c == '/';
+    for (size_t i = 0; i < field.size(); ++i)
+        if (field[i] == '/' && corner.slashes++ < 2) ends[corner.slashes - 1] = i;
     corner.texture = 1;
-    if (corner.slashes > 2 || !resolve_index(field.substr(0, first), counts.points, corner.vertex))
+    if (corner.slashes > 2 ||
+        !resolve_index(field.substr(0, ends[0]), counts.points, corner.vertex))
         return false;
-    if (first == std::string_view::npos) return true;
-    std::string_view rest = field.substr(first + 1);
-    std::string_view texture = rest.substr(0, rest.find('/'));
+    if (corner.slashes == 0) return true;
+    std::string_view texture = field.substr(ends[0] + 1, ends[1] - ends[0] - 1);
     return texture.empty() || resolve_index(texture, counts.texture_points, corner.texture);
 }
 
-void append_integer(std::string& line, int64_t value) {
+// The number text of `value` at `out`; returns the end. 20 characters hold every
+// 64-bit value.
+char* put_integer(char* out, int64_t value) {
     char digits[24];
-    auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
-    (void)error; // 24 characters hold every 64-bit value
-    line.append(digits, end);
+    char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    std::memcpy(out, digits, static_cast<size_t>(end - digits));
+    return out + (end - digits);
 }
 } // namespace
 
@@ -106,7 +111,40 @@ bool is_plain_number(std::string_view field) {
     return at == field.size();
 }
 
+namespace {
+// The value of a plain number without an exponent whose digits, read as a whole
+// number, stay below 2^53 with at most 22 after the point: that number and the power
+// of ten are exact doubles, so one division rounds as reading the text does. False
+// for any other field.
+bool short_plain_value(std::string_view field, double& value) {
+    static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (field.empty()) return false;
+    size_t at = field[0] == '-' || field[0] == '+' ? 1 : 0;
+    uint64_t digits = 0;
+    int significant = 0, after_point = 0;
+    bool in_fraction = false;
+    for (; at < field.size(); ++at) {
+        char c = field[at];
+        if (c == '.' && !in_fraction) {
+            in_fraction = true;
+            continue;
+        }
+        if (!is_digit(c)) return false; // an exponent
+        digits = digits * 10 + static_cast<uint64_t>(c - '0');
+        significant += digits != 0;
+        after_point += in_fraction;
+        if (significant > 15 || after_point > 22) return false;
+    }
+    double magnitude = static_cast<double>(digits) / powers[after_point];
+    value = field[0] == '-' ? -magnitude : magnitude;
+    return true;
+}
+} // namespace
+
 double plain_number_value(std::string_view field) {
+    if (double value = 0; short_plain_value(field, value)) return value;
     if (!field.empty() && field[0] == '+') field.remove_prefix(1);
     double value = 0;
     auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
@@ -144,10 +182,15 @@ face_reading read_face_corners(std::string_view text, const record_counts& count
 
 void append_face_line(std::string& line, const face_corner& a, const face_corner& b,
                       const face_corner& c) {
+    // Six numbers of at most 20 characters and their blanks: put together on the
+    // stack, then appended at once.
+    char text[6 * 24];
+    char* out = text;
     for (const face_corner* corner : {&a, &b, &c}) {
-        if (corner != &a) line += ' ';
-        append_integer(line, corner->vertex);
-        line += ' ';
-        append_integer(line, corner->texture);
+        if (corner != &a) *out++ = ' ';
+        out = put_integer(out, corner->vertex);
+        *out++ = ' ';
+        out = put_integer(out, corner->texture);
     }
+    line.append(text, out);
 }

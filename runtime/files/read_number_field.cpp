@@ -67,7 +67,44 @@ struct channel_source {
         finish_field(slot, stopping);
         enter_window(); // the slot moved on
     }
+
+    // The field the scan would read as a whole number of up to 9 digits (leading
+    // zeros included), ended by a blank before an ordinary byte or by CR LF before a
+    // byte that is not the end-of-file byte: its value, with the cursor where the scan
+    // and the field's end leave the slot. False, with nothing moved, for any other.
+    bool whole_field(long double& value) {
+        const uint8_t* at = cursor;
+        while (at != end && *at == ' ') ++at;
+        bool negative = at != end && *at == '-';
+        if (at != end && (negative || *at == '+')) ++at;
+        const uint8_t* digits = at;
+        int64_t sum = 0;
+        for (; at != end && *at >= '0' && *at <= '9' && at - digits < 10; ++at)
+            sum = sum * 10 + (*at - '0');
+        if (at == digits || at - digits > 9 || at == end) return false;
+        if (*at == ' ') {
+            if (end - at < 2 || at[1] == ' ' || at[1] == ',' || at[1] == 13 || at[1] == 10 ||
+                at[1] == end_of_file_byte)
+                return false;
+            cursor = at + 1;
+        } else if (*at == 13) {
+            // CR LF is one line end; the look at the byte after it steps back.
+            if (end - at < 3 || at[1] != 10 || at[2] == end_of_file_byte) return false;
+            cursor = at + 2;
+        } else {
+            return false;
+        }
+        // No digit but zeros reads as 0 whatever the sign.
+        value = static_cast<long double>(negative && sum != 0 ? -sum : sum);
+        return true;
+    }
 };
+
+// Targets that hold any whole number of 9 digits: signed, 32 to 64 bits wide.
+bool holds_nine_digits(uint32_t type_word) {
+    uint32_t width = type_word & type_width;
+    return !(type_word & (type_floating | type_unsigned)) && width >= 32 && width <= 64;
+}
 } // namespace
 
 long double read_number_field(int32_t file_number, uint32_t type_word) {
@@ -86,8 +123,13 @@ int32_t read_number_fields(int32_t file_number, uint32_t type_word, long double*
         values[0] = 0; // the first read failed, as read_number_field fails
         return 1;
     }
+    bool whole_targets = holds_nine_digits(type_word);
     int32_t read = 0;
     while (read < count) {
+        if (whole_targets && channel.whole_field(values[read])) {
+            ++read;
+            continue;
+        }
         values[read++] = scan_number_from(channel, type_word);
         if (pending_error) break;
     }

@@ -53,9 +53,7 @@ bool write_or_report(int32_t slot, const void* bytes, int64_t count) {
 }
 
 // A carriage return starts the line again; a line feed alone does not move the column.
-int64_t column_after(int64_t column, std::string_view text) {
-    // Most texts hold neither byte: they move the column by their length.
-    if (text.empty()) return column;
+[[gnu::noinline]] int64_t column_after_any(int64_t column, std::string_view text) {
     if (!std::memchr(text.data(), 13, text.size()) && !std::memchr(text.data(), 10, text.size()))
         return column + static_cast<int64_t>(text.size());
     for (char c : text) {
@@ -66,6 +64,14 @@ int64_t column_after(int64_t column, std::string_view text) {
             ++column;
     }
     return column;
+}
+
+// Most texts are short and hold neither byte: they move the column by their length.
+inline int64_t column_after(int64_t column, std::string_view text) {
+    if (text.size() > 64) return column_after_any(column, text);
+    bool plain = true;
+    for (char c : text) plain &= (c != 13) & (c != 10);
+    return plain ? column + static_cast<int64_t>(text.size()) : column_after_any(column, text);
 }
 
 // The blanks behind the text; `column` moves over them. next_zone always writes at

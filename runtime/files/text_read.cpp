@@ -120,14 +120,20 @@ int32_t gather_line(int32_t slot, line_gather& gather) {
 // done, for any other line.
 bool read_cached_line(int32_t slot, rt_string* destination) {
     const uint8_t* bytes = nullptr;
-    int64_t run = host_cached_run(slot, &bytes);
+    int64_t run = 0;
+    if (host_window_ready(slot)) {
+        bytes = host_record(slot).window.next;
+        run = host_record(slot).window.end - bytes;
+    } else {
+        run = host_cached_run(slot, &bytes);
+    }
     int64_t n = 0;
     while (n < run && !ends_run(bytes[n])) ++n;
     if (n == run || bytes[n] == end_of_file_byte) return false;
     rt_string* value = string_new(n, true);
     if (n > 0) std::memcpy(value->text, bytes, static_cast<size_t>(n));
     int32_t c = bytes[n];
-    host_consume(slot, n + 1);
+    host_window_take(slot, n + 1);
     finish_line_end(slot, c);
     string_assign(destination, value);
     return true;
@@ -245,8 +251,10 @@ void channel_read_line(int32_t file_number, rt_string* destination) {
     }
     int32_t slot = channel_slot(file_number);
     const host_file& f = host_record(slot);
-    // The permission test comes first, so a line read from an output channel is 75.
-    if (f.can_read && !write_out_channel_file(slot)) return; // a print of it failed
+    // The permission test comes first, so a line read from an output channel is 75. A
+    // ready window tells that the file has nothing pending.
+    bool nothing_pending = !host_write_failed() && host_window_ready(slot);
+    if (f.can_read && !nothing_pending && !write_out_channel_file(slot)) return;
     if (!f.can_read)
         rt_error(75);
     else if (f.channel.mode == mode_input)
@@ -292,6 +300,8 @@ int32_t begin_value_read(int32_t file_number) {
         rt_error(75);
         return no_value_slot;
     }
+    // A ready window tells that the file has nothing pending.
+    if (pending_error == 0 && !host_write_failed() && host_window_ready(slot)) return slot;
     if (!write_out_channel_file(slot)) return no_value_slot;
     return slot;
 }

@@ -33,8 +33,9 @@ for name in "${!faces[@]}"; do
 done
 no_work_left
 
-# Two runs at once in one directory, long enough to overlap.
-strip_model 20000 > big.obj
+# Two runs at once in one directory, long enough to overlap: each takes a good part
+# of a second even on a fast machine.
+strip_model 300000 > big.obj
 "$QUILLFORM" --batch big.obj tex.jpg first.wrl > first.log 2>&1 &
 first=$!
 "$QUILLFORM" --batch big.obj tex.jpg second.wrl > second.log 2>&1 &
@@ -42,7 +43,7 @@ second=$!
 overlapped=no
 while kill -0 "$first" 2> /dev/null || kill -0 "$second" 2> /dev/null; do
     [ "$(compgen -G "$TMPDIR/*/TEMP_F.TMP" | wc -l)" = 2 ] && overlapped=yes
-    sleep 0.05
+    sleep 0.01
 done
 first_status=0 second_status=0
 wait "$first" || first_status=$?
@@ -50,7 +51,7 @@ wait "$second" || second_status=$?
 [ "$first_status" = 0 ] && [ "$second_status" = 0 ] ||
     fail "parallel runs: status $first_status and $second_status"
 [ "$overlapped" = yes ] || fail "the two runs never worked at the same time"
-[ "$(face_rows first.wrl)" = 40000 ] || fail "first.wrl: $(face_rows first.wrl) faces"
+[ "$(face_rows first.wrl)" = 600000 ] || fail "first.wrl: $(face_rows first.wrl) faces"
 cmp first.wrl second.wrl || fail "the two outputs differ"
 no_work_left
 echo "batch many test passed"

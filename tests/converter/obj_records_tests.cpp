@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <random>
+#include <string>
 
 namespace {
 TEST(obj_records, plain_numbers) {
@@ -52,6 +55,30 @@ TEST(obj_records, point_keeps_three_plain_numbers) {
     }
     EXPECT_TRUE(std::isnan(plain_number_value("1e999")));
     EXPECT_EQ(plain_number_value("+.5e1"), 5.0);
+}
+
+// A point's position is the nearest double of each plain field, however the field is
+// written: short fields take a route of their own, which must round the same way.
+TEST(obj_records, plain_values_are_the_nearest_doubles) {
+    std::mt19937_64 random(15);
+    for (int i = 0; i < 200000; ++i) {
+        std::string field = random() % 3 == 0 ? "-" : random() % 5 == 0 ? "+" : "";
+        int whole = int(random() % 12), fraction = int(random() % 26);
+        for (int d = 0; d < whole; ++d) field += char('0' + random() % 10);
+        if (fraction > 0 || whole == 0) field += '.';
+        for (int d = 0; d < std::max(fraction, whole == 0 ? 1 : 0); ++d)
+            field += char('0' + random() % (random() % 4 == 0 ? 1 : 10));
+        if (random() % 10 == 0) field += "e" + std::to_string(int(random() % 40) - 20);
+        ASSERT_TRUE(is_plain_number(field)) << field;
+        std::string_view unsigned_part =
+            field[0] == '+' ? std::string_view(field).substr(1) : field;
+        double expected = 0;
+        std::from_chars(unsigned_part.data(), unsigned_part.data() + unsigned_part.size(),
+                        expected);
+        double value = plain_number_value(field);
+        ASSERT_EQ(value, expected) << field;
+        ASSERT_EQ(std::signbit(value), std::signbit(expected)) << field;
+    }
 }
 
 TEST(obj_records, texture_point_keeps_two_plain_numbers) {

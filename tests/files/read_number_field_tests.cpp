@@ -140,9 +140,13 @@ TEST_F(read_number_field_test, fields_across_the_end_of_the_cached_window) {
 // same values, the same errors after the same fields, and the same place in the file.
 TEST_F(read_number_field_test, several_fields_at_once_read_as_one_by_one) {
     std::mt19937 random(12);
-    const std::string pieces[] = {"0", "1", "9", ".", "-", "E", "&H", "F", "x", "00", "123"};
-    const std::string separators[] = {" ", ",", "\r\n", "  ", " , ", "\n\r", "\t"};
-    for (int file_index = 0; file_index < 400; ++file_index) {
+    const std::string pieces[] = {"0",   "1",         "9",          ".",          "-",   "E",
+                                  "&H",  "F",         "x",          "00",         "123", "+",
+                                  "-12", "123456789", "2147483647", "-2147483648"};
+    const std::string separators[] = {" ", ",", "\r\n", "  ", " , ", "\n\r", "\t", "\r", "\n"};
+    for (int file_index = 0; file_index < 800; ++file_index) {
+        // Whole numbers for an integer target have a short route of their own.
+        uint32_t type_word = file_index % 2 ? int32_type_word : single_type_word;
         std::string file;
         for (int field = int(random() % 30); field >= 0; --field) {
             for (int n = int(random() % 4); n >= 0; --n)
@@ -161,10 +165,10 @@ TEST_F(read_number_field_test, several_fields_at_once_read_as_one_by_one) {
                 long double values[6];
                 int32_t got = 0;
                 if (together)
-                    got = read_number_fields(13, single_type_word, values, want);
+                    got = read_number_fields(13, type_word, values, want);
                 else
                     for (; got < want && pending_error == 0; ++got)
-                        values[got] = read_number_field(13, single_type_word);
+                        values[got] = read_number_field(13, type_word);
                 for (int32_t i = 0; i < got; ++i) seen.push_back(std::to_string(double(values[i])));
                 seen.push_back("error " + std::to_string(pending_error));
                 pending_error = 0;
