@@ -21,7 +21,8 @@ TEST(display_threads, viewer_sees_only_whole_frames_in_order) {
     std::atomic<uint64_t> refused{0};
     std::thread builder([&] {
         for (uint64_t built = 0; built < frames;) {
-            // One slot at most is shown, so another is always free or ready.
+            // At any one moment at most two slots are shown (the newest and the
+            // one the viewer is about to free), so the third is free or ready.
             int32_t index = take_slot(*slots);
             if (index < 0) {
                 ++refused;
