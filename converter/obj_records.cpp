@@ -48,38 +48,82 @@ bool whole_number(std::string_view text, int64_t& value) {
     return true;
 }
 
-// An index as written: absolute from 1, or relative to the `total` records read so
-// far when negative. False for 0, for one outside 1..total, and for a non-number.
-bool resolve_index(std::string_view text, int64_t total, int64_t& index) {
-    int64_t value = 0;
-    if (!whole_number(text, value)) return false;
+// An index as written, `value`: absolute from 1, or relative to the `total` records
+// read so far when negative. False for 0 and for one outside 1..total.
+bool resolve_value(int64_t value, int64_t total, int64_t& index) {
     index = value < 0 ? total + 1 + value : value;
     return value != 0 && index >= 1 && index <= total;
 }
 
+// The same for an index written as `text`; false for a non-number too.
+bool resolve_index(std::string_view text, int64_t total, int64_t& index) {
+    int64_t value = 0;
+    return whole_number(text, value) && resolve_value(value, total, index);
+}
+
+// One part of a corner as it is read: its digits summed while they are plain (an
+// optional minus, then up to 18 digits), and where it lies in the field.
+struct corner_part {
+    size_t begin = 0, end = 0;
+    int64_t sum = 0;
+    int32_t digits = 0;
+    bool minus = false, plain = true;
+
+    void take(char c, size_t at) {
+        if (is_digit(c) && digits < 18) {
+            sum = sum * 10 + (c - '0');
+            ++digits;
+        } else if (c == '-' && at == begin) {
+            minus = true;
+        } else {
+            plain = false;
+        }
+    }
+    // The part's index; anything but a plain part is read by whole_number.
+    bool resolve(std::string_view field, int64_t total, int64_t& index) const {
+        if (plain && digits > 0) return resolve_value(minus ? -sum : sum, total, index);
+        return resolve_index(field.substr(begin, end - begin), total, index);
+    }
+};
+
 // "v", "v/vt", "v//vn", "v/vt/vn" (an empty texture part names no texture point).
 bool read_corner(std::string_view field, const record_counts& counts, face_corner& corner) {
-    // The parts between slashes, found in one pass: at most three of them count.
-    size_t ends[2] = {field.size(), field.size()};
+    // The vertex and texture parts, read in one pass with the slashes counted.
+    corner_part parts[2];
+    parts[1].begin = parts[1].end = field.size();
     corner.slashes = 0;
-    for (size_t i = 0; i < field.size(); ++i)
-        if (field[i] == '/' && corner.slashes++ < 2) ends[corner.slashes - 1] = i;
+    for (size_t i = 0; i < field.size(); ++i) {
+        char c = field[i];
+        if (c == '/') {
+            if (corner.slashes < 2) parts[corner.slashes].end = i;
+            if (corner.slashes == 0) parts[1].begin = i + 1;
+            ++corner.slashes;
+        } else if (corner.slashes < 2) {
+            parts[corner.slashes].take(c, i);
+        }
+    }
+    if (corner.slashes == 0) parts[0].end = field.size();
+    if (corner.slashes == 1) parts[1].end = field.size();
     corner.texture = 1;
-    if (corner.slashes > 2 ||
-        !resolve_index(field.substr(0, ends[0]), counts.points, corner.vertex))
-        return false;
-    if (corner.slashes == 0) return true;
-    std::string_view texture = field.substr(ends[0] + 1, ends[1] - ends[0] - 1);
-    return texture.empty() || resolve_index(texture, counts.texture_points, corner.texture);
+    if (corner.slashes > 2 || !parts[0].resolve(field, counts.points, corner.vertex)) return false;
+    if (corner.slashes == 0 || parts[1].end == parts[1].begin) return true;
+    return parts[1].resolve(field, counts.texture_points, corner.texture);
 }
 
 // The number text of `value` at `out`; returns the end. 20 characters hold every
 // 64-bit value.
 char* put_integer(char* out, int64_t value) {
-    char digits[24];
-    char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    std::memcpy(out, digits, static_cast<size_t>(end - digits));
-    return out + (end - digits);
+    uint64_t magnitude =
+        value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    if (value < 0) *out++ = '-';
+    char digits[20];
+    int32_t count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    while (count > 0) *out++ = digits[--count];
+    return out;
 }
 } // namespace
 

@@ -12,24 +12,14 @@
 #include "runtime/strings/rt_string.h"
 #include "runtime/strings/string_ops.h"
 
-namespace {
-int32_t base = 0;
-} // namespace
+int32_t statement_base = 0;
 
 void begin_statements() {
-    base = temp_mark();
-}
-
-void end_statement(uint32_t line) {
-    if (temporaries_above(base)) temp_cleanup(base, 0);
-    // The statement's file output leaves memory here, so that a failed write is
-    // reported with this statement's line.
-    flush_channels();
-    if (check_requested.load(std::memory_order_relaxed)) statement_check(line);
+    statement_base = temp_mark();
 }
 
 bool condition(int32_t truth_value) {
-    if (temporaries_above(base)) temp_cleanup(base, 0);
+    if (temporaries_above(statement_base)) temp_cleanup(statement_base, 0);
     return truth_value != 0;
 }
 

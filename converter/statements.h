@@ -2,6 +2,11 @@
 // (its temporaries released, the check when one is requested, with the statement's
 // line), loop conditions, and lines printed on the screen.
 #pragma once
+#include "runtime/files/file_channels.h"
+#include "runtime/frame/flags.h"
+#include "runtime/frame/statement.h"
+#include "runtime/strings/rt_string.h"
+
 #include <cstdint>
 #include <string_view>
 
@@ -11,8 +16,18 @@ struct rt_string;
 // Remembers the temporary list's top as the converter's base. Once, at the start.
 void begin_statements();
 
-// After the statement with source line `line`.
-void end_statement(uint32_t line);
+// The temporary list's top when the converter began.
+extern int32_t statement_base;
+
+// After the statement with source line `line`. Every statement ends here, so what
+// usually finds nothing to do is inline.
+inline void end_statement(uint32_t line) {
+    if (temporaries_above(statement_base)) temp_cleanup(statement_base, 0);
+    // The statement's file output leaves memory here, so that a failed write is
+    // reported with this statement's line.
+    flush_channels();
+    if (check_requested.load(std::memory_order_relaxed)) statement_check(line);
+}
 
 // A condition that built temporaries: they go before the branch is taken.
 bool condition(int32_t truth_value);

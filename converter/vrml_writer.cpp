@@ -139,7 +139,10 @@ void read_face(converter_variables& v, uint32_t line) {
     int32_t* targets[] = {&v.face_v1, &v.face_t1, &v.face_v2, &v.face_t2, &v.face_v3, &v.face_t3};
     long double values[6];
     int32_t read = read_number_fields(faces_channel, int32_type_word, values, 6);
-    for (int i = 0; i < read; ++i) *targets[i] = static_cast<int32_t>(values[i]);
+    // The values are whole and fit: through a double, which holds them exactly, the
+    // conversion needs no change of the x87 rounding mode.
+    for (int i = 0; i < read; ++i)
+        *targets[i] = static_cast<int32_t>(static_cast<double>(values[i]));
     end_of_values();
     end_statement(line);
 }

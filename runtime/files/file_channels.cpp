@@ -11,9 +11,11 @@
 
 #include <algorithm>
 
+channel_number_table channel_numbers;
+
 namespace {
-int32_t* numbers = nullptr; // entry n: the slot bound to number n, or -1; entry 0 unused
-int32_t table_size = 0;     // the highest number the table holds
+int32_t*& numbers = channel_numbers.slots;
+int32_t& table_size = channel_numbers.size;
 
 constexpr int64_t default_record_length = 128;
 constexpr uint8_t end_of_file_byte = 26;
@@ -173,17 +175,12 @@ int32_t mode_from_letter(uint8_t letter) {
 }
 } // namespace
 
-int32_t channel_lookup(int32_t file_number) {
-    if (file_number < 1) return channel_bad_number;
-    if (file_number > table_size && !grow_numbers(file_number)) {
+int32_t channel_lookup_growing(int32_t file_number) {
+    if (!grow_numbers(file_number)) {
         rt_error(67);
         return channel_no_room;
     }
     return numbers[file_number] >= 0 ? channel_open : channel_free;
-}
-
-int32_t channel_slot(int32_t file_number) {
-    return numbers[file_number];
 }
 
 void channel_bind(int32_t file_number, int32_t slot) {

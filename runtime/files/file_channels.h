@@ -23,12 +23,29 @@ constexpr int32_t channel_no_room = -1;    // the table could not grow (error 67
 constexpr int32_t channel_free = 0;
 constexpr int32_t channel_open = 1;
 
+// The numbers' table: entry n is the slot bound to number n, or -1; entry 0 unused.
+// Every statement on a channel looks here first, so the look-ups below are inline;
+// only file_channels.cpp changes the table.
+struct channel_number_table {
+    int32_t* slots = nullptr;
+    int32_t size = 0; // the highest number the table holds
+};
+extern channel_number_table channel_numbers;
+
+int32_t channel_lookup_growing(int32_t file_number);
+
 // Whether `file_number` is open. A number above the table's size grows the table to
 // hold it; when that memory cannot be had, error 67 and the table stays as it was.
-int32_t channel_lookup(int32_t file_number);
+inline int32_t channel_lookup(int32_t file_number) {
+    if (file_number < 1) return channel_bad_number;
+    if (file_number > channel_numbers.size) return channel_lookup_growing(file_number);
+    return channel_numbers.slots[file_number] >= 0 ? channel_open : channel_free;
+}
 
 // The slot bound to a number that channel_lookup found open.
-int32_t channel_slot(int32_t file_number);
+inline int32_t channel_slot(int32_t file_number) {
+    return channel_numbers.slots[file_number];
+}
 
 // Binds a looked-up number to a slot, and frees a number (the host layer's release).
 void channel_bind(int32_t file_number, int32_t slot);

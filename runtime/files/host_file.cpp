@@ -201,13 +201,13 @@ int32_t host_write_buffered(int32_t slot, const void* bytes, int64_t count) {
     return code;
 }
 
-uint8_t* host_append_room(int32_t slot, int64_t count) {
+uint8_t* host_append_room_asked(int32_t slot, int64_t count) {
     if (!host_is_open(slot) || count < 0 || count > host_cache_bytes) return nullptr;
     host_file& f = host_record(slot);
     return f.can_write ? cache_append_room(slot, f.position, count) : nullptr;
 }
 
-void host_append_commit(int32_t slot, int64_t count) {
+void host_append_commit_asked(int32_t slot, int64_t count) {
     cache_append_commit(slot, count);
     host_record(slot).position += count;
 }

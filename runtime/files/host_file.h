@@ -47,9 +47,34 @@ int32_t host_write_buffered(int32_t slot, const void* bytes, int64_t count);
 // slot's pending bytes and fit behind them, with no write-out on the way, or null
 // when the write needs host_write_buffered. The caller writes the bytes there and
 // hands them over with host_append_commit (as host_write_buffered would have taken
-// them) before any other call touches the slot.
-uint8_t* host_append_room(int32_t slot, int64_t count);
-void host_append_commit(int32_t slot, int64_t count);
+// them) before any other call touches the slot. Within the slot's write window
+// neither costs a call.
+uint8_t* host_append_room_asked(int32_t slot, int64_t count);
+void host_append_commit_asked(int32_t slot, int64_t count);
+
+// Whether the slot's write window holds room for `count` bytes.
+inline bool host_write_window_holds(int32_t slot, int64_t count) {
+    if (slot < 0 || slot >= host_slots.count) return false;
+    const host_file& f = host_slots.records[slot];
+    const host_write_window& w = f.write_window;
+    return w.epoch == host_slots.epoch && w.position == f.position && w.end - w.next >= count;
+}
+
+inline uint8_t* host_append_room(int32_t slot, int64_t count) {
+    if (count >= 0 && host_write_window_holds(slot, count))
+        return host_slots.records[slot].write_window.next;
+    return host_append_room_asked(slot, count);
+}
+
+inline void host_append_commit(int32_t slot, int64_t count) {
+    if (!host_write_window_holds(slot, count)) return host_append_commit_asked(slot, count);
+    host_file& f = host_slots.records[slot];
+    host_write_window& w = f.write_window;
+    w.next += count;
+    w.position += count;
+    *w.pending_length += count;
+    f.position += count;
+}
 
 // Writes out the pending bytes of every slot on the slot's file, or of every slot.
 // The first failure's code, or host_ok.

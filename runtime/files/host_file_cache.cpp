@@ -50,6 +50,7 @@ bool& unsecured = host_slots.unsecured_writes; // pending bytes may lie outside 
 // Grows with the slot table as a whole, so that a reference to one slot's cache stays
 // valid while the others are visited.
 [[gnu::noinline]] void grow_caches(int32_t slot) {
+    host_windows_stale(); // write windows point into the caches, which may move
     caches.resize(static_cast<size_t>(std::max(slot + 1, host_slot_count())));
 }
 
@@ -98,6 +99,7 @@ int32_t write_out_one(int32_t slot) {
     if (c.write_length == 0) return host_ok;
     int64_t start = c.write_start, length = c.write_length, moved = 0;
     c.write_length = 0;
+    host_windows_stale(); // the write window's room is gone
     --pending_slots;
     int32_t code = os_write(host_handle(slot), start, c.write_bytes, length, &moved);
     cache_wrote(slot, start, start + moved);
@@ -152,6 +154,7 @@ int32_t secure_one(int32_t slot) {
 // The reservations on the file are gone (it was cut or emptied).
 void forget_reservations(int32_t slot) {
     unsecured = true;
+    host_windows_stale(); // a write window ends where the reservation ended
     for_each_slot_on_file(slot,
                           [](int32_t, slot_cache& c) { c.reserved_start = c.reserved_end = 0; });
 }
@@ -297,9 +300,9 @@ int32_t cache_buffer_write(int32_t slot, int64_t position, const void* bytes, in
         c.write_start = position;
         ++pending_slots;
     }
-    // Pending bytes are read only after a write-out. A slot that neither reads nor
-    // shares its file has no window they could hide from; any other must ask again.
-    if (c.shared || host_record(slot).can_read) host_windows_stale();
+    // Pending bytes are read only after a write-out, so read windows on the file must
+    // ask again; and the slot's write window no longer knows where its bytes end.
+    host_windows_stale();
     std::memcpy(c.write_bytes + c.write_length, bytes, static_cast<size_t>(count));
     c.write_length += count;
     if (c.write_start < c.reserved_start || c.write_start + c.write_length > c.reserved_end)
@@ -312,6 +315,13 @@ uint8_t* cache_append_room(int32_t slot, int64_t position, int64_t count) {
     if (c.write_length == 0 || position != c.write_start + c.write_length ||
         c.write_length + count > host_cache_bytes || (c.shared && pending_slots > 1))
         return nullptr;
+    host_file& f = host_record(slot);
+    bool reserved = c.write_start >= c.reserved_start && c.reserved_end > c.write_start;
+    if (!c.shared && !f.can_read && reserved) {
+        int64_t room = std::min(host_cache_bytes, c.reserved_end - c.write_start);
+        f.write_window = {c.write_bytes + c.write_length, c.write_bytes + room, &c.write_length,
+                          f.position, host_slots.epoch};
+    }
     return c.write_bytes + c.write_length;
 }
 

@@ -61,6 +61,20 @@ struct host_read_window {
     bool inside_size = false; // the file's known size reaches past `end`
 };
 
+// Room behind a slot's pending bytes that a print may fill without a call: valid, like
+// the read window, while the slot stands at `position` in the same epoch. It is
+// handed out only to a slot that neither reads nor shares its file, and ends where
+// the space reserved ahead of the pending bytes ends, so that filling it changes
+// nothing but the pending count. Write-outs, opens and the reservation's loss move
+// the epoch on.
+struct host_write_window {
+    uint8_t* next = nullptr;
+    uint8_t* end = nullptr;
+    int64_t* pending_length = nullptr; // the count of pending bytes, kept by the cache
+    int64_t position = -1;             // the file offset of `next`
+    uint64_t epoch = 0;                // 0: never valid
+};
+
 struct host_file {
     int64_t serial = 0; // stamped at every hand-out; tells one open of a slot from the next
     uint8_t in_use = 0;
@@ -74,6 +88,7 @@ struct host_file {
     file_channel channel;
     uint8_t port = 0; // serial port number; always 0, there are no ports here
     host_read_window window;
+    host_write_window write_window;
 };
 
 // A fresh zeroed slot with a new serial (not yet in use), or host_io_fault when the

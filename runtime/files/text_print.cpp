@@ -66,11 +66,25 @@ bool write_or_report(int32_t slot, const void* bytes, int64_t count) {
     return column;
 }
 
+// Whether any of the 8 bytes in `word` is `byte`: exact as a yes or no.
+inline bool word_holds(uint64_t word, uint8_t byte) {
+    constexpr uint64_t ones = 0x0101010101010101;
+    uint64_t x = word ^ (ones * byte);
+    return ((x - ones) & ~x & (ones << 7)) != 0;
+}
+
 // Most texts are short and hold neither byte: they move the column by their length.
+// They are looked at eight bytes at a time.
 inline int64_t column_after(int64_t column, std::string_view text) {
     if (text.size() > 64) return column_after_any(column, text);
+    size_t at = 0;
     bool plain = true;
-    for (char c : text) plain &= (c != 13) & (c != 10);
+    for (; at + 8 <= text.size(); at += 8) {
+        uint64_t word;
+        std::memcpy(&word, text.data() + at, 8);
+        plain &= !word_holds(word, 13) & !word_holds(word, 10);
+    }
+    for (; at < text.size(); ++at) plain &= (text[at] != 13) & (text[at] != 10);
     return plain ? column + static_cast<int64_t>(text.size()) : column_after_any(column, text);
 }
 
@@ -255,8 +269,13 @@ void channel_print_items(int32_t file_number, const print_piece* items, int32_t 
             room = put_item(room, items[i].text, blanks[i], items[i].line_end);
         host_append_commit(slot, total);
         std::vector<print_item>& log = log_of(slot);
-        for (int32_t i = 0; i < count; ++i)
-            if (entries[i].end > entries[i].start) log.push_back(entries[i]);
+        bool none_empty = true;
+        for (int32_t i = 0; i < count; ++i) none_empty &= entries[i].end > entries[i].start;
+        if (none_empty)
+            log.insert(log.end(), entries, entries + count);
+        else
+            for (int32_t i = 0; i < count; ++i)
+                if (entries[i].end > entries[i].start) log.push_back(entries[i]);
         host_record(slot).channel.column = entries[count - 1].column_after_blanks;
         if (items[count - 1].line_end) host_record(slot).channel.column = 1;
         return;

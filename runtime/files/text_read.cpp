@@ -116,8 +116,8 @@ int32_t gather_line(int32_t slot, line_gather& gather) {
 }
 
 // The line when the cached run at the slot holds it whole, ended by CR or LF: its
-// bytes go from the cache into the destination's new value. False, with nothing
-// done, for any other line.
+// bytes go from the cache into the destination. False, with nothing done, for any
+// other line.
 bool read_cached_line(int32_t slot, rt_string* destination) {
     const uint8_t* bytes = nullptr;
     int64_t run = 0;
@@ -130,12 +130,14 @@ bool read_cached_line(int32_t slot, rt_string* destination) {
     int64_t n = 0;
     while (n < run && !ends_run(bytes[n])) ++n;
     if (n == run || bytes[n] == end_of_file_byte) return false;
-    rt_string* value = string_new(n, true);
-    if (n > 0) std::memcpy(value->text, bytes, static_cast<size_t>(n));
+    // Assigned as from any other string: a line no longer than the value before it
+    // goes into that value's place. The bytes are taken before the line end is
+    // finished, which may fill the cache anew.
+    rt_string line = string_view_descriptor(bytes, static_cast<int32_t>(n));
     int32_t c = bytes[n];
+    string_assign(destination, &line);
     host_window_take(slot, n + 1);
     finish_line_end(slot, c);
-    string_assign(destination, value);
     return true;
 }
 

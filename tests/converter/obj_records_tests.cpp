@@ -136,6 +136,62 @@ TEST(obj_records, face_corners) {
     }
 }
 
+// Corners read as their parts between slashes say, over random corners: each part
+// as a whole 64-bit number or not a number at all, resolved against the counts.
+TEST(obj_records, corners_read_as_their_parts_say) {
+    auto oracle = [](std::string_view field, const record_counts& counts, face_corner& corner) {
+        std::vector<std::string_view> parts;
+        for (size_t from = 0;;) {
+            size_t slash = field.find('/', from);
+            parts.push_back(field.substr(from, slash - from));
+            if (slash == std::string_view::npos) break;
+            from = slash + 1;
+        }
+        corner.slashes = int32_t(parts.size() - 1);
+        corner.texture = 1;
+        auto resolve = [](std::string_view text, int64_t total, int64_t& index) {
+            int64_t value = 0;
+            auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+            if (text.empty() || error != std::errc() || end != text.data() + text.size())
+                return false;
+            index = value < 0 ? total + 1 + value : value;
+            return value != 0 && index >= 1 && index <= total;
+        };
+        if (parts.size() > 3 || !resolve(parts[0], counts.points, corner.vertex)) return false;
+        return parts.size() < 2 || parts[1].empty() ||
+               resolve(parts[1], counts.texture_points, corner.texture);
+    };
+    std::mt19937 random(21);
+    const std::string pieces[] = {
+        "1", "7", "0", "-", "+", "/", "x", "12", "99999999999999999999", "123456789012345678",
+        "-9"};
+    record_counts counts{100, 50};
+    for (int i = 0; i < 100000; ++i) {
+        std::string text;
+        for (int corner = 0; corner < 3; ++corner) {
+            if (corner > 0) text += ' ';
+            for (int n = 1 + int(random() % 4); n > 0; --n)
+                text += pieces[random() % std::size(pieces)];
+        }
+        std::vector<face_corner> corners;
+        face_reading reading = read_face_corners(text, counts, corners);
+        size_t at = 0;
+        bool valid = true;
+        std::vector<int64_t> expected;
+        for (std::string_view field; !(field = next_field(text, at)).empty();) {
+            face_corner c;
+            valid = oracle(field, counts, c) && valid;
+            expected.insert(expected.end(), {c.vertex, c.texture, c.slashes});
+        }
+        ASSERT_EQ(reading, valid ? face_reading::polygon : face_reading::bad_index) << text;
+        if (!valid) continue;
+        std::vector<int64_t> seen;
+        for (const face_corner& c : corners)
+            seen.insert(seen.end(), {c.vertex, c.texture, c.slashes});
+        ASSERT_EQ(seen, expected) << text;
+    }
+}
+
 TEST(obj_records, face_line_is_three_v_vt_pairs) {
     std::string line = "x";
     append_face_line(line, {1, 2, 0}, {30, 1, 2}, {4000000000, 5, 1});

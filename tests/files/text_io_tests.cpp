@@ -7,6 +7,7 @@
 #include "tests/files/file_fixture.h"
 
 #include <cerrno>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -175,6 +176,15 @@ TEST_F(text_io_test, print_columns_and_zones) {
         {"trailing blank and zone", {{"a", 1, 1, 0}}, "a" + std::string(13, ' '), 15},
         {"CR starts the column again", {{"ab\rc", 0, 1, 0}}, "ab\rc" + std::string(13, ' '), 15},
         {"LF alone keeps the column", {{"ab\nc", 0, 1, 0}}, "ab\nc" + std::string(11, ' '), 15},
+        {"CR as the eighth byte",
+         {{"abcdefg\rhi", 0, 1, 0}},
+         "abcdefg\rhi" + std::string(12, ' '),
+         15},
+        {"CR in the second eight bytes", {{"abcdefghij\rk", 0, 0, 0}}, "abcdefghij\rk", 2},
+        {"CR in a long text",
+         {{std::string(70, 'x') + "\ry", 0, 0, 0}},
+         std::string(70, 'x') + "\ry",
+         2},
         {"an empty line", {{"", 0, 0, 1}}, "\r\n", 1},
         {"an index line",
          {{" 0", 1, 0, 0},
@@ -195,6 +205,44 @@ TEST_F(text_io_test, print_columns_and_zones) {
         EXPECT_EQ(column(12), r.column);
         close_file(12, true);
         EXPECT_EQ(read_file("out"), r.bytes);
+    }
+}
+
+// The items of one print statement given together make the bytes and the column that
+// printing them one by one makes, whatever their texts hold.
+TEST_F(text_io_test, items_together_print_as_one_by_one) {
+    std::mt19937 random(3);
+    const std::string pieces[] = {"a", "12", "\r", "\n", " ", "-1,", "abcdefgh", ", "};
+    for (int round = 0; round < 500; ++round) {
+        std::vector<item> items(1 + random() % 8);
+        for (item& i : items) {
+            for (int n = int(random() % 4); n > 0; --n)
+                i.text += pieces[random() % std::size(pieces)];
+            i.trailing_blank = random() % 2, i.next_zone = random() % 4 == 0;
+            i.line_end = random() % 5 == 0;
+        }
+        auto printed = [&](bool together) {
+            open_file(name("out"), mode_output, 3, 0, 12, 0, false);
+            // Some bytes wait in the buffer first, so the items can join them.
+            channel_print(12, text(std::string(random() % 20, 'w')), false, false, false);
+            if (together) {
+                std::vector<print_piece> pieces_given;
+                for (const item& i : items)
+                    pieces_given.push_back({i.text, i.trailing_blank, i.next_zone, i.line_end});
+                channel_print_items(12, pieces_given.data(), int32_t(pieces_given.size()));
+            } else {
+                for (const item& i : items)
+                    channel_print(12, text(i.text), i.trailing_blank, i.next_zone, i.line_end);
+            }
+            int64_t end_column = column(12);
+            close_file(12, true);
+            return read_file("out") + " column " + std::to_string(end_column);
+        };
+        uint32_t seed = uint32_t(random());
+        random.seed(seed);
+        std::string together = printed(true);
+        random.seed(seed);
+        ASSERT_EQ(together, printed(false));
     }
 }
 
