@@ -4,45 +4,61 @@
 // claims of ready slots are compare-and-swaps on the whole tag.
 #include "runtime/screen/frame_slots.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 uint64_t load_tag(const frame_slot& slot) {
     return slot.tag.load(std::memory_order_acquire);
 }
 
-// The index of the slot to build into, with the tag it had when it was chosen.
-int32_t choose_slot_to_build(const frame_slots& slots, uint64_t& seen) {
+void load_tags(const frame_slots& slots, uint64_t (&tags)[frame_slot_count]) {
+    for (int32_t i = 0; i < frame_slot_count; ++i) tags[i] = load_tag(slots.slot[i]);
+}
+
+bool same_tags(const uint64_t (&a)[frame_slot_count], const uint64_t (&b)[frame_slot_count]) {
+    for (int32_t i = 0; i < frame_slot_count; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
+// The index of the slot to build into, as the tags show it; -1 when none.
+int32_t choose_slot_to_build(const uint64_t (&tags)[frame_slot_count]) {
     int32_t oldest_ready = -1;
     for (int32_t i = frame_slot_count - 1; i >= 0; --i) {
-        uint64_t tag = load_tag(slots.slot[i]);
-        if (state_of(tag) == slot_free) {
-            seen = tag;
-            return i;
-        }
-        if (state_of(tag) == slot_ready &&
-            (oldest_ready < 0 || sequence_of(tag) < sequence_of(seen))) {
+        if (state_of(tags[i]) == slot_free) return i;
+        if (state_of(tags[i]) == slot_ready &&
+            (oldest_ready < 0 || sequence_of(tags[i]) < sequence_of(tags[oldest_ready])))
             oldest_ready = i;
-            seen = tag;
-        }
     }
     return oldest_ready;
 }
 } // namespace
 
 int32_t take_slot(frame_slots& slots) {
-    // A claim fails only when the window thread has just shown the ready slot
-    // chosen, which it does at most once per slot; then the choice is made again.
-    for (int32_t attempt = 0; attempt <= frame_slot_count; ++attempt) {
-        uint64_t seen = 0;
-        int32_t index = choose_slot_to_build(slots, seen);
-        if (index < 0) return -1;
+    // The tags are read one after another, and between two reads the window thread
+    // may show a newer frame and free the one it showed before: a look can see a
+    // slot as shown just before it is freed and the next one just after it is
+    // shown, so finding nothing in one look proves nothing. While the builder is
+    // in here a tag only moves on (ready, shown, free) and never back, so two
+    // looks in a row that agree saw one moment, and only such a moment refuses.
+    // Each other round follows a move of the window thread, at most two a slot,
+    // so the loop ends.
+    uint64_t tags[frame_slot_count];
+    load_tags(slots, tags);
+    for (;;) {
+        int32_t index = choose_slot_to_build(tags);
         uint64_t building = slot_tag(slots.next_sequence, slot_building);
-        if (slots.slot[index].tag.compare_exchange_strong(seen, building,
-                                                          std::memory_order_acq_rel)) {
+        if (index >= 0 && slots.slot[index].tag.compare_exchange_strong(
+                              tags[index], building, std::memory_order_acq_rel)) {
             ++slots.next_sequence;
             return index;
         }
+        uint64_t again[frame_slot_count];
+        load_tags(slots, again);
+        if (index < 0 && same_tags(tags, again)) return -1;
+        std::copy(std::begin(again), std::end(again), std::begin(tags));
     }
-    return -1;
 }
 
 void finish_slot(frame_slots& slots, int32_t index, bool changed) {

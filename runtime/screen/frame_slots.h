@@ -45,8 +45,8 @@ constexpr uint64_t sequence_of(uint64_t tag) {
 
 // Update thread. Takes the free slot with the highest index, else the ready slot
 // with the lowest sequence (the oldest unshown frame is overwritten), gives it the
-// next sequence number and marks it as being built. -1 when every slot is being
-// built or shown.
+// next sequence number and marks it as being built. -1 only when, at one moment,
+// every slot was being built or shown.
 int32_t take_slot(frame_slots& slots);
 
 // Update thread. The slot being built becomes ready (`changed`) or free again, and

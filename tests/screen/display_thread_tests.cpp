@@ -21,7 +21,8 @@ TEST(display_threads, viewer_sees_only_whole_frames_in_order) {
     std::atomic<uint64_t> refused{0};
     std::thread builder([&] {
         for (uint64_t built = 0; built < frames;) {
-            // One slot at most is shown, so another is always free or ready.
+            // At any one moment at most two slots are shown (the newest and the
+            // one the viewer is about to free), so the third is free or ready.
             int32_t index = take_slot(*slots);
             if (index < 0) {
                 ++refused;
@@ -53,6 +54,38 @@ TEST(display_threads, viewer_sees_only_whole_frames_in_order) {
     EXPECT_EQ(backwards, 0u);
     EXPECT_GT(views, 0u);
     for (frame_slot& slot : slots->slot) std::free(slot.pixels);
+}
+
+// The builder looks at the slots one after the other while the viewer keeps
+// showing and freeing them, so a look may pass a slot just before it is freed and
+// reach the next just after it is shown. With nothing but slot hand-overs on both
+// threads such crossings come often; every one must still find a slot.
+TEST(display_threads, builder_finds_a_slot_while_the_viewer_keeps_showing) {
+    auto slots = std::make_unique<frame_slots>();
+    constexpr uint64_t passes = 200000;
+    std::atomic<bool> done{false};
+    uint64_t refused = 0;
+    std::thread builder([&] {
+        for (uint64_t pass = 0; pass < passes; ++pass) {
+            int32_t index = take_slot(*slots);
+            if (index < 0) {
+                ++refused;
+                continue;
+            }
+            finish_slot(*slots, index, true);
+        }
+        done = true;
+    });
+    uint64_t shown_frames = 0;
+    // Once the builder is done its last frame is still ready to show.
+    while (!done.load() || shown_frames == 0) {
+        bool newer = false;
+        show_newest_slot(*slots, newer);
+        shown_frames += newer;
+    }
+    builder.join();
+    EXPECT_EQ(refused, 0u);
+    EXPECT_GT(shown_frames, 0u);
 }
 
 TEST(display_threads, frame_after_the_writes_end_matches_the_page) {
