@@ -179,7 +179,7 @@ namespace {
 // The value of a plain number without an exponent whose digits, read as a whole
 // number, stay below 2^53 with at most 22 after the point: that number and the power
 // of ten are exact doubles, so one division rounds as reading the text does. False
-// for any other field.
+// for any other field, and for one without a digit; so a field it reads is plain.
 bool short_plain_value(std::string_view field, double& value) {
     static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
@@ -188,7 +188,7 @@ bool short_plain_value(std::string_view field, double& value) {
     size_t at = field[0] == '-' || field[0] == '+' ? 1 : 0;
     uint64_t digits = 0;
     int significant = 0, after_point = 0;
-    bool in_fraction = false;
+    bool in_fraction = false, any_digit = false;
     for (; at < field.size(); ++at) {
         char c = field[at];
         if (c == '.' && !in_fraction) {
@@ -196,11 +196,13 @@ bool short_plain_value(std::string_view field, double& value) {
             continue;
         }
         if (!is_digit(c)) return false; // an exponent
+        any_digit = true;
         digits = digits * 10 + static_cast<uint64_t>(c - '0');
         significant += digits != 0;
         after_point += in_fraction;
         if (significant > 15 || after_point > 22) return false;
     }
+    if (!any_digit) return false;
     double magnitude = static_cast<double>(digits) / powers[after_point];
     value = field[0] == '-' ? -magnitude : magnitude;
     return true;
@@ -220,6 +222,14 @@ void append_point_fields(std::string_view text, std::string& line, double xyz[3]
     size_t at = 0;
     for (int i = 0; i < 3; ++i) {
         if (i > 0) line += ' ';
+        // A short plain field is checked and read in one pass.
+        size_t from = at;
+        std::string_view field = next_field(text, at);
+        if (short_plain_value(field, xyz[i])) {
+            line.append(field);
+            continue;
+        }
+        at = from;
         xyz[i] = plain_number_value(append_number_field(text, at, line));
     }
 }
