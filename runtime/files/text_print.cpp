@@ -75,7 +75,7 @@ inline bool word_holds(uint64_t word, uint8_t byte) {
 
 // Whether the text holds CR or LF, looked at a word at a time: words that overlap
 // where the length is not a multiple of eight, and three bytes of a text below four.
-inline bool holds_line_byte(std::string_view text) {
+[[gnu::always_inline]] inline bool holds_line_byte(std::string_view text) {
     const char* bytes = text.data();
     size_t n = text.size();
     auto load = [](const char* from, size_t count) {
