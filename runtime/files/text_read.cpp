@@ -8,6 +8,7 @@
 #include "runtime/frame/flags.h"
 #include "runtime/frame/rt_error.h"
 
+#include <bit>
 #include <cstring>
 #include <new>
 #include <string>
@@ -118,6 +119,43 @@ int32_t gather_line(int32_t slot, line_gather& gather) {
 // The line when the cached run at the slot holds it whole, ended by CR or LF: its
 // bytes go from the cache into the destination. False, with nothing done, for any
 // other line.
+// The high bit of each byte of the result is set exactly where `word` has a zero byte.
+uint64_t zero_bytes(uint64_t word) {
+    constexpr uint64_t low_seven = 0x7F7F7F7F7F7F7F7F;
+    return ~(((word & low_seven) + low_seven) | word | low_seven);
+}
+
+uint64_t bytes_equal(uint64_t word, uint8_t byte) {
+    return zero_bytes(word ^ (0x0101010101010101 * byte));
+}
+
+// Where the first CR, LF or end-of-file byte stands in the run, or `run` when none:
+// looked for eight bytes at a time.
+int64_t run_end(const uint8_t* bytes, int64_t run) {
+    int64_t n = 0;
+    for (; n + 8 <= run; n += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes + n, 8);
+        uint64_t found =
+            bytes_equal(word, 13) | bytes_equal(word, 10) | bytes_equal(word, end_of_file_byte);
+        if (found != 0) return n + (std::countr_zero(found) >> 3); // the lowest address first
+    }
+    while (n < run && !ends_run(bytes[n])) ++n;
+    return n;
+}
+
+// How many bytes after the line-end byte at bytes[n] finish_line_end would take when
+// the run shows them and the byte it looks at after them: 0 or 1. -1 when the run
+// does not show enough, or shows the end-of-file byte, whose reading does more.
+int64_t line_end_rest(const uint8_t* bytes, int64_t n, int64_t run) {
+    uint8_t first = bytes[n];
+    if (n + 1 >= run || bytes[n + 1] == end_of_file_byte) return -1;
+    bool pair = is_line_end(bytes[n + 1]) && bytes[n + 1] != first;
+    if (!pair) return 0; // looked at and stepped back over
+    if (n + 2 >= run || bytes[n + 2] == end_of_file_byte) return -1;
+    return 1;
+}
+
 bool read_cached_line(int32_t slot, rt_string* destination) {
     const uint8_t* bytes = nullptr;
     int64_t run = 0;
@@ -127,15 +165,19 @@ bool read_cached_line(int32_t slot, rt_string* destination) {
     } else {
         run = host_cached_run(slot, &bytes);
     }
-    int64_t n = 0;
-    while (n < run && !ends_run(bytes[n])) ++n;
+    int64_t n = run_end(bytes, run);
     if (n == run || bytes[n] == end_of_file_byte) return false;
     // Assigned as from any other string: a line no longer than the value before it
     // goes into that value's place. The bytes are taken before the line end is
     // finished, which may fill the cache anew.
     rt_string line = string_view_descriptor(bytes, static_cast<int32_t>(n));
     int32_t c = bytes[n];
+    int64_t rest = line_end_rest(bytes, n, run);
     string_assign(destination, &line);
+    if (rest >= 0) {
+        host_window_take(slot, n + 1 + rest);
+        return true;
+    }
     host_window_take(slot, n + 1);
     finish_line_end(slot, c);
     return true;

@@ -80,6 +80,57 @@ TEST_F(text_io_test, end_of_file_truth_table) {
     }
 }
 
+// The lines of a file by the rules: CR, LF, CR LF and LF CR end a line, the byte 26
+// ends the file, and bytes after the last line end make a last line.
+std::vector<std::string> lines_by_the_rules(const std::string& bytes) {
+    std::vector<std::string> lines;
+    std::string current;
+    for (size_t i = 0; i < bytes.size() && bytes[i] != 26; ++i) {
+        char c = bytes[i];
+        if (c != '\r' && c != '\n') {
+            current += c;
+            continue;
+        }
+        lines.push_back(current);
+        current.clear();
+        bool pair = i + 1 < bytes.size() && (bytes[i + 1] == '\r' || bytes[i + 1] == '\n') &&
+                    bytes[i + 1] != c;
+        if (pair) ++i;
+    }
+    if (!current.empty()) lines.push_back(current);
+    return lines;
+}
+
+// Line ends of every form, and the byte 26, where the cached window of the file ends.
+TEST_F(text_io_test, lines_across_the_end_of_the_cached_window) {
+    const std::string tails[] = {"A\r\nB\r\n",
+                                 "A\nB\n",
+                                 "A\rB\r",
+                                 "A\n\rB",
+                                 "A\r\r\nB",
+                                 "A\n\nB",
+                                 "A\r\n\x1a",
+                                 "A\x1a"
+                                 "B\r\nC",
+                                 "\r\n\r\nA",
+                                 "A\n\r\n\rB"};
+    rt_string* destination = variable();
+    for (const std::string& tail : tails) {
+        for (size_t before_end = 0; before_end < 6; ++before_end) {
+            std::string bytes = std::string(65536 - before_end - 2, 'f') + "\r\n" + tail;
+            open_input(bytes);
+            std::vector<std::string> read;
+            while (channel_at_eof(13) == 0) {
+                channel_read_line(13, destination);
+                read.emplace_back(view_of(destination));
+            }
+            EXPECT_EQ(read, lines_by_the_rules(bytes)) << before_end << " " << tail.size();
+            EXPECT_EQ(pending_error, 0u);
+            close_file(13, true);
+        }
+    }
+}
+
 TEST_F(text_io_test, lines_go_whole_into_the_destination) {
     std::string long_line(100, 'q');
     open_input(long_line + "\r\nabc\r\n" + long_line);
