@@ -269,7 +269,7 @@ void channel_print(int32_t file_number, rt_string* text, bool trailing_blank, bo
 }
 
 void channel_print_items(int32_t file_number, const print_piece* items, int32_t count) {
-    if (pending_error || file_number < 0) return;
+    if (pending_error || file_number < 0 || count <= 0) return; // no item: no print at all
     int32_t slot = print_slot(file_number);
     if (slot < 0) return;
     // Items that join the bytes waiting in the buffer go in as one write: no write-out

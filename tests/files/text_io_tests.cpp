@@ -281,6 +281,7 @@ TEST_F(text_io_test, items_together_print_as_one_by_one) {
                 for (const item& i : items)
                     pieces_given.push_back({i.text, i.trailing_blank, i.next_zone, i.line_end});
                 channel_print_items(12, pieces_given.data(), int32_t(pieces_given.size()));
+                channel_print_items(12, nullptr, 0); // no item prints nothing
             } else {
                 for (const item& i : items)
                     channel_print(12, text(i.text), i.trailing_blank, i.next_zone, i.line_end);
