@@ -8,24 +8,7 @@ source "$(dirname "$0")/lib.sh"
 mkdir "$work/bin"
 cp "$QUILLFORM" "$work/bin/quillform"
 quillform="$work/bin/quillform"
-printf 'v 0 0 0\r\nv 1 0 0\r\nv 0 1 0\r\nvt 0 0\r\nvt 1 0\r\nvt 0 1\r\nf 1/1 2/2 3/3\r\n' > model.obj
-
-progress_lines() {
-    printf '%s\n' ' insert geometry points' ' insert texture points' ' insert geometry index ' \
-        ' insert texture index ' ' Done ! '
-}
-
-expected_vrml() { # url
-    printf '%s\r\n' '#VRML V2.0 utf8' \
-        '# converter QUILLFORM by Arvendel arvendel@quillform.example' ' ' 'Group {' 'children [' \
-        'Shape {' 'appearance' 'Appearance {' 'material' 'Material {' '' 'diffuseColor 1 1 1' \
-        'specularColor 0.8 0.8 0.8' '}' 'texture' 'ImageTexture {' "url \"$1\"" '}' '}' \
-        'geometry' 'IndexedFaceSet {' 'coord' 'Coordinate {' 'point [' '0 0 0,' '1 0 0,' '0 1 0,' \
-        '0.0 0.0 0.0' ']' '}' 'texCoord' 'TextureCoordinate {' 'point [' '0.0000 1.0000,' \
-        '1.0000 1.0000,' '0.0000 0.0000,' '0.0 0.0' ']' '}' 'solid FALSE' 'creaseAngle 0.5' \
-        'coordIndex [' ' 0 ,  1 ,  2 , -1,' ']' 'texCoordIndex [' ' 0 ,  1 ,  2 , -1,' ']' '}' '}' \
-        ']' '}'
-}
+triangle_model > model.obj
 
 # A free display number: no server answers there.
 bogus=99
@@ -47,7 +30,7 @@ for display in unset ":$bogus"; do
     diff expected.txt out.txt ||
         fail "$label: standard output differs"
     [ ! -s err.txt ] || fail "$label: standard error: $(cat err.txt)"
-    expected_vrml tex.jpg > expected.wrl
+    triangle_vrml tex.jpg > expected.wrl
     cmp expected.wrl model.wrl || fail "$label: model.wrl is not the expected file"
     [ "$(ls "$work/bin")" = quillform ] || fail "$label: wrote next to the program"
     no_work_left
@@ -103,7 +86,7 @@ status=$?
 set -e
 [ "$status" = 0 ] || fail "accented texture: status $status"
 grep -qxF '? my"tex\é.jpg' out.txt || fail "accented texture: screen line"
-expected_vrml 'my\"tex\\é.jpg' > expected.wrl
+triangle_vrml 'my\"tex\\é.jpg' > expected.wrl
 cmp expected.wrl accent.wrl || fail "accented texture: VRML file"
 no_work_left
 

@@ -1,6 +1,7 @@
 # Shared by the batch-mode tests: a private directory (also the runs' TMPDIR, so
 # that no work directory can hide elsewhere), failures, and small models.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../conversion_text.sh"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -30,32 +31,4 @@ strip_model() { # n
             printf "f %d/%d %d/%d %d/%d\r\n", a, a, a + 3, a + 3, a + 1, a + 1
         }
     }'
-}
-
-# The screen lines of a run that converts, for the three names given.
-screen_lines() { # obj texture wrl
-    cat <<LINES
-Software by Arvendel arvendel@quillform.example
-Input files and output files must be 8 characters prefix 
-and 3 character suffix (DOS standard). 
- Beta software use at your own risk.
-
- This program will only read ASCII obj files 
- that use a texture.  Most textures from obj files
- use TIF files as the texture. The output is a 
- VRML file. Most VRML viewers do not take TIF files 
- so if you have a TIF texture file you will need to 
- convert it to JPEG and enter the JPEG texture file.
-
- Convert an OBJ file with texture to a vrml file.
-
- ENTER OBJ file (.obj): 
-? $1
- ENTER Texture file name (.jpg): 
-? $2
- ENTER VRML file (.wrl): 
-? $3
-
-
-LINES
 }

@@ -3,6 +3,7 @@
 #include "converter/texture_point_text.h"
 #include "runtime/frame/rt_error.h"
 #include "runtime/strings/rt_string.h"
+#include "tests/strings/runtime_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -12,16 +13,8 @@
 #include <string>
 
 namespace {
-class texture_point_text_test : public testing::Test {
+class texture_point_text_test : public runtime_test {
   protected:
-    void SetUp() override {
-        pending_error = 0;
-        base = temp_mark();
-    }
-    void TearDown() override {
-        temp_cleanup(base, 0);
-        pending_error = 0;
-    }
     static std::string through_picture(float u, float v) {
         rt_string* output = string_new(0, false);
         texture_point_through_picture(u, v, output);
@@ -42,7 +35,6 @@ class texture_point_text_test : public testing::Test {
             ASSERT_EQ(std::string(text, size_t(length)), general) << u << ", " << v;
         }
     }
-    int32_t base = 0;
 };
 
 TEST_F(texture_point_text_test, lines_of_a_table_of_pairs) {

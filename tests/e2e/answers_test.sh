@@ -10,41 +10,14 @@ start_x
 app="$work/app"
 mkdir -p "$app" "$work/elsewhere"
 cp "$QUILLFORM" "$app/quillform"
-printf 'v 0 0 0\r\nv 1 0 0\r\nv 0 1 0\r\nvt 0 0\r\nvt 1 0\r\nvt 0 1\r\nf 1/1 2/2 3/3\r\n' \
-    > "$app/model.obj"
+triangle_model > "$app/model.obj"
 # 85 characters: "? " and the first 78 fill a row, the last 7 wrap onto the next.
 texture="textures/$(printf 'w%.0s' $(seq 69))ood.jpg"
 [ ${#texture} = 85 ] || fail "texture name of ${#texture} characters"
 
 # The final screen: 28 rows went through the 24-row scrolling region, so the first
 # five scrolled away; row 25 holds the prompt.
-"$PROBE" expected-text > "$work/final.ppm" <<ROWS
- This program will only read ASCII obj files 
- that use a texture.  Most textures from obj files
- use TIF files as the texture. The output is a 
- VRML file. Most VRML viewers do not take TIF files 
- so if you have a TIF texture file you will need to 
- convert it to JPEG and enter the JPEG texture file.
-
- Convert an OBJ file with texture to a vrml file.
-
- ENTER OBJ file (.obj): 
-? model.obj
- ENTER Texture file name (.jpg): 
-? ${texture:0:78}
-${texture:78}
- ENTER VRML file (.wrl): 
-? model.wrl
-
-
- insert geometry points
- insert texture points
- insert geometry index 
- insert texture index 
- Done ! 
-
-Press any key to continue
-ROWS
+final_screen model.obj "$texture" model.wrl | "$PROBE" expected-text > "$work/final.ppm"
 
 cd "$work/elsewhere"
 launch run "$app/quillform" model.obj "$texture" model.wrl

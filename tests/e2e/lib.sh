@@ -3,6 +3,7 @@
 # Every test sources this file and calls start_x first.
 
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../conversion_text.sh"
 
 work=$(mktemp -d)
 pids=()

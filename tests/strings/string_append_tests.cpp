@@ -2,6 +2,7 @@
 // same values for every kind of destination, and no other live string disturbed
 // while strings are made, grown and released in random order.
 #include "runtime/strings/rt_string.h"
+#include "tests/strings/runtime_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +11,8 @@
 #include <vector>
 
 namespace {
-class string_append_test : public testing::Test {
+class string_append_test : public runtime_test {
   protected:
-    void SetUp() override { base = temp_mark(); }
-    void TearDown() override { temp_cleanup(base, 0); }
     static rt_string* variable(const std::string& text) {
         return string_assign(string_new(0, false), literal(text));
     }
@@ -21,7 +20,6 @@ class string_append_test : public testing::Test {
     static void append_through_concat(rt_string* s, const std::string& bytes) {
         string_assign(s, string_concat(s, string_from_bytes(bytes.data(), int64_t(bytes.size()))));
     }
-    int32_t base = 0;
 };
 
 TEST_F(string_append_test, every_kind_of_destination_gets_the_value_of_the_concatenation) {
