@@ -1,6 +1,8 @@
 // OBJ record fields and faces, as the scan writes them to its work files.
 #include "converter/obj_records.h"
 
+#include "runtime/strings/number_scan.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -181,9 +183,6 @@ namespace {
 // of ten are exact doubles, so one division rounds as reading the text does. False
 // for any other field, and for one without a digit; so a field it reads is plain.
 bool short_plain_value(std::string_view field, double& value) {
-    static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     if (field.empty()) return false;
     size_t at = field[0] == '-' || field[0] == '+' ? 1 : 0;
     uint64_t digits = 0;
@@ -202,8 +201,8 @@ bool short_plain_value(std::string_view field, double& value) {
         after_point += in_fraction;
         if (significant > 15 || after_point > 22) return false;
     }
-    if (!any_digit) return false;
-    double magnitude = static_cast<double>(digits) / powers[after_point];
+    double magnitude = 0;
+    if (!any_digit || !exact_decimal(digits, -after_point, magnitude)) return false;
     value = field[0] == '-' ? -magnitude : magnitude;
     return true;
 }

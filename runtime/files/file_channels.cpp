@@ -18,7 +18,6 @@ int32_t*& numbers = channel_numbers.slots;
 int32_t& table_size = channel_numbers.size;
 
 constexpr int64_t default_record_length = 128;
-constexpr uint8_t end_of_file_byte = 26;
 
 // Grows the table to hold exactly `file_number`; false when the memory is refused.
 bool grow_numbers(int32_t file_number) {

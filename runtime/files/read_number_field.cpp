@@ -11,8 +11,6 @@
 #include "runtime/strings/number_field_scan.h"
 
 namespace {
-constexpr uint8_t end_of_file_byte = 26;
-
 struct channel_source {
     int32_t file_number;
     int32_t slot = no_value_slot;
@@ -63,15 +61,22 @@ struct channel_source {
                                  *cursor != ',' && *cursor != 13 && *cursor != 10 &&
                                  *cursor != end_of_file_byte;
         if (next_begins_field) return;
+        // CR LF is one line end: the LF is taken, and the look at the byte after it
+        // steps back, unless that byte is missing or the end-of-file byte.
+        bool pair_shown =
+            stopping == 13 && end - cursor >= 2 && cursor[0] == 10 && cursor[1] != end_of_file_byte;
+        if (pair_shown) {
+            ++cursor;
+            return;
+        }
         leave_window();
         finish_field(slot, stopping);
         enter_window(); // the slot moved on
     }
 
     // The field the scan would read as a whole number of up to 9 digits (leading
-    // zeros included), ended by a blank before an ordinary byte or by CR LF before a
-    // byte that is not the end-of-file byte: its value, with the cursor where the scan
-    // and the field's end leave the slot. False, with nothing moved, for any other.
+    // zeros included), ended by a blank, a comma or a line-end byte: its value, and
+    // the field finished as after the scan. False, with nothing moved, for any other.
     bool whole_field(long double& value) {
         const uint8_t* at = cursor;
         while (at != end && *at == ' ') ++at;
@@ -82,29 +87,15 @@ struct channel_source {
         for (; at != end && *at >= '0' && *at <= '9' && at - digits < 10; ++at)
             sum = sum * 10 + (*at - '0');
         if (at == digits || at - digits > 9 || at == end) return false;
-        if (*at == ' ') {
-            if (end - at < 2 || at[1] == ' ' || at[1] == ',' || at[1] == 13 || at[1] == 10 ||
-                at[1] == end_of_file_byte)
-                return false;
-            cursor = at + 1;
-        } else if (*at == 13) {
-            // CR LF is one line end; the look at the byte after it steps back.
-            if (end - at < 3 || at[1] != 10 || at[2] == end_of_file_byte) return false;
-            cursor = at + 2;
-        } else {
-            return false;
-        }
+        uint8_t stopping = *at;
+        if (stopping != ' ' && stopping != ',' && stopping != 13 && stopping != 10) return false;
+        cursor = at + 1;
+        finish(stopping);
         // No digit but zeros reads as 0 whatever the sign.
         value = static_cast<long double>(negative && sum != 0 ? -sum : sum);
         return true;
     }
 };
-
-// Targets that hold any whole number of 9 digits: signed, 32 to 64 bits wide.
-bool holds_nine_digits(uint32_t type_word) {
-    uint32_t width = type_word & type_width;
-    return !(type_word & (type_floating | type_unsigned)) && width >= 32 && width <= 64;
-}
 } // namespace
 
 long double read_number_field(int32_t file_number, uint32_t type_word) {
@@ -126,11 +117,9 @@ int32_t read_number_fields(int32_t file_number, uint32_t type_word, long double*
     bool whole_targets = holds_nine_digits(type_word);
     int32_t read = 0;
     while (read < count) {
-        if (whole_targets && channel.whole_field(values[read])) {
-            ++read;
-            continue;
-        }
-        values[read++] = scan_number_from(channel, type_word);
+        if (!whole_targets || !channel.whole_field(values[read]))
+            values[read] = scan_number_from(channel, type_word);
+        ++read;
         if (pending_error) break;
     }
     channel.leave_window();

@@ -14,12 +14,15 @@ constexpr int32_t no_value_slot = INT32_MIN;
 // Validates channel `file_number` for reading values: its slot, or no_value_slot.
 int32_t begin_value_read(int32_t file_number);
 
+// The byte that ends a text file wherever it stands.
+constexpr uint8_t end_of_file_byte = 26;
+
 // One byte from the slot at its position: 0-255, end_of_data or read_failed. The
 // byte the slot's read window holds costs no call; the end-of-file byte 26 and
 // everything else go the long way.
 int32_t channel_read_byte_uncached(int32_t slot);
 inline int32_t channel_read_byte(int32_t slot) {
-    if (host_window_ready(slot) && host_window_byte(slot) != 26) {
+    if (host_window_ready(slot) && host_window_byte(slot) != end_of_file_byte) {
         uint8_t byte = host_window_byte(slot);
         host_window_take(slot);
         return byte;

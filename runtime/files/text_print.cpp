@@ -2,6 +2,7 @@
 // write, the channel's print column with its 14-column zones, and the print target
 // pair. Each buffered item is remembered until its bytes are out, so that a failed
 // write-out can leave the column where the unbuffered print would have left it.
+#include "runtime/files/byte_words.h"
 #include "runtime/files/file_channels.h"
 #include "runtime/files/host_file.h"
 #include "runtime/files/text_io.h"
@@ -66,30 +67,18 @@ bool write_or_report(int32_t slot, const void* bytes, int64_t count) {
     return column;
 }
 
-// Whether any of the 8 bytes in `word` is `byte`: exact as a yes or no.
-inline bool word_holds(uint64_t word, uint8_t byte) {
-    constexpr uint64_t ones = 0x0101010101010101;
-    uint64_t x = word ^ (ones * byte);
-    return ((x - ones) & ~x & (ones << 7)) != 0;
-}
-
 // Whether the text holds CR or LF, looked at a word at a time: words that overlap
 // where the length is not a multiple of eight, and three bytes of a text below four.
 [[gnu::always_inline]] inline bool holds_line_byte(std::string_view text) {
     const char* bytes = text.data();
     size_t n = text.size();
-    auto load = [](const char* from, size_t count) {
-        uint64_t word = 0;
-        std::memcpy(&word, from, count);
-        return word;
-    };
-    auto holds = [](uint64_t word) { return word_holds(word, 13) || word_holds(word, 10); };
+    auto holds = [](uint64_t word) { return (bytes_equal(word, 13) | bytes_equal(word, 10)) != 0; };
     if (n >= 8) {
-        bool found = holds(load(bytes + n - 8, 8));
-        for (size_t at = 0; at + 8 <= n; at += 8) found |= holds(load(bytes + at, 8));
+        bool found = holds(load_word(bytes + n - 8));
+        for (size_t at = 0; at + 8 <= n; at += 8) found |= holds(load_word(bytes + at));
         return found;
     }
-    if (n >= 4) return holds(load(bytes, 4) | load(bytes + n - 4, 4) << 32);
+    if (n >= 4) return holds(load_word(bytes, 4) | load_word(bytes + n - 4, 4) << 32);
     if (n == 0) return false;
     // Three looks, at the first, middle and last byte, cover every byte of 1 to 3.
     uint64_t word = uint64_t{uint8_t(bytes[0])} | uint64_t{uint8_t(bytes[n / 2])} << 8 |
@@ -202,23 +191,15 @@ int32_t print_slot(int32_t file_number) {
     return out;
 }
 
+// One item through host_write_buffered, which writes out what stands in its way, or
+// written straight through when it is too long for the buffer.
 void print_item_to(int32_t slot, const rt_string* text, bool trailing_blank, bool next_zone,
                    bool line_end) {
     file_channel& channel = host_record(slot).channel;
     int64_t column = column_after(channel.column, view_of(text));
     int64_t blanks = blanks_after(column, trailing_blank, next_zone);
     int64_t start = host_record(slot).position;
-    int64_t total = text->length + blanks + (line_end ? 2 : 0);
-    if (uint8_t* room = host_append_room(slot, total)) {
-        // It joins bytes that wait: their items are still wanted.
-        put_item(room, view_of(text), blanks, line_end);
-        host_append_commit(slot, total);
-        if (total > 0)
-            log_of(slot).push_back({start, start + text->length, start + text->length + blanks,
-                                    start + total, channel.column, column});
-        channel.column = line_end ? 1 : column;
-        return;
-    }
+    int64_t total = 0;
     uint8_t short_bytes[short_item];
     const uint8_t* item = nullptr;
     if (!item_fits(text, blanks, line_end, short_bytes, &item, &total))
@@ -263,17 +244,18 @@ void plan_items(int32_t slot, const print_piece* items, int32_t count, print_ite
 
 void channel_print(int32_t file_number, rt_string* text, bool trailing_blank, bool next_zone,
                    bool line_end) {
-    if (pending_error || file_number < 0) return; // negative numbers are network channels
-    int32_t slot = print_slot(file_number);
-    if (slot >= 0) print_item_to(slot, text, trailing_blank, next_zone, line_end);
+    print_piece item{view_of(text), trailing_blank, next_zone, line_end};
+    channel_print_items(file_number, &item, 1);
 }
 
 void channel_print_items(int32_t file_number, const print_piece* items, int32_t count) {
-    if (pending_error || file_number < 0 || count <= 0) return; // no item: no print at all
+    // Negative numbers are network channels; no item is no print at all.
+    if (pending_error || file_number < 0 || count <= 0) return;
     int32_t slot = print_slot(file_number);
     if (slot < 0) return;
-    // Items that join the bytes waiting in the buffer go in as one write: no write-out
-    // could have fallen between them. Otherwise they go one by one, each as a print.
+    // Items that join the bytes waiting in the buffer go in as one write, in place: no
+    // write-out could have fallen between them, and their log entries are still
+    // wanted. Otherwise they go one by one, each as a print that may write out.
     constexpr int32_t most_together = 16;
     print_item entries[most_together];
     int64_t blanks[most_together];
@@ -288,15 +270,10 @@ void channel_print_items(int32_t file_number, const print_piece* items, int32_t 
             room = put_item(room, items[i].text, blanks[i], items[i].line_end);
         host_append_commit(slot, total);
         std::vector<print_item>& log = log_of(slot);
-        bool none_empty = true;
-        for (int32_t i = 0; i < count; ++i) none_empty &= entries[i].end > entries[i].start;
-        if (none_empty)
-            log.insert(log.end(), entries, entries + count);
-        else
-            for (int32_t i = 0; i < count; ++i)
-                if (entries[i].end > entries[i].start) log.push_back(entries[i]);
-        host_record(slot).channel.column = entries[count - 1].column_after_blanks;
-        if (items[count - 1].line_end) host_record(slot).channel.column = 1;
+        for (int32_t i = 0; i < count; ++i)
+            if (entries[i].end > entries[i].start) log.push_back(entries[i]);
+        host_record(slot).channel.column =
+            items[count - 1].line_end ? 1 : entries[count - 1].column_after_blanks;
         return;
     }
     for (int32_t i = 0; i < count && pending_error == 0; ++i) {

@@ -2,6 +2,7 @@
 // byte 26, the end-of-file test, and the byte source and field ends of the numeric
 // field reader. The rules are those of one host read per byte; where the host layer
 // has the bytes in memory they are taken from there a run at a time.
+#include "runtime/files/byte_words.h"
 #include "runtime/files/file_channels.h"
 #include "runtime/files/host_file.h"
 #include "runtime/files/text_io.h"
@@ -14,8 +15,6 @@
 #include <string>
 
 namespace {
-constexpr uint8_t end_of_file_byte = 26;
-
 // The slot of a negative file number (a network channel, which this program has
 // not): no slot, so its first read reports 258.
 constexpr int32_t network_slot = -1;
@@ -119,23 +118,12 @@ int32_t gather_line(int32_t slot, line_gather& gather) {
 // The line when the cached run at the slot holds it whole, ended by CR or LF: its
 // bytes go from the cache into the destination. False, with nothing done, for any
 // other line.
-// The high bit of each byte of the result is set exactly where `word` has a zero byte.
-uint64_t zero_bytes(uint64_t word) {
-    constexpr uint64_t low_seven = 0x7F7F7F7F7F7F7F7F;
-    return ~(((word & low_seven) + low_seven) | word | low_seven);
-}
-
-uint64_t bytes_equal(uint64_t word, uint8_t byte) {
-    return zero_bytes(word ^ (0x0101010101010101 * byte));
-}
-
 // Where the first CR, LF or end-of-file byte stands in the run, or `run` when none:
 // looked for eight bytes at a time.
 int64_t run_end(const uint8_t* bytes, int64_t run) {
     int64_t n = 0;
     for (; n + 8 <= run; n += 8) {
-        uint64_t word;
-        std::memcpy(&word, bytes + n, 8);
+        uint64_t word = load_word(bytes + n);
         uint64_t found =
             bytes_equal(word, 13) | bytes_equal(word, 10) | bytes_equal(word, end_of_file_byte);
         if (found != 0) return n + (std::countr_zero(found) >> 3); // the lowest address first

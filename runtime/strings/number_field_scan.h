@@ -217,6 +217,13 @@ scan_result scan_field(Source& source, number_scan& number) {
 bool value_of(const number_scan& number, uint32_t type_word, long double& value);
 } // namespace field_scan
 
+// Whether every whole number of up to 9 digits fits the target as it is: a signed
+// integer of 32 to 64 bits.
+inline bool holds_nine_digits(uint32_t type_word) {
+    uint32_t width = type_word & type_width;
+    return !(type_word & (type_floating | type_unsigned)) && width >= 32 && width <= 64;
+}
+
 // One field from a source that has begun (see read_number_from).
 template <typename Source>
 long double scan_number_from(Source& source, uint32_t type_word) {
@@ -229,12 +236,9 @@ long double scan_number_from(Source& source, uint32_t type_word) {
         rt_error(62);
         return 0;
     }
-    // Up to 9 digits of a whole number fit any signed integer target of 32 bits or more.
     bool plain_index = result == scan_result::ok && number.base == radix::decimal &&
                        number.count > 0 && number.count <= 9 &&
-                       number.exponent == number.count - 1 &&
-                       !(type_word & (type_floating | type_unsigned)) &&
-                       (type_word & type_width) >= 32 && (type_word & type_width) <= 64;
+                       number.exponent == number.count - 1 && holds_nine_digits(type_word);
     if (plain_index) {
         auto magnitude = static_cast<long double>(number.leading);
         return number.negative ? -magnitude : magnitude;

@@ -83,14 +83,10 @@ bool convert_decimal(const number_scan& number, long double& value) {
 // an integer and the power are both exact doubles, so one multiplication or division
 // rounds to the same double as reading the text does. Most fields are like that.
 bool convert_short_decimal(const number_scan& number, long double& value, bool& whole) {
-    static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     if (number.count > 15) return false;
     int64_t power = number.exponent - (number.count - 1);
-    if (power < -22 || power > 22) return false;
-    double magnitude = static_cast<double>(number.leading);
-    double read = power >= 0 ? magnitude * powers[power] : magnitude / powers[-power];
+    double read = 0;
+    if (!exact_decimal(number.leading, power, read)) return false;
     value = number.negative ? -read : read;
     whole = power >= 0;
     return true;
@@ -186,4 +182,14 @@ bool field_scan::value_of(const number_scan& number, uint32_t type_word, long do
 long double read_number(const byte_source& source, uint32_t type_word) {
     seam_source seam{source};
     return read_number_from(seam, type_word);
+}
+
+bool exact_decimal(uint64_t digits, int64_t power, double& value) {
+    static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (digits >= (uint64_t{1} << 53) || power < -22 || power > 22) return false;
+    auto magnitude = static_cast<double>(digits);
+    value = power >= 0 ? magnitude * powers[power] : magnitude / powers[-power];
+    return true;
 }
