@@ -4,6 +4,8 @@
 #include "converter/converter_main.h"
 
 #include "converter/converter_variables.h"
+#include "converter/material_groups.h"
+#include "converter/material_scene.h"
 #include "converter/obj_scan.h"
 #include "converter/statements.h"
 #include "converter/vrml_text.h"
@@ -114,6 +116,22 @@ void open_files(converter_variables& v) {
     end_statement(69);
 }
 
+// The model's own materials, when its faces use them: the libraries are read, the
+// textures looked at, and what came of it is told on the screen.
+material_scene plan_materials(const converter_variables& v) {
+    material_paths paths;
+    paths.obj = host_system_path(v.obj_name);
+    paths.vrml = host_system_path(v.vrml_name);
+    paths.flipped = v.slash_count != 6;
+    paths.has_texture_points = scanned_texture_points() > 0;
+    material_scene scene = plan_material_scene(scanned_material_groups(), paths);
+    for (const std::string& note : scene.notes) {
+        print_line(note);
+        end_statement(224);
+    }
+    return scene;
+}
+
 void delete_work_files() {
     delete_files(work_file_name(points_file));
     end_statement(218);
@@ -138,7 +156,8 @@ void converter_main() {
     prepare(v);
     open_files(v);
     scan_obj_file(v);
-    write_vrml_file(v);
+    material_scene scene = plan_materials(v);
+    write_vrml_file(v, scanned_material_groups(), scene);
     delete_work_files();
     print_line(" Done ! ");
     end_statement(222);

@@ -6,6 +6,7 @@
 #include "converter/obj_scan.h"
 
 #include "converter/converter_variables.h"
+#include "converter/material_groups.h"
 #include "converter/obj_records.h"
 #include "converter/point_store.h"
 #include "converter/polygon_triangles.h"
@@ -30,6 +31,7 @@ struct scan_state {
     std::vector<double> polygon; // positions of the face's corners
     std::vector<uint32_t> triangles;
     polygon_scratch scratch;
+    material_groups groups;
     bool bad_face_shown = false;
 };
 scan_state state;
@@ -37,6 +39,7 @@ scan_state state;
 void reset_state() {
     state.counts = record_counts{};
     point_store_reset(state.points);
+    groups_reset(state.groups);
     state.bad_face_shown = false;
 }
 
@@ -50,6 +53,12 @@ std::string_view trimmed(std::string_view text) {
 // A one-letter key stands alone: "v 1 2 3" and "v\t1\t2\t3" are points, "vn ..." is not.
 bool has_key(std::string_view line, char key) {
     return line.size() >= 2 && line[0] == key && (line[1] == ' ' || line[1] == '\t');
+}
+
+// A keyword of several letters that stands alone, with what follows it.
+bool has_word(std::string_view line, std::string_view word) {
+    return line.substr(0, word.size()) == word &&
+           (line.size() == word.size() || line[word.size()] == ' ' || line[word.size()] == '\t');
 }
 
 // The record's text is only read by the print: a descriptor over it costs the pool
@@ -127,6 +136,10 @@ void scan_face(converter_variables& v, std::string_view text) {
         const face_corner& b = state.corners[state.triangles[t + 1]];
         const face_corner& c = state.corners[state.triangles[t + 2]];
         v.slash_count = static_cast<float>(a.slashes + b.slashes + c.slashes);
+        // Where a run of one material's triangles begins, the writer will seek to.
+        if (groups_run_starts(state.groups))
+            groups_start_run(state.groups, channel_position(faces_channel));
+        groups_count_triangle(state.groups);
         state.record.clear();
         append_face_line(state.record, a, b, c);
         write_record(faces_channel, 103);
@@ -144,8 +157,20 @@ void scan_line(converter_variables& v) {
         scan_texture_point(line.substr(2));
     else if (has_key(line, 'f'))
         scan_face(v, line.substr(2));
+    else if (has_word(line, "usemtl"))
+        groups_use_material(state.groups, line.substr(6));
+    else if (has_word(line, "mtllib"))
+        groups_note_libraries(state.groups, line.substr(6));
 }
 } // namespace
+
+const material_groups& scanned_material_groups() {
+    return state.groups;
+}
+
+int64_t scanned_texture_points() {
+    return state.counts.texture_points;
+}
 
 void scan_obj_file(converter_variables& v) {
     reset_state();

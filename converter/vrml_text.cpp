@@ -7,12 +7,18 @@
 
 #include <string>
 
-rt_string* vrml_string_content(rt_string* text) {
+std::string vrml_escaped(std::string_view utf8) {
     std::string escaped;
-    for (char c : view_of(text)) {
+    for (char c : utf8) {
         if (c == '"' || c == '\\') escaped += '\\';
         escaped += c;
     }
+    return escaped;
+}
+
+rt_string* vrml_string_content(rt_string* text) {
+    // The escapes are ASCII, so escaping before or after the change to UTF-8 is alike.
+    std::string escaped = vrml_escaped(utf8_from_cp437(view_of(text)));
     if (text->temporary) string_release(text);
-    return temporary_copy(utf8_from_cp437(escaped));
+    return temporary_copy(escaped);
 }

@@ -1,5 +1,7 @@
 // Text that goes into the VRML file from elsewhere.
 #pragma once
+#include <string>
+#include <string_view>
 
 struct rt_string;
 
@@ -7,3 +9,6 @@ struct rt_string;
 // a backslash, the characters in UTF-8 (the file declares utf8). A new temporary;
 // a temporary argument is consumed.
 rt_string* vrml_string_content(rt_string* text);
+
+// UTF-8 text as the content of a VRML string: '"' and '\' escaped with a backslash.
+std::string vrml_escaped(std::string_view utf8);

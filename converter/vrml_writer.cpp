@@ -4,6 +4,8 @@
 #include "converter/vrml_writer.h"
 
 #include "converter/converter_variables.h"
+#include "converter/material_groups.h"
+#include "converter/material_scene.h"
 #include "converter/statements.h"
 #include "converter/texture_point_text.h"
 #include "runtime/files/file_channels.h"
@@ -18,6 +20,7 @@
 #include "runtime/strings/type_words.h"
 
 #include <string>
+#include <vector>
 
 namespace {
 struct template_line {
@@ -197,9 +200,165 @@ void close_channel(int32_t channel, uint32_t line) {
     close_file(channel, true);
     end_statement(line);
 }
+
+// ---- A scene of the model's materials ----
+
+// The lines a material scene has beyond the template, and the statements of the
+// seeks that take a group's faces run by run.
+constexpr uint32_t seek_line = 230;
+constexpr uint32_t use_points_line = 231;
+constexpr uint32_t use_texture_points_line = 232;
+constexpr uint32_t material_field_line = 233;
+constexpr uint32_t url_field_line = 234;
+constexpr uint32_t repeat_field_line = 235;
+constexpr uint32_t transform_line = 236;
+
+// The point lists are written once, in the first Shape, and named there; the other
+// Shapes use them by name.
+constexpr const char* points_name = "model_points";
+constexpr const char* texture_points_name = "model_texture_points";
+
+void write_line(std::string_view text, uint32_t line) {
+    write_vrml_line(text);
+    end_statement(line);
+}
+
+void write_library_appearance(const shape_look& look) {
+    write_line("appearance", 118);
+    write_line("Appearance {", 119);
+    write_line("material", 120);
+    write_line("Material {", 121);
+    for (const std::string& field : look.material_fields) write_line(field, material_field_line);
+    write_line("}", 125);
+    if (look.textured) {
+        write_line("texture", 126);
+        write_line("ImageTexture {", 127);
+        write_line("url \"" + look.url + "\"", url_field_line);
+        if (look.clamp) {
+            write_line("repeatS FALSE", repeat_field_line);
+            write_line("repeatT FALSE", repeat_field_line);
+        }
+        write_line("}", 129);
+    }
+    if (!look.transform_fields.empty()) {
+        write_line("textureTransform", transform_line);
+        write_line("TextureTransform {", transform_line);
+        for (const std::string& field : look.transform_fields) write_line(field, transform_line);
+        write_line("}", transform_line);
+    }
+    write_line("}", 130);
+}
+
+// The point lists of the first Shape, named, with their progress lines.
+void write_named_point_lists(converter_variables& v, const material_scene& plan) {
+    write_line(std::string("DEF ") + points_name + " Coordinate {", 134);
+    write_line("point [", 135);
+    open_for_input(points_file, points_channel, 137);
+    open_for_input(texture_points_file, texture_points_channel, 138);
+    open_for_input(faces_file, faces_channel, 139);
+    print_line(" insert geometry points");
+    end_statement(141);
+    write_points(v);
+    close_channel(points_channel, 149);
+    write_template(v, 25, 27);
+    if (plan.texture_points) {
+        write_line("texCoord", 153);
+        write_line(std::string("DEF ") + texture_points_name + " TextureCoordinate {", 154);
+        write_line("point [", 155);
+        print_line(" insert texture points");
+        end_statement(157);
+        write_texture_points(v);
+    }
+    close_channel(texture_points_channel, 172);
+    if (plan.texture_points) write_template(v, 31, 33);
+}
+
+// The runs of each group, in file order.
+std::vector<std::vector<face_run>> runs_by_group(const material_groups& groups) {
+    std::vector<std::vector<face_run>> by_group(groups.names.size());
+    std::vector<size_t> counts(groups.names.size(), 0);
+    for (const face_run& run : groups.runs) ++counts[static_cast<size_t>(run.group)];
+    for (size_t g = 0; g < by_group.size(); ++g) by_group[g].reserve(counts[g]);
+    for (const face_run& run : groups.runs) by_group[static_cast<size_t>(run.group)].push_back(run);
+    return by_group;
+}
+
+// One index list of a group: its faces read run by run; a failed statement ends the
+// list, as it ends a list of the one-Shape scene.
+void write_group_indices(converter_variables& v, const std::vector<face_run>& runs, bool texture) {
+    for (const face_run& run : runs) {
+        seek_channel(faces_channel, run.offset);
+        end_statement(seek_line);
+        for (int64_t i = 0; i < run.triangles; ++i) {
+            if (!texture) {
+                read_face(v, 183);
+                lower_index(v.face_v1, 187);
+                lower_index(v.face_v2, 188);
+                lower_index(v.face_v3, 189);
+                write_index_line(v.face_v1, v.face_v2, v.face_v3, 190);
+            } else {
+                read_face(v, 200);
+                lower_index(v.face_t1, 204);
+                lower_index(v.face_t2, 205);
+                lower_index(v.face_t3, 206);
+                write_index_line(v.face_t1, v.face_t2, v.face_t3, 207);
+            }
+            if (loop_ends(0, texture ? 208 : 191)) return;
+        }
+    }
+}
+
+void write_shape(converter_variables& v, const material_scene& plan, size_t group,
+                 const std::vector<face_run>& runs) {
+    write_line("Shape {", 117);
+    const shape_look& look = plan.looks[group];
+    if (look.from_library)
+        write_library_appearance(look);
+    else
+        write_template(v, 7, 19);
+    write_template(v, 20, 22);
+    if (group == 0) {
+        write_named_point_lists(v, plan);
+    } else {
+        write_line(std::string("USE ") + points_name, use_points_line);
+        if (plan.texture_points) {
+            write_line("texCoord", 153);
+            write_line(std::string("USE ") + texture_points_name, use_texture_points_line);
+        }
+    }
+    write_template(v, 34, 36);
+    if (group == 0) {
+        print_line(" insert geometry index ");
+        end_statement(180);
+    }
+    write_group_indices(v, runs, false);
+    write_template(v, 37, 37);
+    if (plan.texture_points) {
+        write_template(v, 38, 38);
+        if (group == 0) {
+            print_line(" insert texture index ");
+            end_statement(196);
+        }
+        write_group_indices(v, runs, true);
+        write_template(v, 39, 39);
+    }
+    write_template(v, 40, 41);
+}
+
+void write_material_scene(converter_variables& v, const material_groups& groups,
+                          const material_scene& plan) {
+    write_template(v, 1, 5);
+    std::vector<std::vector<face_run>> runs = runs_by_group(groups);
+    for (size_t group = 0; group < runs.size(); ++group) write_shape(v, plan, group, runs[group]);
+    close_channel(faces_channel, 209);
+    write_template(v, 42, 43);
+    close_channel(vrml_channel, 216);
+}
 } // namespace
 
-void write_vrml_file(converter_variables& v) {
+void write_vrml_file(converter_variables& v, const material_groups& groups,
+                     const material_scene& plan) {
+    if (plan.active) return write_material_scene(v, groups, plan);
     write_template(v, 1, 24);
     open_for_input(points_file, points_channel, 137);
     open_for_input(texture_points_file, texture_points_channel, 138);

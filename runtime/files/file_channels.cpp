@@ -272,6 +272,25 @@ bool write_out_channel_file(int32_t slot) {
     return written_out_before(slot);
 }
 
+int64_t channel_position(int32_t file_number) {
+    if (channel_lookup(file_number) != channel_open) return -1;
+    return host_position(channel_slot(file_number));
+}
+
+void seek_channel(int32_t file_number, int64_t position) {
+    if (pending_error) return;
+    if (channel_lookup(file_number) != channel_open) {
+        rt_error(52);
+        return;
+    }
+    int32_t slot = channel_slot(file_number);
+    if (host_seek(slot, position) != host_ok) {
+        rt_error(63);
+        return;
+    }
+    host_record(slot).at_end = 0;
+}
+
 int32_t next_free_file_number() {
     for (int32_t n = 1; n <= table_size; ++n)
         if (numbers[n] < 0) return n;

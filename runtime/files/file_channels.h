@@ -90,6 +90,15 @@ inline void flush_channels() {
 // pending bytes go out and a failure is reported. False when an error is pending.
 bool write_out_channel_file(int32_t slot);
 
+// The byte offset at which the next transfer of an open channel happens (bytes
+// still waiting in its buffer counted), or -1 when the number is not open.
+int64_t channel_position(int32_t file_number);
+
+// Moves an open channel to the byte `position`, so that what is read next starts
+// there; the end-of-file flag is cleared. Error 52 when the number is not open, 63
+// for a negative position. Nothing while an error is pending.
+void seek_channel(int32_t file_number, int64_t position);
+
 // The smallest number from 1 up that is free, or the table's size plus 1.
 int32_t next_free_file_number();
 

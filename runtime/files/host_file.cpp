@@ -65,6 +65,10 @@ int32_t open_with_fallback(host_file& f, const std::string& path, int32_t access
 }
 } // namespace
 
+std::string host_system_path(const rt_string* name) {
+    return os_path(up_to_nul(name));
+}
+
 int32_t host_open(const rt_string* name, int32_t access, int32_t lock, int32_t disposition) {
     std::string_view typed = up_to_nul(name);
     // Pending bytes go out first: the open may empty the file they belong to.

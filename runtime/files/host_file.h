@@ -7,6 +7,7 @@
 #include "runtime/strings/rt_string.h"
 
 #include <cstdint>
+#include <string>
 
 // Opens `name` (code page 437 bytes, up to the first NUL; "/" and "\" separate
 // directories). Returns the slot index or a negative code.
@@ -181,6 +182,9 @@ int32_t host_at_end(int32_t slot);
 // are skipped). 0 when at least one was deleted; host_not_found when nothing was;
 // on a refused deletion host_access_denied, on any other failure another code.
 int32_t host_delete_matching(const rt_string* pattern);
+
+// The system's path for a typed name, as an open of that name would use it.
+std::string host_system_path(const rt_string* name);
 
 // Whether two typed names name the same file, whether or not it exists yet.
 bool host_same_file(const rt_string* first, const rt_string* second);

@@ -1,0 +1,215 @@
+// The model's neighbouring files on POSIX systems. Reads open without blocking and
+// accept only regular files, so a library or an image that names a directory, a
+// device or a FIFO is refused at once instead of hanging or reading for ever. Writes
+// go through a directory handle opened without following links, and each file is
+// created afresh and renamed into place, so that no link can redirect them.
+#include "converter/host_model_files.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+constexpr size_t longest_line = 64 * 1024;
+constexpr size_t block = 64 * 1024;
+
+// A regular file opened for reading, or -1.
+int open_regular(const std::string& path) {
+    int handle = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (handle < 0) return -1;
+    struct stat info;
+    if (fstat(handle, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(handle);
+        return -1;
+    }
+    return handle;
+}
+
+// Retried when a signal interrupts it.
+ssize_t read_some(int handle, char* buffer, size_t count) {
+    ssize_t got;
+    do {
+        got = read(handle, buffer, count);
+    } while (got < 0 && errno == EINTR);
+    return got;
+}
+
+struct line_splitter {
+    const std::function<void(std::string_view)>& deliver;
+    std::string line;
+    bool after_cr = false;
+
+    void take(std::string_view bytes) {
+        for (char c : bytes) {
+            if (c == '\n' && after_cr) {
+                after_cr = false;
+                continue;
+            }
+            after_cr = c == '\r';
+            if (c == '\n' || c == '\r') {
+                deliver(line);
+                line.clear();
+            } else if (line.size() < longest_line) {
+                line += c;
+            }
+        }
+    }
+};
+
+std::string current_directory() {
+    std::vector<char> buffer(PATH_MAX);
+    for (;;) {
+        if (getcwd(buffer.data(), buffer.size())) return buffer.data();
+        if (errno != ERANGE || buffer.size() > (1u << 20)) return "";
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+// "." and ".." resolved, and repeated separators dropped, without asking the system.
+std::string lexically_normal(const std::string& absolute) {
+    std::vector<std::string> parts;
+    for (size_t at = 0; at <= absolute.size();) {
+        size_t end = absolute.find('/', at);
+        if (end == std::string::npos) end = absolute.size();
+        std::string part = absolute.substr(at, end - at);
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        at = end + 1;
+    }
+    std::string normal;
+    for (const std::string& part : parts) normal += "/" + part;
+    return normal.empty() ? "/" : normal;
+}
+
+std::string real_path_of(const std::string& path) {
+    char* real = realpath(path.c_str(), nullptr);
+    if (!real) return "";
+    std::string text = real;
+    std::free(real);
+    return text;
+}
+} // namespace
+
+bool host_read_lines(const std::string& path, const std::function<void(std::string_view)>& line) {
+    int handle = open_regular(path);
+    if (handle < 0) return false;
+    line_splitter splitter{line, {}, false};
+    std::vector<char> buffer(block);
+    ssize_t got;
+    while ((got = read_some(handle, buffer.data(), buffer.size())) > 0)
+        splitter.take({buffer.data(), static_cast<size_t>(got)});
+    close(handle);
+    if (got < 0) return false;
+    if (!splitter.line.empty()) line(splitter.line);
+    return true;
+}
+
+bool host_is_readable_file(const std::string& path) {
+    int handle = open_regular(path);
+    if (handle < 0) return false;
+    close(handle);
+    return true;
+}
+
+whole_file host_read_whole(const std::string& path, int64_t limit, std::string& bytes) {
+    bytes.clear();
+    int handle = open_regular(path);
+    if (handle < 0) {
+        struct stat info;
+        return stat(path.c_str(), &info) != 0 && errno == ENOENT ? whole_file::missing
+                                                                 : whole_file::unreadable;
+    }
+    std::vector<char> buffer(block);
+    ssize_t got;
+    whole_file result = whole_file::read;
+    while ((got = read_some(handle, buffer.data(), buffer.size())) > 0) {
+        if (static_cast<int64_t>(bytes.size()) + got > limit) {
+            result = whole_file::too_large;
+            break;
+        }
+        bytes.append(buffer.data(), static_cast<size_t>(got));
+    }
+    close(handle);
+    if (got < 0) result = whole_file::unreadable;
+    if (result != whole_file::read) bytes.clear();
+    return result;
+}
+
+std::string host_resolved_path(const std::string& path) {
+    std::string absolute = path;
+    if (absolute.empty() || absolute[0] != '/') {
+        std::string here = current_directory();
+        if (here.empty()) return "";
+        absolute = here + "/" + absolute;
+    }
+    absolute = lexically_normal(absolute);
+    // Follow the longest part that exists through its links; the rest stays as it is.
+    std::string rest;
+    for (std::string head = absolute;;) {
+        std::string real = real_path_of(head);
+        if (!real.empty()) return lexically_normal(real + rest);
+        size_t cut = head.rfind('/');
+        if (cut == std::string::npos || head == "/") return absolute;
+        rest = head.substr(cut) + rest;
+        head = cut == 0 ? "/" : head.substr(0, cut);
+    }
+}
+
+host_folder::~host_folder() {
+    if (handle >= 0) close(handle);
+}
+
+bool host_open_folder(const std::string& parent, const std::string& name, host_folder& folder) {
+    if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
+        return false;
+    int parent_handle =
+        open(parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parent_handle < 0) return false;
+    if (mkdirat(parent_handle, name.c_str(), 0777) != 0 && errno != EEXIST) {
+        close(parent_handle);
+        return false;
+    }
+    folder.handle =
+        openat(parent_handle, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    close(parent_handle);
+    return folder.handle >= 0;
+}
+
+bool host_write_in_folder(const host_folder& folder, const std::string& name,
+                          std::string_view bytes) {
+    if (folder.handle < 0 || name.empty() || name.find('/') != std::string::npos || name == "." ||
+        name == "..")
+        return false;
+    std::random_device random;
+    std::string temporary;
+    int handle = -1;
+    for (int attempt = 0; attempt < 16 && handle < 0; ++attempt) {
+        temporary = "." + name + "." + std::to_string(random()) + ".part";
+        handle = openat(folder.handle, temporary.c_str(),
+                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (handle < 0 && errno != EEXIST) return false;
+    }
+    if (handle < 0) return false;
+    bool written = true;
+    for (size_t at = 0; written && at < bytes.size();) {
+        ssize_t put = write(handle, bytes.data() + at, bytes.size() - at);
+        if (put < 0 && errno == EINTR) continue;
+        written = put > 0;
+        if (written) at += static_cast<size_t>(put);
+    }
+    // A failed close can mean the bytes never reached the disk; it is not retried,
+    // since the handle is gone whatever it answers.
+    written = close(handle) == 0 && written;
+    if (written && renameat(folder.handle, temporary.c_str(), folder.handle, name.c_str()) == 0)
+        return true;
+    unlinkat(folder.handle, temporary.c_str(), 0);
+    return false;
+}

@@ -1,0 +1,226 @@
+// Planning a scene of the model's materials: the libraries read, the groups matched
+// to their materials, each material's VRML fields and texture, and the screen's notes.
+#include "converter/material_scene.h"
+
+#include "converter/host_model_files.h"
+#include "converter/mtl_library.h"
+#include "converter/texture_images.h"
+#include "converter/vrml_text.h"
+#include "runtime/charset/code_page.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <set>
+
+namespace {
+// Screen notes stay on one row.
+constexpr size_t widest_note = 79;
+
+// VRML's own default, which a Material without diffuseColor has.
+constexpr double default_diffuse = 0.8;
+
+std::string directory_of(const std::string& path) {
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string file_part(const std::string& path) {
+    return path.substr(path.rfind('/') + 1);
+}
+
+// `name` from a file (bytes as written, "\" between directories) taken against
+// `directory` unless it is absolute.
+std::string beside(const std::string& directory, std::string name) {
+    std::replace(name.begin(), name.end(), '\\', '/');
+    if (!name.empty() && name[0] == '/') return name;
+    return directory + "/" + name;
+}
+
+// A file name for the screen: code page 437 where the name is UTF-8 that it can
+// show, with "?" for anything else.
+std::string screen_text(std::string_view name) {
+    std::string text;
+    if (cp437_from_utf8(name, text)) return text;
+    text.clear();
+    for (char c : name) text += static_cast<unsigned char>(c) < 128 ? c : '?';
+    return text;
+}
+
+// A note of a lead-in and a name, the name's start cut off when the row is too narrow.
+std::string note(std::string_view lead, std::string_view name) {
+    std::string text = screen_text(name);
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 32) c = '?';
+    size_t room = widest_note - lead.size();
+    if (text.size() > room) text = "..." + text.substr(text.size() - (room - 3));
+    return std::string(lead) + text;
+}
+
+std::string number(double value) {
+    if (value == 0) return "0"; // never "-0"
+    char text[32];
+    auto [end, error] =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6);
+    (void)error;
+    return std::string(text, end);
+}
+
+double unit(double value) {
+    return std::clamp(value, 0.0, 1.0);
+}
+
+std::string colour_text(const colour& c) {
+    return number(unit(c[0])) + " " + number(unit(c[1])) + " " + number(unit(c[2]));
+}
+
+double mean(const colour& c) {
+    return (unit(c[0]) + unit(c[1]) + unit(c[2])) / 3;
+}
+
+// Each library once, in the order named: its materials that the groups use.
+void read_libraries(const material_groups& groups, const std::string& obj_directory,
+                    std::vector<mtl_material>& materials, std::vector<std::string>& notes) {
+    std::unordered_map<std::string, int32_t> wanted;
+    for (size_t g = 0; g < groups.names.size(); ++g)
+        if (!groups.names[g].empty()) wanted.emplace(groups.names[g], static_cast<int32_t>(g));
+    materials.assign(groups.names.size(), mtl_material{});
+    mtl_reader reader{&wanted, &materials, {}, -1};
+    std::set<std::string> read;
+    auto exists = [&](std::string_view name) {
+        return host_is_readable_file(beside(obj_directory, std::string(name)));
+    };
+    for (const std::string& line : groups.library_lines) {
+        for (const std::string& name : library_names(line, exists)) {
+            std::string path = beside(obj_directory, name);
+            if (!read.insert(host_resolved_path(path)).second) continue;
+            reader.library = path;
+            reader.current = -1;
+            if (!host_read_lines(path, [&](std::string_view text) { mtl_read_line(reader, text); }))
+                notes.push_back(note(" material library not read: ", name));
+        }
+    }
+}
+
+// The url of a texture image, relative to the scene's directory.
+std::string url_to(const std::string& scene_directory, const std::string& image) {
+    return vrml_escaped(relative_path(scene_directory, host_resolved_path(image)));
+}
+
+shape_look library_look(const mtl_material& material, const material_paths& paths,
+                        const std::string& scene_directory, texture_images& images,
+                        std::vector<std::string>& notes) {
+    shape_look look;
+    look.from_library = true;
+    look.material_fields = material_fields(material);
+    if (!material.has_map) return look;
+    look.textured = true;
+    look.clamp = material.map.clamp;
+    look.transform_fields = texture_transform_fields(material.map, paths.flipped);
+    std::string image =
+        host_resolved_path(beside(directory_of(material.library), material.map.file));
+    bool first = images.by_path.find(image) == images.by_path.end();
+    const texture_image& texture = scene_texture(images, image);
+    look.url = url_to(scene_directory, texture.path);
+    if (!first) return look;
+    std::string shown = relative_path(scene_directory, host_resolved_path(texture.path));
+    if (texture.state == texture_state::converted)
+        notes.push_back(note(" texture converted to PNG: ", shown));
+    else if (texture.state == texture_state::missing)
+        notes.push_back(note(" texture not found, url kept: ", shown));
+    else if (texture.state == texture_state::unreadable)
+        notes.push_back(note(" texture not read, url kept: ", shown));
+    return look;
+}
+} // namespace
+
+std::string relative_path(const std::string& from, const std::string& to) {
+    auto parts = [](const std::string& path) {
+        std::vector<std::string> list;
+        for (size_t at = 0; at < path.size();) {
+            size_t end = std::min(path.find('/', at), path.size());
+            if (end > at) list.push_back(path.substr(at, end - at));
+            at = end + 1;
+        }
+        return list;
+    };
+    std::vector<std::string> base = parts(from), target = parts(to);
+    size_t common = 0;
+    while (common < base.size() && common + 1 < target.size() && base[common] == target[common])
+        ++common;
+    std::string path;
+    for (size_t i = common; i < base.size(); ++i) path += "../";
+    for (size_t i = common; i < target.size(); ++i) path += (i > common ? "/" : "") + target[i];
+    return path;
+}
+
+std::vector<std::string> material_fields(const mtl_material& m) {
+    std::vector<std::string> fields;
+    if (m.has_kd) fields.push_back("diffuseColor " + colour_text(m.kd));
+    if (m.has_ks) fields.push_back("specularColor " + colour_text(m.ks));
+    if (m.has_ns) fields.push_back("shininess " + number(unit(m.ns / 128)));
+    if (m.has_ka) {
+        // VRML's ambient colour is the diffuse colour times ambientIntensity.
+        double diffuse = m.has_kd ? mean(m.kd) : default_diffuse;
+        double intensity = diffuse > 0 ? mean(m.ka) / diffuse : (mean(m.ka) > 0 ? 1 : 0);
+        fields.push_back("ambientIntensity " + number(unit(intensity)));
+    }
+    if (m.has_ke) fields.push_back("emissiveColor " + colour_text(m.ke));
+    if (m.has_d || m.has_tr) fields.push_back("transparency " + number(unit(1 - mtl_opacity(m))));
+    return fields;
+}
+
+std::vector<std::string> texture_transform_fields(const texture_map& map, bool flipped) {
+    // The map is looked up at scale * (u, v) + offset of the model's own point; the
+    // written point has v' = 1 - v when flipped. VRML moves a point by translation,
+    // then about center, scales it and moves it back: S (p + T + C) - C.
+    double a[2] = {map.scale[0], flipped ? -map.scale[1] : map.scale[1]};
+    double b[2] = {map.offset[0], flipped ? map.scale[1] + map.offset[1] : map.offset[1]};
+    double translation[2] = {0, 0}, center[2] = {0, 0};
+    for (int i = 0; i < 2; ++i) {
+        // With center 0 the translation is b / a; where that cannot be had (a of 0,
+        // or a quotient beyond any number), translation 0 and center b / (a - 1).
+        double through_translation = b[i] / a[i], through_center = b[i] / (a[i] - 1);
+        if (a[i] != 0 && std::isfinite(through_translation))
+            translation[i] = through_translation;
+        else if (std::isfinite(through_center))
+            center[i] = through_center;
+    }
+    std::vector<std::string> fields;
+    auto pair = [](const double p[2]) { return number(p[0]) + " " + number(p[1]); };
+    if (a[0] != 1 || a[1] != 1) fields.push_back("scale " + pair(a));
+    if (translation[0] != 0 || translation[1] != 0)
+        fields.push_back("translation " + pair(translation));
+    if (center[0] != 0 || center[1] != 0) fields.push_back("center " + pair(center));
+    return fields;
+}
+
+material_scene plan_material_scene(const material_groups& groups, const material_paths& paths) {
+    material_scene scene;
+    if (groups.names.size() < 2) return scene;
+    std::vector<mtl_material> materials;
+    read_libraries(groups, directory_of(paths.obj), materials, scene.notes);
+    for (const mtl_material& m : materials) scene.materials += m.defined;
+    if (scene.materials == 0) return scene;
+    scene.active = true;
+    scene.notes.push_back(" scene uses the model's materials: " + std::to_string(scene.materials));
+    std::string scene_directory = host_resolved_path(directory_of(paths.vrml));
+    std::string scene_file = file_part(paths.vrml);
+    size_t dot = scene_file.rfind('.');
+    if (dot != std::string::npos && dot > 0) scene_file.resize(dot);
+    texture_images images{paths.vrml.find('/') == std::string::npos ? "" : directory_of(paths.vrml),
+                          scene_file + "_textures",
+                          {},
+                          {}};
+    bool any_texture = false;
+    for (const mtl_material& m : materials) {
+        shape_look look;
+        look.textured = true; // the typed texture
+        if (m.defined) look = library_look(m, paths, scene_directory, images, scene.notes);
+        any_texture = any_texture || look.textured;
+        scene.looks.push_back(std::move(look));
+    }
+    scene.texture_points = paths.has_texture_points || any_texture;
+    return scene;
+}

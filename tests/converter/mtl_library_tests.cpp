@@ -1,0 +1,228 @@
+// The MTL reader and the VRML text made from its materials: statements and options
+// read as the format defines them, bad lines passed over, only the wanted materials
+// kept; and the Material and TextureTransform fields, the url paths and the image
+// signatures.
+#include "converter/material_groups.h"
+#include "converter/material_scene.h"
+#include "converter/mtl_library.h"
+#include "converter/texture_images.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+// Reads `text` (lines split at LF) wanting the materials named in `names`.
+std::vector<mtl_material> read_library(const std::string& text,
+                                       const std::vector<std::string>& names) {
+    std::unordered_map<std::string, int32_t> wanted;
+    for (size_t i = 0; i < names.size(); ++i) wanted.emplace(names[i], static_cast<int32_t>(i));
+    std::vector<mtl_material> materials(names.size());
+    mtl_reader reader{&wanted, &materials, "lib/a.mtl", -1};
+    size_t start = 0;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        mtl_read_line(reader, std::string_view(text).substr(start, end - start));
+    mtl_read_line(reader, std::string_view(text).substr(start));
+    return materials;
+}
+
+TEST(mtl_library, colours_exponent_opacity_and_case) {
+    std::vector<mtl_material> m = read_library("newmtl red\n"
+                                               "  Kd 1 0 0.5 \r\n"
+                                               "KS 0.25\n"
+                                               "Ka 0.1 0.2 0.3\n"
+                                               "Ke 0 0 1\n"
+                                               "Ns 200\n"
+                                               "d -halo 0.75\n"
+                                               "Tr 0.9\n"
+                                               "illum 2\n"
+                                               "newmtl second one\n"
+                                               "Tr 0.25\n",
+                                               {"red", "second one"});
+    ASSERT_TRUE(m[0].defined);
+    EXPECT_EQ(m[0].library, "lib/a.mtl");
+    EXPECT_EQ(m[0].kd, (colour{1, 0, 0.5}));
+    EXPECT_EQ(m[0].ks, (colour{0.25, 0.25, 0.25})); // one value stands for three
+    EXPECT_EQ(m[0].ka, (colour{0.1, 0.2, 0.3}));
+    EXPECT_EQ(m[0].ke, (colour{0, 0, 1}));
+    EXPECT_TRUE(m[0].has_ns);
+    EXPECT_EQ(m[0].ns, 200);
+    EXPECT_DOUBLE_EQ(mtl_opacity(m[0]), 0.75); // d wins over Tr
+    ASSERT_TRUE(m[1].defined);                 // a name with a blank
+    EXPECT_FALSE(m[1].has_kd);
+    EXPECT_DOUBLE_EQ(mtl_opacity(m[1]), 0.75); // Tr is the complement
+}
+
+TEST(mtl_library, bad_statements_are_passed_over) {
+    std::vector<mtl_material> m = read_library("Kd 1 1 1\n"       // before any material
+                                               "newmtl\n"         // without a name
+                                               "Kd 0.5 0.5 0.5\n" // belongs to no material
+                                               "newmtl a\n"
+                                               "Kd 0.2 x 0.2\n"      // not a number
+                                               "Kd 1 2\n"            // two values
+                                               "Kd spectral a.rfl\n" // no RGB colour
+                                               "Ks nan nan nan\n"    // not finite
+                                               "Ns\n"
+                                               "frobnicate 7\n"
+                                               "map_Kd\n"
+                                               "map_Kd -clamp on\n" // options without a file
+                                               "newmtl a\n"         // a second definition
+                                               "Kd 0 1 0\n"
+                                               "newmtl unused\n"
+                                               "Kd 0 0 1\n",
+                                               {"a", "b"});
+    EXPECT_TRUE(m[0].defined);
+    EXPECT_FALSE(m[0].has_kd);
+    EXPECT_FALSE(m[0].has_ks);
+    EXPECT_FALSE(m[0].has_ns);
+    EXPECT_FALSE(m[0].has_map);
+    EXPECT_FALSE(m[1].defined);
+}
+
+TEST(mtl_library, texture_map_options_and_file_names) {
+    struct row {
+        const char* statement;
+        const char* file;
+        std::array<double, 2> offset, scale;
+        bool clamp;
+    };
+    const row rows[] = {
+        {"map_Kd wood.jpg", "wood.jpg", {0, 0}, {1, 1}, false},
+        {"map_Kd  my wood  texture.JPG ", "my wood  texture.JPG", {0, 0}, {1, 1}, false},
+        {"map_Kd .\\maps\\wood.jpg", "./maps/wood.jpg", {0, 0}, {1, 1}, false},
+        {"map_Kd -o 0.5 0.25 -s 2 3 wood.jpg", "wood.jpg", {0.5, 0.25}, {2, 3}, false},
+        {"map_Kd -s 2 w.jpg", "w.jpg", {0, 0}, {2, 1}, false},
+        {"map_Kd -o 1 2 3 -clamp on w.jpg", "w.jpg", {1, 2}, {1, 1}, true},
+        {"map_Kd -clamp off -blendu off -blendv on -bm 0.3 -cc on w.jpg",
+         "w.jpg",
+         {0, 0},
+         {1, 1},
+         false},
+        {"map_Kd -mm 0 1 -texres 512 -imfchan r -boost 2 -t 1 1 w.jpg",
+         "w.jpg",
+         {0, 0},
+         {1, 1},
+         false},
+        {"map_kd -unknown w.jpg", "-unknown w.jpg", {0, 0}, {1, 1}, false},
+    };
+    for (const row& r : rows) {
+        std::vector<mtl_material> m = read_library(std::string("newmtl a\n") + r.statement, {"a"});
+        ASSERT_TRUE(m[0].has_map) << r.statement;
+        EXPECT_EQ(m[0].map.file, r.file) << r.statement;
+        EXPECT_EQ(m[0].map.offset, r.offset) << r.statement;
+        EXPECT_EQ(m[0].map.scale, r.scale) << r.statement;
+        EXPECT_EQ(m[0].map.clamp, r.clamp) << r.statement;
+    }
+}
+
+TEST(material_fields, vrml_material_from_mtl) {
+    std::vector<mtl_material> m = read_library("newmtl a\nKd 0.5 0.25 2\nKs 0.1 0.1 0.1\nNs 64\n"
+                                               "Ka 0.25 0.25 0.25\nKe 0.5 0 0\nd 0.8\n"
+                                               "newmtl b\nNs 1000\nTr 1.5\nKa 0.4 0.4 0.4\n"
+                                               "newmtl c\n",
+                                               {"a", "b", "c"});
+    EXPECT_EQ(material_fields(m[0]),
+              (std::vector<std::string>{"diffuseColor 0.5 0.25 1", "specularColor 0.1 0.1 0.1",
+                                        "shininess 0.5", "ambientIntensity 0.428571",
+                                        "emissiveColor 0.5 0 0", "transparency 0.2"}));
+    // Against VRML's default diffuse colour of 0.8; out-of-range values clamped.
+    EXPECT_EQ(material_fields(m[1]),
+              (std::vector<std::string>{"shininess 1", "ambientIntensity 0.5", "transparency 1"}));
+    EXPECT_TRUE(material_fields(m[2]).empty());
+}
+
+TEST(material_fields, texture_transform_on_written_points) {
+    struct row {
+        std::array<double, 2> offset, scale;
+        bool flipped;
+        std::vector<std::string> fields;
+    };
+    const row rows[] = {
+        {{0, 0}, {1, 1}, false, {}},
+        {{0, 0}, {1, 1}, true, {"scale 1 -1", "translation 0 -1"}},
+        {{0.5, 0.25}, {2, 4}, false, {"scale 2 4", "translation 0.25 0.0625"}},
+        {{0.5, 0.25}, {2, 4}, true, {"scale 2 -4", "translation 0.25 -1.0625"}},
+        {{0.5, 0.25}, {0, 1}, false, {"scale 0 1", "translation 0 0.25", "center -0.5 0"}},
+        {{1e300, 0}, {1e-300, 1}, false, {"scale 1e-300 1", "center -1e+300 0"}},
+    };
+    for (const row& r : rows) {
+        texture_map map;
+        map.offset = r.offset;
+        map.scale = r.scale;
+        EXPECT_EQ(texture_transform_fields(map, r.flipped), r.fields);
+    }
+}
+
+TEST(material_paths, relative_paths) {
+    struct row {
+        const char* from;
+        const char* to;
+        const char* path;
+    };
+    const row rows[] = {
+        {"/a/b", "/a/b/t.jpg", "t.jpg"},      {"/a/b", "/a/b/maps/t.jpg", "maps/t.jpg"},
+        {"/a/b", "/a/c/t.jpg", "../c/t.jpg"}, {"/a/b/c", "/t.jpg", "../../../t.jpg"},
+        {"/", "/a/t.jpg", "a/t.jpg"},
+    };
+    for (const row& r : rows)
+        EXPECT_EQ(relative_path(r.from, r.to), r.path) << r.from << " " << r.to;
+}
+
+TEST(material_paths, image_signatures) {
+    struct row {
+        std::string bytes;
+        const char* name;
+        const char* format; // null: none
+    };
+    const row rows[] = {
+        {"\xFF\xD8\xFF\xE0", "a.tif", "JPEG"}, // the bytes decide, not the name
+        {"\x89PNG\r\n\x1A\n", "a.jpg", "PNG"},
+        {std::string("II*\0", 4), "a.jpg", "TIFF"},
+        {std::string("MM\0*", 4), "a", "TIFF"},
+        {"BM....", "a.bmp", "BMP"},
+        {"GIF89a", "a.gif", "GIF"},
+        {"P6\n3 2\n", "a.ppm", "PNM"},
+        {std::string("\0\0\2\0", 4), "a.TGA", "TGA"},
+        {std::string("\0\0\2\0", 4), "a.dat", nullptr},
+        {"<svg>", "a.svg", nullptr},
+        {"", "a.png", nullptr},
+    };
+    for (const row& r : rows) {
+        const char* format = image_format(r.bytes, r.name);
+        EXPECT_EQ(format ? std::string(format) : "none", r.format ? r.format : "none") << r.name;
+    }
+}
+
+TEST(material_groups, groups_in_first_use_order_and_runs) {
+    material_groups groups;
+    int64_t offset = 0;
+    auto triangle = [&] {
+        if (groups_run_starts(groups)) groups_start_run(groups, offset);
+        groups_count_triangle(groups);
+        offset += 10;
+    };
+    groups_use_material(groups, "a"); // no face: not a group yet
+    groups_use_material(groups, "");
+    triangle();
+    groups_use_material(groups, " b ");
+    triangle();
+    triangle();
+    groups_use_material(groups, "b");
+    triangle();
+    groups_use_material(groups, "");
+    triangle();
+    EXPECT_EQ(groups.names, (std::vector<std::string>{"", "b"}));
+    EXPECT_EQ(groups.triangles, (std::vector<int64_t>{2, 3}));
+    ASSERT_EQ(groups.runs.size(), 3u);
+    EXPECT_EQ(groups.runs[1].offset, 10);
+    EXPECT_EQ(groups.runs[1].triangles, 3);
+    EXPECT_EQ(groups.runs[2].group, 0);
+    EXPECT_EQ(groups.runs[2].offset, 40);
+}
+
+TEST(material_groups, library_names_of_a_statement) {
+    auto exists = [](std::string_view name) { return name == "my lib.mtl"; };
+    EXPECT_EQ(library_names(" a.mtl  b.mtl\t", exists),
+              (std::vector<std::string>{"a.mtl", "b.mtl"}));
+    EXPECT_EQ(library_names("my lib.mtl", exists), (std::vector<std::string>{"my lib.mtl"}));
+    EXPECT_TRUE(library_names("  ", exists).empty());
+}
+} // namespace
