@@ -82,7 +82,9 @@ bool host_image_to_png(std::string_view image, const char* format, std::string& 
     if (done) {
         size_t length = 0;
         unsigned char* bytes = nullptr;
-        done = m->set_image_format(first, "PNG") == MagickTrue &&
+        // The blob takes the wand's format, which reading set to the input's.
+        done = m->set_format(first, "PNG") == MagickTrue &&
+               m->set_image_format(first, "PNG") == MagickTrue &&
                (bytes = m->image_blob(first, &length)) != nullptr && length > 0;
         if (done) png.assign(reinterpret_cast<const char*>(bytes), length);
         if (bytes) m->relinquish(bytes);

@@ -1,0 +1,277 @@
+// Whole conversions of models with materials: a Shape per material group with the
+// library's colours and textures, textures converted where viewers need it, and every
+// model that does not qualify written exactly as without its libraries; hostile
+// libraries and texture folders neither stop nor misdirect a conversion.
+#include "tests/converter/harness.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+class material_conversion : public testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/quillform-materials-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        directory = pattern;
+    }
+    void TearDown() override { std::system(("rm -rf '" + directory + "'").c_str()); }
+
+    std::string path(const std::string& name) const { return directory + "/" + name; }
+    void write(const std::string& name, const std::string& bytes) const {
+        std::ofstream(path(name), std::ios::binary) << bytes;
+    }
+    std::string read(const std::string& name) const {
+        std::ifstream in(path(name), std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        return bytes.str();
+    }
+    bool exists(const std::string& name) const {
+        struct stat info;
+        return lstat(path(name).c_str(), &info) == 0;
+    }
+    converter_outcome convert(const std::string& obj, const std::string& vrml,
+                              std::deque<box_answer> answers = {}) {
+        converter_run run;
+        run.directory = directory;
+        run.answers = {obj, "typed.jpg", vrml};
+        run.box_answers = std::move(answers);
+        return run_converter(run);
+    }
+    // The final screen's rows without their trailing blanks, as one text.
+    static std::string screen(const converter_outcome& outcome) {
+        std::string text;
+        for (const std::string& row : outcome.rows)
+            text += row.substr(0, row.find_last_not_of(' ') + 1) + "\n";
+        return text;
+    }
+    std::string directory;
+};
+
+std::string crlf(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    return text;
+}
+
+// Four points of a square and its texture points, then the faces given.
+std::string square_model(const std::vector<std::string>& faces) {
+    std::vector<std::string> lines = {"v 0 0 0", "v 1 0 0", "v 1 1 0", "v 0 1 0",
+                                      "vt 0 0",  "vt 1 0",  "vt 1 1",  "vt 0 1"};
+    lines.insert(lines.end(), faces.begin(), faces.end());
+    return crlf(lines);
+}
+
+// The scene's lines from the Group on, for a model of `square_model`.
+std::vector<std::string> lines_of(const std::string& vrml) {
+    std::vector<std::string> lines;
+    std::istringstream in(vrml);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+TEST_F(material_conversion, shape_per_group_in_first_use_order) {
+    write("lib.mtl", "# colours\nnewmtl red\nKd 1 0 0\nKs 0.5 0.5 0.5\nNs 64\n"
+                     "newmtl wood\nKd 1 1 1\nmap_Kd -s 2 1 maps\\wood.jpg\n");
+    mkdir(path("maps").c_str(), 0777);
+    write("maps/wood.jpg", "\xFF\xD8\xFF\xE0 not decoded: the signature is enough");
+    write("model.obj",
+          square_model({"mtllib lib.mtl", "f 1/1 2/2 3/3", "usemtl wood", "f 1/1 3/3 4/4",
+                        "usemtl red", "f 4/4 1/1 2/2", "usemtl wood", "f 2/2 3/3 4/4"}));
+    converter_outcome outcome = convert("model.obj", "model.wrl");
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_TRUE(outcome.boxes.empty());
+    std::vector<std::string> expected = {
+        "#VRML V2.0 utf8", "# converter QUILLFORM by Arvendel arvendel@quillform.example", " ",
+        "Group {", "children [",
+        // Faces before any usemtl: the template's look and the typed texture.
+        "Shape {", "appearance", "Appearance {", "material", "Material {", "", "diffuseColor 1 1 1",
+        "specularColor 0.8 0.8 0.8", "}", "texture", "ImageTexture {", "url \"typed.jpg\"", "}",
+        "}", "geometry", "IndexedFaceSet {", "coord", "DEF model_points Coordinate {", "point [",
+        "0 0 0,", "1 0 0,", "1 1 0,", "0 1 0,", "0.0 0.0 0.0", "]", "}", "texCoord",
+        "DEF model_texture_points TextureCoordinate {", "point [", "0.0000 1.0000,",
+        "1.0000 1.0000,", "1.0000 0.0000,", "0.0000 0.0000,", "0.0 0.0", "]", "}", "solid FALSE",
+        "creaseAngle 0.5", "coordIndex [", " 0 ,  1 ,  2 , -1,", "]", "texCoordIndex [",
+        " 0 ,  1 ,  2 , -1,", "]", "}", "}",
+        // wood: its two runs in file order, the texture as the map says on points
+        // written with v as 1 - v.
+        "Shape {", "appearance", "Appearance {", "material", "Material {", "diffuseColor 1 1 1",
+        "}", "texture", "ImageTexture {", "url \"maps/wood.jpg\"", "}", "textureTransform",
+        "TextureTransform {", "scale 2 -1", "translation 0 -1", "}", "}", "geometry",
+        "IndexedFaceSet {", "coord", "USE model_points", "texCoord", "USE model_texture_points",
+        "solid FALSE", "creaseAngle 0.5", "coordIndex [", " 0 ,  2 ,  3 , -1,",
+        " 1 ,  2 ,  3 , -1,", "]", "texCoordIndex [", " 0 ,  2 ,  3 , -1,", " 1 ,  2 ,  3 , -1,",
+        "]", "}", "}",
+        // red: colours only.
+        "Shape {", "appearance", "Appearance {", "material", "Material {", "diffuseColor 1 0 0",
+        "specularColor 0.5 0.5 0.5", "shininess 0.5", "}", "}", "geometry", "IndexedFaceSet {",
+        "coord", "USE model_points", "texCoord", "USE model_texture_points", "solid FALSE",
+        "creaseAngle 0.5", "coordIndex [", " 3 ,  0 ,  1 , -1,", "]", "texCoordIndex [",
+        " 3 ,  0 ,  1 , -1,", "]", "}", "}", "]", "}"};
+    EXPECT_EQ(lines_of(read("model.wrl")), expected);
+    std::string rows = screen(outcome);
+    EXPECT_NE(rows.find(" scene uses the model's materials: 2\n insert geometry points\n"),
+              std::string::npos)
+        << rows;
+    EXPECT_FALSE(exists("model_textures")); // nothing needed converting
+}
+
+// Models that do not qualify are written byte for byte as without their libraries.
+TEST_F(material_conversion, other_models_as_without_libraries) {
+    write("lib.mtl", "newmtl red\nKd 1 0 0\nnewmtl blue\nKd 0 0 1\n");
+    write("other.mtl", "newmtl green\nKd 0 1 0\n");
+    mkdir(path("folder.mtl").c_str(), 0777);
+    mkfifo(path("fifo.mtl").c_str(), 0666);
+    const std::vector<std::string> two_groups = {"usemtl red", "f 1/1 2/2 3/3", "usemtl blue",
+                                                 "f 1/1 3/3 4/4"};
+    struct row {
+        const char* name;
+        std::vector<std::string> faces;
+        const char* note; // the screen's note, "" for none
+    };
+    std::vector<row> rows = {
+        {"one group", {"mtllib lib.mtl", "usemtl red", "f 1/1 2/2 3/3", "f 1/1 3/3 4/4"}, ""},
+        {"no library", {"usemtl red", "f 1/1 2/2 3/3", "usemtl blue", "f 1/1 3/3 4/4"}, ""},
+        {"missing library", {"mtllib none.mtl"}, " material library not read: none.mtl"},
+        {"directory", {"mtllib folder.mtl"}, " material library not read: folder.mtl"},
+        {"fifo", {"mtllib fifo.mtl"}, " material library not read: fifo.mtl"},
+        {"device", {"mtllib /dev/zero"}, " material library not read: /dev/zero"},
+        {"no material defined", {"mtllib other.mtl"}, ""},
+    };
+    for (row& r : rows)
+        if (r.faces.size() == 1)
+            r.faces.insert(r.faces.end(), two_groups.begin(), two_groups.end());
+    write("plain.obj", square_model({"f 1/1 2/2 3/3", "f 1/1 3/3 4/4"}));
+    convert("plain.obj", "plain.wrl");
+    std::string plain = read("plain.wrl");
+    ASSERT_FALSE(plain.empty());
+    for (const row& r : rows) {
+        write("model.obj", square_model(r.faces));
+        converter_outcome outcome = convert("model.obj", "model.wrl");
+        EXPECT_EQ(outcome.status, 0) << r.name;
+        EXPECT_TRUE(outcome.boxes.empty()) << r.name;
+        EXPECT_EQ(read("model.wrl"), plain) << r.name;
+        std::string text = screen(outcome);
+        EXPECT_EQ(text.find("materials"), std::string::npos) << r.name;
+        if (*r.note)
+            EXPECT_NE(text.find(std::string(r.note) + "\n insert geometry points"),
+                      std::string::npos)
+                << r.name << "\n"
+                << text;
+        else
+            EXPECT_EQ(text.find("library"), std::string::npos) << r.name;
+    }
+}
+
+TEST_F(material_conversion, colours_without_texture_points_need_none) {
+    write("lib.mtl", "newmtl red\nKd 1 0 0\nnewmtl blue\nKd 0 0 1\n");
+    write("model.obj", crlf({"mtllib lib.mtl", "v 0 0 0", "v 1 0 0", "v 1 1 0", "usemtl red",
+                             "f 1 2 3", "usemtl blue", "f 3 2 1"}));
+    converter_outcome outcome = convert("model.obj", "model.wrl");
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_TRUE(outcome.boxes.empty()); // no texture points read, so no 62
+    std::string vrml = read("model.wrl");
+    EXPECT_EQ(vrml.find("texCoord"), std::string::npos);
+    EXPECT_EQ(vrml.find("TextureCoordinate"), std::string::npos);
+    EXPECT_NE(vrml.find("coordIndex [\r\n 2 ,  1 ,  0 , -1,\r\n]\r\n}\r\n}\r\n]\r\n}\r\n"),
+              std::string::npos);
+    EXPECT_EQ(screen(outcome).find(" insert texture"), std::string::npos);
+}
+
+TEST_F(material_conversion, textures_converted_missing_and_undecodable) {
+    ASSERT_EQ(std::system(("cd '" + directory +
+                           "' && convert -size 8x4 xc:red -alpha set -channel A -evaluate set 50% "
+                           "bark.tif && printf 'not an image' > broken.tga")
+                              .c_str()),
+              0);
+    write("lib.mtl", "newmtl bark\nmap_Kd bark.tif\nnewmtl bark2\nmap_Kd -clamp on bark.tif\n"
+                     "newmtl gone\nmap_Kd gone.jpg\nnewmtl broken\nmap_Kd broken.tga\n");
+    write("model.obj", square_model({"mtllib lib.mtl", "usemtl bark", "f 1/1 2/2 3/3",
+                                     "usemtl gone", "f 1/1 3/3 4/4", "usemtl broken",
+                                     "f 2/2 3/3 4/4", "usemtl bark2", "f 1/1 2/2 4/4"}));
+    mkdir(path("out").c_str(), 0777);
+    converter_outcome outcome = convert("model.obj", "out/scene.wrl");
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_TRUE(outcome.boxes.empty());
+    std::string png = read("out/scene_textures/bark.png");
+    ASSERT_GT(png.size(), 8u);
+    EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1A\n");
+    std::string identify;
+    {
+        std::string command =
+            "identify -format '%wx%h %[channels]' '" + path("out/scene_textures/bark.png") + "'";
+        std::FILE* pipe = popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        char text[64] = {};
+        identify = std::fgets(text, sizeof text, pipe) ? text : "";
+        pclose(pipe);
+    }
+    EXPECT_EQ(identify, "8x4 srgba"); // the alpha channel kept
+    std::string vrml = read("out/scene.wrl");
+    // One conversion for the two materials that name the image.
+    size_t first = vrml.find("url \"scene_textures/bark.png\"");
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_NE(vrml.find("url \"scene_textures/bark.png\"\r\nrepeatS FALSE\r\nrepeatT FALSE\r\n"),
+              std::string::npos);
+    EXPECT_NE(vrml.find("url \"../gone.jpg\""), std::string::npos);
+    EXPECT_NE(vrml.find("url \"../broken.tga\""), std::string::npos);
+    EXPECT_FALSE(exists("out/scene_textures/bark_2.png"));
+    std::string rows = screen(outcome);
+    EXPECT_NE(rows.find(" scene uses the model's materials: 4\n"
+                        " texture converted to PNG: scene_textures/bark.png\n"
+                        " texture not found, url kept: ../gone.jpg\n"
+                        " texture not read, url kept: ../broken.tga\n"),
+              std::string::npos)
+        << rows;
+}
+
+// A link standing where the texture folder goes is not followed: nothing is written
+// outside the folder, and the image keeps its own url.
+TEST_F(material_conversion, texture_folder_never_followed_through_a_link) {
+    ASSERT_EQ(std::system(("cd '" + directory + "' && convert -size 4x4 xc:blue bark.bmp").c_str()),
+              0);
+    mkdir(path("elsewhere").c_str(), 0777);
+    ASSERT_EQ(symlink("elsewhere", path("model_textures").c_str()), 0);
+    write("lib.mtl", "newmtl bark\nmap_Kd bark.bmp\nnewmtl red\nKd 1 0 0\n");
+    write("model.obj", square_model({"mtllib lib.mtl", "usemtl bark", "f 1/1 2/2 3/3", "usemtl red",
+                                     "f 1/1 3/3 4/4"}));
+    converter_outcome outcome = convert("model.obj", "model.wrl");
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_FALSE(exists("elsewhere/bark.png"));
+    EXPECT_NE(read("model.wrl").find("url \"bark.bmp\""), std::string::npos);
+    EXPECT_NE(screen(outcome).find(" texture not read, url kept: bark.bmp"), std::string::npos);
+}
+
+TEST_F(material_conversion, thousands_of_materials) {
+    constexpr int count = 3000;
+    std::string library, model = "mtllib many.mtl\r\nv 0 0 0\r\nv 1 0 0\r\nv 1 1 0\r\n";
+    for (int i = 0; i < count; ++i) {
+        library += "newmtl m" + std::to_string(i) + "\nKd 0.5 0.5 0.5\n";
+        model += "usemtl m" + std::to_string(i) + "\r\nf 1 2 3\r\n";
+    }
+    model += "usemtl unknown\r\nf 3 2 1\r\n";
+    write("many.mtl", library);
+    write("model.obj", model);
+    converter_outcome outcome = convert("model.obj", "model.wrl", {box_answer::yes});
+    EXPECT_EQ(outcome.status, 0);
+    // The unknown material's faces take the typed texture, which needs texture points
+    // the model lacks: the read meets the empty file, as without materials.
+    ASSERT_EQ(outcome.boxes.size(), 1u);
+    EXPECT_EQ(outcome.boxes[0].text.substr(0, 9), "Line:167\n");
+    std::string vrml = read("model.wrl");
+    size_t shapes = 0;
+    for (size_t at = 0; (at = vrml.find("Shape {", at)) != std::string::npos; ++at) ++shapes;
+    EXPECT_EQ(shapes, static_cast<size_t>(count + 1));
+    EXPECT_NE(screen(outcome).find(" scene uses the model's materials: 3000"), std::string::npos);
+}
+} // namespace
