@@ -6,9 +6,13 @@
 // byte for byte, which shows that the comparison is like for like. With --quads the
 // grid's cells are quadrilaterals (1,000,000 of them), each cut in its plane, so that
 // the memory figure covers the positions the scan keeps for that; the minimal program
-// writes no such scene, and the scenes are not compared.
+// writes no such scene, and the scenes are not compared. With --materials the grid is
+// converted twice in one run: as it is, then with an MTL library of 1,000 materials
+// (colours, every fourth with a JPEG texture) whose usemtl statements change every
+// 100 cells, so that each material has ten runs of faces; the second conversion's time
+// and added memory are given against the first's.
 //
-// Usage: conversion_bench [model.obj | --quads]
+// Usage: conversion_bench [model.obj | --quads | --materials]
 #include "tests/converter/harness.h"
 
 #include <algorithm>
@@ -64,10 +68,15 @@ struct block_writer {
 
 // ---- the grid: columns x rows cells, two triangles each, CR LF line ends
 
-long write_grid(const std::string& path, int columns, int rows, bool quads) {
+constexpr int grid_materials = 1000;
+constexpr int cells_per_material_run = 100;
+
+long write_grid(const std::string& path, int columns, int rows, bool quads,
+                bool materials = false) {
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0) std::exit(2);
     block_writer out(fd);
+    if (materials) out.put("mtllib model.mtl\r\n");
     for (int y = 0; y <= rows; ++y)
         for (int x = 0; x <= columns; ++x) {
             out.put("v ");
@@ -94,6 +103,12 @@ long write_grid(const std::string& path, int columns, int rows, bool quads) {
         for (int x = 0; x < columns; ++x) {
             long a = static_cast<long>(y) * (columns + 1) + x + 1, b = a + 1, c = a + columns + 1,
                  d = c + 1;
+            long cell = static_cast<long>(y) * columns + x;
+            if (materials && cell % cells_per_material_run == 0) {
+                out.put("usemtl m");
+                out.put_int(cell / cells_per_material_run % grid_materials);
+                out.put("\r\n");
+            }
             out.put("f ");
             if (quads) {
                 corner(a, " "), corner(b, " "), corner(d, " "), corner(c, "\r\n");
@@ -314,6 +329,55 @@ long file_size(const std::string& path) {
     struct stat info {};
     return stat(path.c_str(), &info) == 0 ? static_cast<long>(info.st_size) : -1;
 }
+
+// The library of the materials grid, and the JPEG that every fourth material names.
+void write_grid_library(const std::string& directory) {
+    std::string library;
+    for (int i = 0; i < grid_materials; ++i) {
+        char text[160];
+        std::snprintf(text, sizeof text, "newmtl m%d\nKd %.3f %.3f 0.5\nKs 0.2 0.2 0.2\nNs 32\n%s",
+                      i, i % 10 / 10.0, i / 10 % 10 / 10.0, i % 4 == 0 ? "map_Kd model.jpg\n" : "");
+        library += text;
+    }
+    int fd = open((directory + "/model.mtl").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0 || write(fd, library.data(), library.size()) != static_cast<ssize_t>(library.size()))
+        std::exit(2);
+    close(fd);
+    fd = open((directory + "/model.jpg").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0 || write(fd, "\xFF\xD8\xFF\xE0", 4) != 4) std::exit(2);
+    close(fd);
+}
+
+void print_conversion(const char* what, const converter_outcome& outcome) {
+    std::printf("%s: %.3f s (user %.3f s, system %.3f s), peak memory added %.1f MB\n", what,
+                outcome.conversion_seconds, outcome.conversion_user_seconds,
+                outcome.conversion_system_seconds,
+                (outcome.peak_kb_after - outcome.peak_kb_before) / 1024.0);
+}
+
+// The plain grid and the grid of 1,000 materials, converted one after the other.
+int materials_bench(const std::string& dir) {
+    std::string model = dir + "/model.obj";
+    write_grid(model, 1000, 1000, false);
+    converter_outcome plain = converted(dir);
+    long plain_size = file_size(dir + "/model.wrl");
+    write_grid(model, 1000, 1000, false, true);
+    write_grid_library(dir);
+    converter_outcome materials = converted(dir);
+    std::printf("grid of 2000000 textured triangles, as it is and with %d materials\n",
+                grid_materials);
+    print_conversion("without materials", plain);
+    print_conversion("with materials", materials);
+    std::printf("VRML %.1f MB and %.1f MB\n", plain_size / 1e6,
+                file_size(dir + "/model.wrl") / 1e6);
+    std::printf("ratio %.2f (processor time %.2f)\n",
+                materials.conversion_seconds / plain.conversion_seconds,
+                (materials.conversion_user_seconds + materials.conversion_system_seconds) /
+                    (plain.conversion_user_seconds + plain.conversion_system_seconds));
+    std::system(("rm -rf '" + dir + "'").c_str());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -321,6 +385,7 @@ int main(int argc, char** argv) {
     if (!mkdtemp(pattern)) return 1;
     std::string dir = pattern;
     std::string model = dir + "/model.obj";
+    if (argc >= 2 && std::strcmp(argv[1], "--materials") == 0) return materials_bench(dir);
     bool quads = argc >= 2 && std::strcmp(argv[1], "--quads") == 0;
     bool grid = argc < 2 || quads;
     if (grid) {
