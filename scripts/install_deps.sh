@@ -8,7 +8,7 @@ need=${1:-run}
 # Building and starting the program: tools, then libraries.
 packages=(cmake make gcc g++ pkgconf apt bash coreutils dpkg grep
           freeglut3-dev libglew-dev libglu1-mesa-dev libx11-dev libxext-dev libxtst-dev
-          libgl1-mesa-dri googletest)
+          libgl1-mesa-dri googletest libmagickwand-6.q16-dev)
 if [ "$need" = test ]; then
     # The tests' tools: compilers and format check, the private X server and window
     # manager, keys and window queries, screenshots, the VRML reader and viewer, and
