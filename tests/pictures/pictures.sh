@@ -21,10 +21,12 @@ render_picture() { # model-or-scene picture.png [any]
     [ "$status" = 0 ] && [ -s "$picture" ] ||
         fail "view3dscene $file: status $status: $(cat "$picture.out")"
     [ -s "$log" ] || fail "view3dscene $file: no log in $log"
-    [ "${3:-}" = any ] && return 0
-    # Every run warns that it reads its configuration early; that one says nothing.
-    grep '^Warning:' "$log" | grep -v 'ApplicationConfig' > "$picture.warnings" || true
-    [ ! -s "$picture.warnings" ] || fail "view3dscene $file warns: $(cat "$log")"
+    # Every run warns that it reads its configuration early; that one says nothing. The
+    # others, with their indented lines, are kept in picture.png.warnings.
+    awk '/^Warning:/ { keep = !/ApplicationConfig/ } /^Warning:/ || /^ / { if (keep) print; next }
+         { keep = 0 }' "$log" > "$picture.warnings"
+    [ "${3:-}" = any ] || [ ! -s "$picture.warnings" ] ||
+        fail "view3dscene $file warns: $(cat "$log")"
 }
 
 # Prints the figures of two renderings (picture_diff's line); the status is picture_diff's
