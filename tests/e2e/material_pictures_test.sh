@@ -14,6 +14,9 @@
 # texture. With --expected they are instead the scenes written by hand beside the
 # models (NAME.expected.wrl, and the PNG of a TIF map made here), which checks the test
 # and the models themselves. PICTURES_KEEP=DIR keeps the pictures and the scenes there.
+# By hand, from the top of the tree:
+#   QUILLFORM=build/release/quillform PICTURE_DIFF=build/release/tests/pictures/picture_diff \
+#       tests/e2e/material_pictures_test.sh [--expected]
 source "$(dirname "$0")/lib.sh"
 pictures=$(cd "$(dirname "$0")/../pictures" && pwd)
 source "$pictures/pictures.sh"
