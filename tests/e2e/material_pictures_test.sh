@@ -24,6 +24,9 @@ mode=converted
 [ "${1:-}" = --expected ] && mode=expected
 [ -x "${PICTURE_DIFF:-}" ] || fail "PICTURE_DIFF does not name the picture_diff program"
 [ "$mode" = expected ] || [ -x "${QUILLFORM:-}" ] || fail "QUILLFORM does not name the program"
+# Both are run from the models' folders.
+PICTURE_DIFF=$(readlink -f "$PICTURE_DIFF")
+[ "$mode" = expected ] || QUILLFORM=$(readlink -f "$QUILLFORM")
 
 cd "$work"
 mkdir images
