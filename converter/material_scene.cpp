@@ -75,10 +75,6 @@ std::string colour_text(const colour& c) {
     return number(unit(c[0])) + " " + number(unit(c[1])) + " " + number(unit(c[2]));
 }
 
-double mean(const colour& c) {
-    return (unit(c[0]) + unit(c[1]) + unit(c[2])) / 3;
-}
-
 // Each library once, in the order named: its materials that the groups use.
 void read_libraries(const material_groups& groups, const std::string& obj_directory,
                     std::vector<mtl_material>& materials, std::vector<std::string>& notes) {
@@ -159,12 +155,23 @@ std::vector<std::string> material_fields(const mtl_material& m) {
     std::vector<std::string> fields;
     if (m.has_kd) fields.push_back("diffuseColor " + colour_text(m.kd));
     if (m.has_ks) fields.push_back("specularColor " + colour_text(m.ks));
-    if (m.has_ns) fields.push_back("shininess " + number(unit(m.ns / 128)));
+    // Ns is the highlight's exponent, VRML's shininess that over 128. Without Ns, or
+    // with 0, the material's Ks still makes a highlight: the broadest, exponent 1.
+    if (m.has_ns || m.has_ks)
+        fields.push_back("shininess " + number(unit(std::max(m.has_ns ? m.ns : 1, 1.0) / 128)));
     if (m.has_ka) {
-        // VRML's ambient colour is the diffuse colour times ambientIntensity.
-        double diffuse = m.has_kd ? mean(m.kd) : default_diffuse;
-        double intensity = diffuse > 0 ? mean(m.ka) / diffuse : (mean(m.ka) > 0 ? 1 : 0);
-        fields.push_back("ambientIntensity " + number(unit(intensity)));
+        // VRML's ambient colour is the diffuse colour times ambientIntensity: Ka over
+        // Kd, channel by channel, averaged over the channels that reflect at all.
+        colour diffuse =
+            m.has_kd ? m.kd : colour{default_diffuse, default_diffuse, default_diffuse};
+        double sum = 0;
+        int channels = 0;
+        for (int i = 0; i < 3; ++i)
+            if (unit(diffuse[static_cast<size_t>(i)]) > 0) {
+                sum += unit(m.ka[static_cast<size_t>(i)]) / unit(diffuse[static_cast<size_t>(i)]);
+                ++channels;
+            }
+        fields.push_back("ambientIntensity " + number(unit(channels > 0 ? sum / channels : 0)));
     }
     if (m.has_ke) fields.push_back("emissiveColor " + colour_text(m.ke));
     if (m.has_d || m.has_tr) fields.push_back("transparency " + number(unit(1 - mtl_opacity(m))));

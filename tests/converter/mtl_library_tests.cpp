@@ -117,16 +117,26 @@ TEST(material_fields, vrml_material_from_mtl) {
     std::vector<mtl_material> m = read_library("newmtl a\nKd 0.5 0.25 2\nKs 0.1 0.1 0.1\nNs 64\n"
                                                "Ka 0.25 0.25 0.25\nKe 0.5 0 0\nd 0.8\n"
                                                "newmtl b\nNs 1000\nTr 1.5\nKa 0.4 0.4 0.4\n"
-                                               "newmtl c\n",
-                                               {"a", "b", "c"});
+                                               "newmtl c\n"
+                                               "newmtl d\nKd 0 0.5 1\nKa 1 0.25 0.25\nKs 1\n"
+                                               "newmtl e\nKs 1\nNs 0\n",
+                                               {"a", "b", "c", "d", "e"});
+    // Ka over Kd channel by channel: (0.5 + 1 + 0.25) / 3.
     EXPECT_EQ(material_fields(m[0]),
               (std::vector<std::string>{"diffuseColor 0.5 0.25 1", "specularColor 0.1 0.1 0.1",
-                                        "shininess 0.5", "ambientIntensity 0.428571",
+                                        "shininess 0.5", "ambientIntensity 0.583333",
                                         "emissiveColor 0.5 0 0", "transparency 0.2"}));
     // Against VRML's default diffuse colour of 0.8; out-of-range values clamped.
     EXPECT_EQ(material_fields(m[1]),
               (std::vector<std::string>{"shininess 1", "ambientIntensity 0.5", "transparency 1"}));
     EXPECT_TRUE(material_fields(m[2]).empty());
+    // A channel that reflects nothing has no say in the ambient intensity; a highlight
+    // without an exponent, or with 0, is the broadest one.
+    EXPECT_EQ(material_fields(m[3]),
+              (std::vector<std::string>{"diffuseColor 0 0.5 1", "specularColor 1 1 1",
+                                        "shininess 0.0078125", "ambientIntensity 0.375"}));
+    EXPECT_EQ(material_fields(m[4]),
+              (std::vector<std::string>{"specularColor 1 1 1", "shininess 0.0078125"}));
 }
 
 TEST(material_fields, texture_transform_on_written_points) {
