@@ -132,6 +132,9 @@ TEST_F(material_conversion, other_models_as_without_libraries) {
     write("other.mtl", "newmtl green\nKd 0 1 0\n");
     mkdir(path("folder.mtl").c_str(), 0777);
     mkfifo(path("fifo.mtl").c_str(), 0666);
+    // A newmtl whose name runs on for 64 MiB of zero bytes: a line cut at 64 KiB.
+    write("huge.mtl", "# made by hand\nnewmtl ");
+    ASSERT_EQ(truncate(path("huge.mtl").c_str(), 64 << 20), 0);
     const std::vector<std::string> two_groups = {"usemtl red", "f 1/1 2/2 3/3", "usemtl blue",
                                                  "f 1/1 3/3 4/4"};
     struct row {
@@ -147,6 +150,7 @@ TEST_F(material_conversion, other_models_as_without_libraries) {
         {"fifo", {"mtllib fifo.mtl"}, " material library not read: fifo.mtl"},
         {"device", {"mtllib /dev/zero"}, " material library not read: /dev/zero"},
         {"no material defined", {"mtllib other.mtl"}, ""},
+        {"huge library", {"mtllib huge.mtl"}, ""},
     };
     for (row& r : rows)
         if (r.faces.size() == 1)
