@@ -98,8 +98,8 @@ void open_files(converter_variables& v) {
     if (host_same_file(v.vrml_name, v.obj_name) || names_work_file(v.vrml_name))
         rt_error_on_file(64, view_of(v.vrml_name));
     else
-        open_file(output_file_name(v.vrml_name), mode_output, access_write_only, 0, vrml_channel,
-                  0, false);
+        open_file(output_file_name(v.vrml_name), mode_output, access_write_only, 0, vrml_channel, 0,
+                  false);
     end_statement(64);
     if (names_work_file(v.obj_name))
         rt_error_on_file(64, view_of(v.obj_name));
