@@ -55,9 +55,11 @@ void program_thread() {
 }
 
 void timer_thread() {
-    // The program defines no event timers: this thread only sleeps until the stop.
-    wait_for_stop();
+    // The program defines no event timers: this thread never has anything to stop. It
+    // counts as stopped from the start, so that the shutdown does not wait for it to
+    // wake, and only sleeps until the stop.
     report_thread_stopped(2);
+    wait_for_stop();
 }
 
 [[noreturn]] void shutdown() {

@@ -8,7 +8,11 @@
 // the memory figure covers the positions the scan keeps for that; the minimal program
 // writes no such scene, and the scenes are not compared.
 //
+// With --minimal it only runs the minimal program on the given model, as a process of
+// its own, for benchmarks that time whole processes (tests/bench/startup_bench.sh).
+//
 // Usage: conversion_bench [model.obj | --quads]
+//        conversion_bench --minimal model.obj scene.wrl texture.jpg
 #include "tests/converter/harness.h"
 
 #include <algorithm>
@@ -317,6 +321,10 @@ long file_size(const std::string& path) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 5 && std::strcmp(argv[1], "--minimal") == 0) {
+        minimal_conversion(argv[2], argv[3], argv[4]);
+        return 0;
+    }
     char pattern[] = "/tmp/quillform-bench-XXXXXX";
     if (!mkdtemp(pattern)) return 1;
     std::string dir = pattern;
