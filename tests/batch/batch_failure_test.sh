@@ -3,8 +3,9 @@
 # there before (or none), byte for byte, and nothing hidden beside it; the last line
 # on standard error names the file and the error; --keep-going completes the scene
 # but ends with status 3; the scene is written under a temporary name and put in
-# place only at the end, with the old file's permissions and through a link; and the
-# work directories of runs killed outright are removed by a later run.
+# place only at the end, with the old file's permissions and through a link; the
+# README's folder loop goes on past a model that fails; and the work directories of
+# runs killed outright are removed by a later run.
 source "$(dirname "$0")/lib.sh"
 unset DISPLAY
 
@@ -108,6 +109,27 @@ cmp expected.wrl kept.wrl || fail "kept.wrl: not the new scene"
 cmp expected.wrl elsewhere/target.wrl || fail "the link's target is not the new scene"
 [ -z "$(ls -A elsewhere | grep '^\.')" ] || fail "left beside the link's target"
 no_hidden_left "scenes with permissions and links"
+no_work_left
+
+# The README's folder loop, as written there: it goes on past a model that fails,
+# says which, and ends with status 1; the other models are converted.
+readme=$(dirname "$0")/../../README.md
+loop=$(sed -n '/^failed=0 /,/^exit \$failed$/p' "$readme")
+[ -n "$loop" ] || fail "no folder loop found in the README"
+mkdir -p folder/models folder/scenes folder/bin
+ln -s "$QUILLFORM" folder/bin/quillform
+cp model.obj folder/models/first.obj
+cp untextured.obj folder/models/second.obj
+cp model.obj folder/models/third.obj
+set +e
+(cd folder && PATH="$PWD/bin:$PATH" bash -c "$loop") > loop.out 2> loop.err
+status=$?
+set -e
+[ "$status" = 1 ] || fail "folder loop: status $status"
+grep -qx 'models/second.obj: not converted (status 2)' loop.err || fail "folder loop: $(cat loop.err)"
+[ "$(cd folder/scenes && ls)" = "$(printf 'first.wrl\nthird.wrl')" ] ||
+    fail "folder loop: scenes $(ls folder/scenes)"
+rm -r folder
 no_work_left
 
 # Work directories of runs that are gone. A run killed with SIGKILL cannot remove its
