@@ -28,10 +28,14 @@ rt_string* output_file_name(rt_string* name) {
     host_staged_paths paths = host_make_staged_file(view_of(name));
     if (paths.typed_temporary.empty()) return name;
     host_remove_file_at_end(paths.temporary);
-    std::lock_guard<std::mutex> held(staged_lock);
-    staged = paths;
-    given_name.assign(view_of(name));
-    return temporary_copy(staged.typed_temporary);
+    {
+        std::lock_guard<std::mutex> held(staged_lock);
+        staged = paths;
+        given_name.assign(view_of(name));
+    }
+    // Outside the lock: running out of string space ends the process, whose closing
+    // report looks at the staged file.
+    return temporary_copy(paths.typed_temporary);
 }
 
 void finish_output_file() {
