@@ -65,8 +65,14 @@ printf '  %-28s %s\n' "ratio of the medians" \
     "$(awk -v a="$(summary bare <<< "$ours")" -v b="$(summary bare <<< "$theirs")" 'BEGIN { printf "%.2f", a / b }')"
 printf '  %-28s %s\n' "assimp export (to PLY)" "$(timed_runs 7 assimp export sterngarten.obj assimp.ply | summary)"
 printf '  %-28s %s\n' "ctmconv (to PLY)" "$(timed_runs 7 ctmconv sterngarten.obj ctmconv.ply | summary)"
-cmp -s sterngarten.wrl minimal.wrl && same="equal" || same="DIFFER"
-echo "  the two scenes are $same byte for byte"
+# The minimal program writes texture values below -1 in a shorter form, and this
+# model has some: the scenes may differ in those bytes, never in their size.
+if cmp -s sterngarten.wrl minimal.wrl; then
+    echo "  the two scenes are equal byte for byte"
+else
+    echo "  the two scenes: $(stat -c %s sterngarten.wrl) and $(stat -c %s minimal.wrl) bytes," \
+        "$(cmp -l sterngarten.wrl minimal.wrl | wc -l) bytes differ"
+fi
 
 echo "== start to banner on screen, under Xvfb with openbox"
 start_x
