@@ -150,7 +150,9 @@ int32_t rt_error_on_file(int32_t number, std::string_view name) {
 }
 
 const std::string& pending_error_file() {
-    return pending_file;
+    // The error is cleared by storing 0 (the dialog's Yes): its file goes with it.
+    static const std::string none;
+    return pending_error != 0 ? pending_file : none;
 }
 
 void set_error_file_source(std::string (*source)()) {
