@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks the formatting of the sources, then builds with warnings as errors and runs
-# every test: unit, thread, batch and end-to-end tests on the normal build, the unit,
+# every test: unit, thread, batch, end-to-end and package tests (the Debian package
+# built, checked with lintian and installed) on the normal build, the unit,
 # thread and batch tests again under AddressSanitizer+UndefinedBehaviorSanitizer
 # (with clang, which also builds the fuzz targets), and the thread and batch tests
 # under ThreadSanitizer. Prints CTest's summary of each run; fails if any run failed.
@@ -33,7 +34,8 @@ build build/asan -DCMAKE_BUILD_TYPE=Debug -DQF_SANITIZE=address -DQF_FUZZ=ON -DQ
 build build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQF_SANITIZE=thread -DQF_WERROR=ON || exit 1
 
 echo "== tests (release build)"
-(cd build/release && ctest --output-on-failure -j"$jobs" -L 'unit|threads|batch|e2e') || status=1
+(cd build/release && ctest --output-on-failure -j"$jobs" -L 'unit|threads|batch|e2e|package') ||
+    status=1
 echo "== tests under AddressSanitizer+UndefinedBehaviorSanitizer, and fuzzing"
 (cd build/asan && ctest --output-on-failure -j"$jobs" -L 'unit|threads|batch|fuzz') || status=1
 echo "== thread tests under ThreadSanitizer"

@@ -17,6 +17,7 @@
 #include "runtime/frame/rt_error.h"
 #include "runtime/frame/static_pool.h"
 #include "runtime/program/program_end.h"
+#include "runtime/program/staged_output.h"
 #include "runtime/screen/line_input.h"
 #include "runtime/screen/text_page.h"
 #include "runtime/strings/rt_string.h"
@@ -93,15 +94,17 @@ bool names_work_file(rt_string* name) {
 }
 
 // Opening the VRML file over the model or a work file would empty it before it is
-// read: such a name is refused as a bad file name.
+// read: such a name is refused as a bad file name. A batch run writes the VRML file
+// under a temporary name, which takes its place at the end.
 void open_files(converter_variables& v) {
     if (host_same_file(v.vrml_name, v.obj_name) || names_work_file(v.vrml_name))
-        rt_error(64);
+        rt_error_on_file(64, view_of(v.vrml_name));
     else
-        open_file(v.vrml_name, mode_output, access_write_only, 0, vrml_channel, 0, false);
+        open_file(output_file_name(v.vrml_name), mode_output, access_write_only, 0, vrml_channel, 0,
+                  false);
     end_statement(64);
     if (names_work_file(v.obj_name))
-        rt_error(64);
+        rt_error_on_file(64, view_of(v.obj_name));
     else
         open_file(v.obj_name, mode_input, access_read_only, 0, obj_channel, 0, false);
     end_statement(65);
@@ -159,6 +162,8 @@ void converter_main() {
     material_scene scene = plan_materials(v);
     write_vrml_file(v, scanned_material_groups(), scene);
     delete_work_files();
+    // The VRML file is complete: a batch run puts it in place now.
+    finish_output_file();
     print_line(" Done ! ");
     end_statement(222);
     program_end();

@@ -117,10 +117,11 @@ void cut_into_triangles() {
 }
 
 // Only the first bad face is shown: a broken model gives one dialog, not thousands.
-void drop_bad_face() {
+// The error is the model's.
+void drop_bad_face(const converter_variables& v) {
     if (state.bad_face_shown) return;
     state.bad_face_shown = true;
-    rt_error(9);
+    rt_error_on_file(9, view_of(v.obj_name));
     end_statement(92);
 }
 
@@ -128,7 +129,7 @@ void drop_bad_face() {
 void scan_face(converter_variables& v, std::string_view text) {
     text = text.substr(0, text.find('#')); // a comment after the corners
     face_reading reading = read_face_corners(text, state.counts, state.corners);
-    if (reading == face_reading::bad_index) drop_bad_face();
+    if (reading == face_reading::bad_index) drop_bad_face(v);
     if (reading != face_reading::polygon) return;
     cut_into_triangles();
     for (size_t t = 0; t < state.triangles.size(); t += 3) {

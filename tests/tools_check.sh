@@ -2,7 +2,8 @@
 # Checks tests/tools.txt, the table of external commands, two ways:
 # - every command in it resolves on this machine, and the package named beside it
 #   is installed, ships it (the command's file, or a link on the way to it) and is
-#   named in scripts/install_deps.sh, so that a fresh machine gets it;
+#   named in scripts/install_deps.sh, so that a fresh machine gets it (a benchmark's
+#   command whose package is not installed is only looked for in the install script);
 # - every command that a script runs is in the table, or is a shell builtin or a
 #   function of the scripts, so that a fresh machine set up by
 #   scripts/install_deps.sh has it.
@@ -50,8 +51,17 @@ installed_by_script=" $(sed -nE '/^ *packages\+?=\(/,/\)/p' "$root/scripts/insta
 declare -A listed
 while read -r command package need; do
     [[ -z "$command" || "$command" == \#* ]] && continue
-    [[ "$need" == run || "$need" == test ]] || complain "${table##*/}: $command: need '$need'"
+    [[ "$need" == run || "$need" == package || "$need" == test || "$need" == bench ]] ||
+        complain "${table##*/}: $command: need '$need'"
     listed[$command]=$package
+    # The benchmarks' tools are installed only by "install_deps.sh bench": where they
+    # are not, only their place in the install script is checked.
+    if [ "$need" = bench ] && ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null |
+        grep -q 'install ok installed'; then
+        [[ "$installed_by_script" == *" $package "* ]] ||
+            complain "${table##*/}: package $package (for $command) is not in scripts/install_deps.sh"
+        continue
+    fi
     command -v "$command" > /dev/null || complain "${table##*/}: $command does not resolve"
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
         complain "${table##*/}: package $package (for $command) is not installed"

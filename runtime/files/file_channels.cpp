@@ -10,10 +10,29 @@
 #include "runtime/frame/rt_error.h"
 
 #include <algorithm>
+#include <vector>
 
 channel_number_table channel_numbers;
+int32_t file_in_hand = 0;
 
 namespace {
+// The name of the open or deletion in hand, and the name each number was last opened
+// with (opens are few: the copies cost nothing that matters).
+std::string name_in_hand;
+std::vector<std::string> opened_names;
+
+void hand_over_name(const rt_string* name) {
+    name_in_hand.assign(view_of(name));
+    file_in_hand = -1;
+}
+
+void remember_opened_name(int32_t file_number) {
+    if (file_number < 1) return;
+    auto index = static_cast<size_t>(file_number);
+    if (opened_names.size() <= index) opened_names.resize(index + 1);
+    opened_names[index] = name_in_hand;
+}
+
 int32_t*& numbers = channel_numbers.slots;
 int32_t& table_size = channel_numbers.size;
 
@@ -137,6 +156,7 @@ void report_write_failures() {
         int64_t stopped_at = 0;
         if (numbers[n] >= 0 && host_take_write_failure(numbers[n], &code, &stopped_at)) {
             settle_failed_prints(numbers[n], stopped_at);
+            file_in_hand = n;
             rt_error(transfer_error_number(code));
         }
     }
@@ -200,6 +220,7 @@ void open_file(rt_string* name, int32_t mode, int32_t access, int32_t lock, int3
     if (mode == 0) mode = mode_random;
     int32_t error = open_argument_error(mode, access, lock, record_length, record_length_given);
     if (error == 0) error = lookup_error(channel_lookup(file_number));
+    hand_over_name(name);
     if (error != 0) {
         rt_error(error);
         return;
@@ -210,6 +231,7 @@ void open_file(rt_string* name, int32_t mode, int32_t access, int32_t lock, int3
     exit_hook_set = true;
     open_plan plan = plan_open(mode, access, lock);
     int32_t slot = host_open(name, plan.access, plan.lock, plan.disposition);
+    remember_opened_name(file_number);
     if (slot < 0) {
         rt_error(open_error_number(slot));
         return;
@@ -256,6 +278,7 @@ void close_all_channels() {
 void delete_files(rt_string* pattern) {
     const consumed_argument consumed{pattern};
     if (pending_error || !written_out_before(-1)) return;
+    hand_over_name(pattern);
     int32_t code = host_delete_matching(pattern);
     if (code == host_access_denied)
         rt_error(55);
@@ -289,6 +312,13 @@ void seek_channel(int32_t file_number, int64_t position) {
         return;
     }
     host_record(slot).at_end = 0;
+}
+
+std::string file_in_hand_name() {
+    if (file_in_hand == -1) return name_in_hand;
+    if (file_in_hand >= 1 && static_cast<size_t>(file_in_hand) < opened_names.size())
+        return opened_names[static_cast<size_t>(file_in_hand)];
+    return {};
 }
 
 int32_t next_free_file_number() {

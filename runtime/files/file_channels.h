@@ -4,6 +4,7 @@
 #include "runtime/strings/rt_string.h"
 
 #include <cstdint>
+#include <string>
 
 // Open modes (`mode` of open_file; append is stored as output).
 constexpr int32_t mode_random = 1;
@@ -34,9 +35,20 @@ extern channel_number_table channel_numbers;
 
 int32_t channel_lookup_growing(int32_t file_number);
 
+// The file that the running statement works on, so that an error it raises can name
+// it: the number a channel statement looked up, or -1 for the name of an open or a
+// deletion. 0 after every statement end.
+extern int32_t file_in_hand;
+
+// The name of the file in hand (code page 437): the name given to the open or the
+// deletion, or the name the number was last opened with; empty when none. The
+// runtime's source for the file of an error.
+std::string file_in_hand_name();
+
 // Whether `file_number` is open. A number above the table's size grows the table to
 // hold it; when that memory cannot be had, error 67 and the table stays as it was.
 inline int32_t channel_lookup(int32_t file_number) {
+    file_in_hand = file_number;
     if (file_number < 1) return channel_bad_number;
     if (file_number > channel_numbers.size) return channel_lookup_growing(file_number);
     return channel_numbers.slots[file_number] >= 0 ? channel_open : channel_free;
@@ -84,6 +96,7 @@ void delete_files(rt_string* pattern);
 void secure_channels();
 inline void flush_channels() {
     if (host_unsecured_writes()) secure_channels();
+    file_in_hand = 0;
 }
 
 // Before a statement reads, measures or closes the file of `slot`: the file's

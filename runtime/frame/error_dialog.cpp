@@ -7,12 +7,15 @@
 #include "runtime/frame/message_box.h"
 #include "runtime/frame/program_thread.h"
 #include "runtime/frame/rt_error.h"
+#include "runtime/frame/stop_signal.h"
 
 #include <string>
 
 void unhandled_error_dialog(uint32_t line) {
     std::string title = error_dialog_title(pending_error);
     std::string text = error_dialog_text(pending_error, line);
+    note_shown_error(static_cast<int32_t>(pending_error),
+                     error_message(static_cast<int32_t>(pending_error)), pending_error_file());
     if (is_memory_block_error(pending_error)) {
         message_box(text, title, box_buttons::ok, false);
         host_process_end(failure_exit_status);
@@ -24,6 +27,6 @@ void unhandled_error_dialog(uint32_t line) {
     }
     // No ends the run; it ended in failure, which the shutdown's status reports.
     exit_code.store(failure_exit_status, std::memory_order_relaxed);
-    end_requested.store(1, std::memory_order_relaxed);
+    request_end();
     stop_program_thread();
 }

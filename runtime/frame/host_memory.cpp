@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <cstring>
 
 namespace {
 std::atomic<long> successes_left{-1}; // -1: no failure planned
@@ -32,9 +31,10 @@ void host_free(void* block) {
 }
 
 void* host_zero_alloc(std::size_t bytes) {
-    void* block = host_resize(nullptr, bytes);
-    if (block) std::memset(block, 0, bytes ? bytes : 1);
-    return block;
+    if (planned_failure()) return nullptr;
+    // Fresh memory from the system is zero already: calloc leaves it untouched until it
+    // is used, where filling it would fault in every page of a large pool at start-up.
+    return std::calloc(bytes ? bytes : 1, 1);
 }
 
 void host_memory_fail_after(long skip, long count) {

@@ -14,6 +14,9 @@ std::string executable_directory(const std::string& path);
 // Changes the current directory; false when the system refused.
 bool host_change_directory(const std::string& path);
 
+// Whether the process may create files in the directory `path`.
+bool host_directory_writable(const std::string& path);
+
 // Runs `procedure` on the calling thread. Should an arithmetic exception (an integer
 // division by zero) strike this thread inside it, the signal handler does nothing
 // but jump back here, and `on_exception` then runs outside signal context, where
@@ -39,3 +42,7 @@ void host_set_end_observer(void (*observer)(int status));
 // Work that must happen on every end through host_process_end, whichever thread ends
 // the process (batch mode removes its work directory here). Null for none.
 void host_set_end_cleanup(void (*cleanup)());
+
+// The last words before the process ends through host_process_end with `status`,
+// after the clean-up (batch mode's closing line on standard error). Null for none.
+void host_set_end_report(void (*report)(int status));

@@ -5,6 +5,7 @@
 #include <csetjmp>
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <unistd.h>
 #include <vector>
 #if defined(__x86_64__) || defined(__i386__)
@@ -27,6 +28,11 @@ std::string executable_directory(const std::string& path) {
 
 bool host_change_directory(const std::string& path) {
     return chdir(path.c_str()) == 0;
+}
+
+bool host_directory_writable(const std::string& path) {
+    // The effective user's right, as a file created there would be checked.
+    return faccessat(AT_FDCWD, path.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
 namespace {
@@ -77,6 +83,7 @@ namespace {
 std::atomic<void (*)(int)> end_observer{nullptr};
 std::atomic<void (*)()> exit_flush{nullptr};
 std::atomic<void (*)()> end_cleanup{nullptr};
+std::atomic<void (*)(int)> end_report{nullptr};
 } // namespace
 
 void host_set_exit_flush(void (*flush)()) {
@@ -85,6 +92,10 @@ void host_set_exit_flush(void (*flush)()) {
 
 void host_set_end_cleanup(void (*cleanup)()) {
     end_cleanup.store(cleanup);
+}
+
+void host_set_end_report(void (*report)(int status)) {
+    end_report.store(report);
 }
 
 void host_set_end_observer(void (*observer)(int status)) {
@@ -96,6 +107,7 @@ void host_process_end(int status) {
     if (auto observer = end_observer.load()) observer(status);
     if (auto cleanup = end_cleanup.load()) cleanup();
     std::fflush(stdout);
+    if (auto report = end_report.load()) report(status);
     std::fflush(stderr);
     // _exit, not exit: exit from a thread other than the window thread would run
     // FreeGLUT's teardown under the running event loop and lose the status.

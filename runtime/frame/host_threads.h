@@ -12,8 +12,14 @@ void host_sleep_ms(uint32_t ms);
 // A monotonic clock in milliseconds, for intervals.
 uint64_t host_clock_ms();
 
+// The same clock in nanoseconds.
+uint64_t host_clock_ns();
+
 // Wall-clock time in whole seconds.
 int64_t host_wall_seconds();
 
 // Milliseconds since local midnight.
 int64_t host_local_ms_of_day();
+
+// Nanoseconds since local midnight.
+int64_t host_local_ns_of_day();

@@ -39,15 +39,26 @@ uint64_t host_clock_ms() {
            static_cast<uint64_t>(now.tv_nsec) / 1000000u;
 }
 
+uint64_t host_clock_ns() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<uint64_t>(now.tv_sec) * 1000000000u + static_cast<uint64_t>(now.tv_nsec);
+}
+
 int64_t host_wall_seconds() {
     return static_cast<int64_t>(time(nullptr));
 }
 
 int64_t host_local_ms_of_day() {
+    return host_local_ns_of_day() / 1000000;
+}
+
+int64_t host_local_ns_of_day() {
     timespec now;
     clock_gettime(CLOCK_REALTIME, &now);
     tm local;
     localtime_r(&now.tv_sec, &local);
-    return (static_cast<int64_t>(local.tm_hour) * 3600 + local.tm_min * 60 + local.tm_sec) * 1000 +
-           now.tv_nsec / 1000000;
+    return (static_cast<int64_t>(local.tm_hour) * 3600 + local.tm_min * 60 + local.tm_sec) *
+               1000000000 +
+           now.tv_nsec;
 }

@@ -8,10 +8,20 @@
 
 #include <algorithm>
 #include <iterator>
+#include <mutex>
 
 uint32_t pending_error = 0;
 
 namespace {
+std::string (*file_source)() = nullptr;
+std::string pending_file;
+
+// Shown errors are noted on the program thread, and a critical error may be noted on
+// any thread; the end of the process reads them from whichever thread ends it.
+std::mutex shown_lock;
+shown_error first_shown;
+shown_error latest_shown;
+
 struct numbered_text {
     int32_t number;
     const char* text;
@@ -100,6 +110,7 @@ const numbered_text messages[] = {
     } else {
         title = "Critical Error #" + std::to_string(number - 500);
     }
+    note_shown_error(number, text, {});
     message_box(text, title, box_buttons::ok, true);
     // A crash must not pass for success, so a critical error ends with a failure
     // status; no shutdown runs and the runtime closes no files.
@@ -126,8 +137,42 @@ int32_t rt_error(int32_t number) {
     if (pending_error != 0) return static_cast<int32_t>(pending_error);
     if (number < 1) number = 5;
     pending_error = static_cast<uint32_t>(number);
+    pending_file = file_source ? file_source() : std::string();
     check_requested.store(1, std::memory_order_relaxed);
     return number;
+}
+
+int32_t rt_error_on_file(int32_t number, std::string_view name) {
+    bool first = pending_error == 0;
+    int32_t pending = rt_error(number);
+    if (first && pending_error != 0) pending_file = name;
+    return pending;
+}
+
+const std::string& pending_error_file() {
+    // The error is cleared by storing 0 (the dialog's Yes): its file goes with it.
+    static const std::string none;
+    return pending_error != 0 ? pending_file : none;
+}
+
+void set_error_file_source(std::string (*source)()) {
+    file_source = source;
+}
+
+void note_shown_error(int32_t number, std::string_view message, std::string_view file) {
+    std::lock_guard<std::mutex> held(shown_lock);
+    latest_shown = {number, std::string(message), std::string(file)};
+    if (first_shown.number == 0) first_shown = latest_shown;
+}
+
+shown_error first_shown_error() {
+    std::lock_guard<std::mutex> held(shown_lock);
+    return first_shown;
+}
+
+shown_error latest_shown_error() {
+    std::lock_guard<std::mutex> held(shown_lock);
+    return latest_shown;
 }
 
 std::string error_dialog_title(uint32_t number) {

@@ -1,14 +1,18 @@
-// Batch mode's set-up: the work directory, the hooks that replace the window and
-// the keyboard (the printed-row sink, the box answers, the typed-ahead names), then
-// the runtime started without a display.
+// Batch mode's set-up: the work directory (and the removal of those that killed runs
+// left), the hooks that replace the window and the keyboard (the printed-row sink,
+// the box answers, the typed-ahead names), the output file written aside, the closing
+// line of a failed run, then the runtime started without a display.
 #include "runtime/program/batch_mode.h"
 
 #include "runtime/charset/code_page.h"
+#include "runtime/frame/flags.h"
+#include "runtime/frame/host_process.h"
 #include "runtime/frame/host_threads.h"
 #include "runtime/frame/message_box.h"
 #include "runtime/frame/rt_error.h"
 #include "runtime/program/host_work_directory.h"
 #include "runtime/program/program_end.h"
+#include "runtime/program/staged_output.h"
 #include "runtime/program/startup.h"
 #include "runtime/program/work_directory.h"
 #include "runtime/screen/row_sink.h"
@@ -30,6 +34,9 @@ box_answer answer_no(std::string_view, std::string_view, box_buttons buttons) {
 }
 
 box_answer answer_yes(std::string_view, std::string_view, box_buttons buttons) {
+    // The run goes on, but it will not have done all it was asked: it must not end
+    // as a clean one does.
+    exit_code.store(answered_boxes_exit_status, std::memory_order_relaxed);
     return buttons == box_buttons::ok ? box_answer::ok : box_answer::yes;
 }
 
@@ -42,10 +49,12 @@ bool usable_parent(const char* parent) {
            std::string_view(parent).find_first_of("\\*?") == std::string_view::npos;
 }
 
-// Makes the private work directory; its path as the system names it.
+// Makes the private work directory; its path as the system names it. The directories
+// that runs killed outright had to leave there go first.
 std::string make_work_directory() {
     const char* parent = std::getenv("TMPDIR");
     if (!usable_parent(parent)) parent = "/tmp";
+    host_remove_dead_directories(parent, "quillform");
     std::string problem;
     std::string directory = host_make_private_directory(parent, "quillform", problem);
     if (directory.empty()) {
@@ -53,6 +62,21 @@ std::string make_work_directory() {
         std::exit(failure_exit_status);
     }
     return directory;
+}
+
+// A failed run's last line, in the form of other command-line tools: the file and the
+// error in words. A run that went on past its errors names the first of them, which
+// the later ones usually follow from; a run that stopped names the one it stopped at.
+void closing_line(int status) {
+    if (status == 0) return;
+    shown_error error =
+        status == answered_boxes_exit_status ? first_shown_error() : latest_shown_error();
+    if (error.number == 0) return;
+    std::string file;
+    if (!error.file.empty()) file = utf8_from_cp437(output_file_given_name(error.file)) + ": ";
+    std::fprintf(stderr, "quillform: %s%s (error %d)\n", file.c_str(),
+                 utf8_from_cp437(error.message).c_str(), error.number);
+    std::fflush(stderr);
 }
 } // namespace
 
@@ -69,8 +93,10 @@ void run_batch(int argc, char** argv, const batch_run& run) {
     message_box_set_handler(run.request.keep_going ? answer_yes : answer_no);
     set_printed_row_sink(write_row);
     set_end_key_wait(false);
+    set_output_staging(true);
+    host_set_end_report(closing_line);
     for (const std::string& answer : run.request.answers) type_ahead(answer);
     runtime_start_batch(argc, argv, run.program);
     // This thread stands in for the window thread, which has nothing to do here.
-    for (;;) host_sleep_ms(1000);
+    for (;;) host_sleep_ms(60000);
 }

@@ -1,13 +1,19 @@
 // Batch mode: the program runs on the same runtime and threads without a window or
 // any connection to a display. Its screen lines go to standard output, its boxes to
 // standard error (answered No, or Yes when asked to keep going), its work files to a
-// private directory that is removed on every way out, and it ends without waiting
-// for a key.
+// private directory that is removed on every way out, its output file is written
+// aside and put in place only when complete, and it ends without waiting for a key.
+// A failed run ends with one line on standard error that names the file and the
+// error.
 #pragma once
 #include "runtime/program/command_line.h"
 
 #include <string>
 #include <vector>
+
+// The exit status of a run that answered a box Yes (--keep-going) and went on to its
+// end: it did not fail outright, but it did not do all it was asked either.
+constexpr int answered_boxes_exit_status = 3;
 
 struct batch_run {
     command_line_request request;        // kind batch, with its three answers

@@ -51,15 +51,15 @@ command_line_request usage_error(std::string problem) {
     return request;
 }
 
-// The names: none for the interactive program, three otherwise.
+// The names: three for a batch run; up to three for the window, which asks for the
+// rest (a desktop launcher passes the one file it was given).
 command_line_request check_names(command_line_request request,
                                  const std::vector<std::string_view>& names) {
     if (request.keep_going && request.kind != run_kind::batch)
         return usage_error("--keep-going is for --batch runs");
-    if (names.empty() && request.kind == run_kind::window) return request;
-    if (names.size() != 3)
-        return usage_error(names.size() < 3 ? "missing names: three are needed"
-                                            : "too many names: three are needed");
+    if (names.size() > 3) return usage_error("too many names: three at most");
+    if (names.size() < 3 && request.kind == run_kind::batch)
+        return usage_error("missing names: three are needed");
     for (std::string_view name : names) {
         std::string problem;
         request.answers.push_back(answer_from_name(name, problem));
@@ -92,14 +92,20 @@ std::string usage_text() {
     return "Usage: quillform                        ask for the three names in the window\n"
            "       quillform MODEL.obj TEXTURE.jpg SCENE.wrl\n"
            "                                        the window, with the names as answers\n"
+           "       quillform MODEL.obj [TEXTURE.jpg]\n"
+           "                                        the window, asking for the other names\n"
            "       quillform --batch [--keep-going] MODEL.obj TEXTURE.jpg SCENE.wrl\n"
            "                                        convert without a display\n"
            "       quillform --help | --version\n"
            "\n"
-           "In the window, names are relative to the program's directory; in a batch run,\n"
+           "In the window, names are relative to the program's directory, or to the\n"
+           "current directory when the program's own cannot be written; in a batch run,\n"
            "to the current directory. A batch run prints the screen's lines on standard\n"
-           "output and each error box on standard error, answers it No and ends with\n"
-           "status 2 (--keep-going answers Yes and carries on); 0 after a conversion.\n"
+           "output and each error box on standard error, and writes the scene under a\n"
+           "temporary name until it is complete. Exit status: 0 after a conversion;\n"
+           "2 after an error box answered No (the default) or a critical error, named\n"
+           "with its file in a last line on standard error, and after a usage error;\n"
+           "3 when --keep-going answered a box Yes and the run went on to its end.\n"
            "Names are typed as at the keyboard: put a name holding a comma in quotes.\n";
 }
 

@@ -1,5 +1,6 @@
-// The command line: no arguments for the interactive program; three names that are
-// typed as its answers; "--batch" for a run without a display; help and version.
+// The command line: no arguments for the interactive program; up to three names that
+// are typed as its first answers; "--batch" with three names for a run without a
+// display; help and version.
 #pragma once
 #include <string>
 #include <string_view>
@@ -10,7 +11,7 @@ enum class run_kind { window, batch, help, version, usage_error };
 struct command_line_request {
     run_kind kind = run_kind::window;
     bool keep_going = false;          // batch: boxes are answered Yes, not No
-    std::vector<std::string> answers; // none, or the three names in code page 437
+    std::vector<std::string> answers; // the names given, in code page 437 (three in batch)
     std::string problem;              // what is wrong, for a usage error
 };
 

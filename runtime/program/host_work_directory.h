@@ -1,19 +1,29 @@
-// Host services for a private work directory: creating it, and removing it with its
-// files on every way the process can end, signals included.
+// Host services for a private work directory: creating it, removing it with its
+// files on every way the process can end, signals included, and removing those that
+// runs killed outright (SIGKILL, a power cut) had to leave behind.
 #pragma once
 #include <string>
 #include <vector>
 
-// Creates a new directory only the user can enter, named after `prefix` with a
-// unique ending, inside `parent`. Returns its path, or empty with `problem` set.
+// Creates a new directory only the user can enter, inside `parent`, named after
+// `prefix`, the process id and a unique ending, and holds a lock on it for the life
+// of the process. Returns its path, or empty with `problem` set.
 std::string host_make_private_directory(const std::string& parent, const char* prefix,
                                         std::string& problem);
+
+// Removes the directories of `prefix` in `parent` that belong to this user and to a
+// process that is gone: its id names no live process and nobody holds its lock. Their
+// files go with them. What cannot be removed is left alone.
+void host_remove_dead_directories(const std::string& parent, const char* prefix);
 
 // From now on, the files `names` in `directory` and then the directory itself are
 // removed when the process ends through host_process_end or is ended by SIGINT,
 // SIGTERM, SIGHUP, SIGQUIT or SIGPIPE (which then still end it, as by default;
 // one that the process was started with ignored stays ignored).
 void host_remove_at_end(const std::string& directory, const std::vector<std::string>& names);
+
+// Adds one file elsewhere (system path) to what the end removes; empty: none any more.
+void host_remove_file_at_end(const std::string& path);
 
 // Removes them now (also what the end does). Safe inside a signal handler.
 void host_remove_work_directory();

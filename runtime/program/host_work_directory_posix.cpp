@@ -1,15 +1,23 @@
 // POSIX implementation of host_work_directory.h. The paths are fixed in plain arrays
 // before any handler is installed, because a signal handler may only use them with
-// calls that are safe there (unlink, rmdir, raise).
+// calls that are safe there (unlink, rmdir, raise). A directory's owner is told by the
+// process id in its name and by a lock (flock) that its process holds until it ends,
+// however it ends: the id alone could have been taken by another process since, and
+// the lock alone is not yet taken in the moment after the directory is made.
 #include "runtime/program/host_work_directory.h"
 
 #include "runtime/frame/host_process.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -17,6 +25,9 @@ constexpr int max_files = 8;
 char directory_path[PATH_MAX] = "";
 char file_paths[max_files][PATH_MAX] = {};
 int file_count = 0;
+// The one file outside the directory: written whole before it is marked present.
+char outside_path[PATH_MAX] = "";
+std::atomic<bool> outside_present{false};
 
 const int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
 
@@ -32,17 +43,73 @@ bool copy_path(char* to, const std::string& from) {
     std::memcpy(to, from.c_str(), from.size() + 1);
     return true;
 }
+
+// The process id in a directory name "prefix.ID.XXXXXX"; 0 when it is not of that form.
+pid_t owner_in_name(const char* name, const std::string& prefix) {
+    if (std::strncmp(name, prefix.c_str(), prefix.size()) != 0) return 0;
+    const char* digits = name + prefix.size();
+    char* end = nullptr;
+    long id = std::strtol(digits, &end, 10);
+    if (end == digits || *end != '.' || std::strlen(end + 1) != 6 || id <= 0 || id > INT_MAX)
+        return 0;
+    return static_cast<pid_t>(id);
+}
+
+bool process_alive(pid_t id) {
+    return kill(id, 0) == 0 || errno == EPERM;
+}
+
+// Empties and removes the directory `name` in `parent` when its lock is free; a run
+// that still holds it (in another process namespace, say) keeps it.
+void remove_if_unlocked(int parent, const char* name) {
+    int directory = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (directory < 0) return;
+    if (flock(directory, LOCK_EX | LOCK_NB) == 0) {
+        if (DIR* listing = fdopendir(dup(directory))) {
+            while (dirent* entry = readdir(listing))
+                if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                    unlinkat(directory, entry->d_name, 0);
+            closedir(listing);
+        }
+        unlinkat(parent, name, AT_REMOVEDIR);
+    }
+    close(directory);
+}
 } // namespace
 
 std::string host_make_private_directory(const std::string& parent, const char* prefix,
                                         std::string& problem) {
-    std::string pattern =
-        parent + (parent.empty() || parent.back() != '/' ? "/" : "") + prefix + ".XXXXXX";
+    std::string pattern = parent + (parent.empty() || parent.back() != '/' ? "/" : "") + prefix +
+                          "." + std::to_string(getpid()) + ".XXXXXX";
     if (!mkdtemp(pattern.data())) {
         problem = parent + ": " + std::strerror(errno);
         return {};
     }
+    // Held until the process ends: the descriptor is never closed.
+    int held = open(pattern.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (held >= 0) flock(held, LOCK_EX | LOCK_NB);
     return pattern;
+}
+
+void host_remove_dead_directories(const std::string& parent, const char* prefix) {
+    int directory = open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (directory < 0) return;
+    DIR* listing = fdopendir(directory); // takes the descriptor over
+    if (!listing) {
+        close(directory);
+        return;
+    }
+    const std::string start = std::string(prefix) + ".";
+    while (dirent* entry = readdir(listing)) {
+        pid_t owner = owner_in_name(entry->d_name, start);
+        if (owner == 0 || process_alive(owner)) continue;
+        struct stat info;
+        if (fstatat(directory, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISDIR(info.st_mode) || info.st_uid != geteuid())
+            continue;
+        remove_if_unlocked(directory, entry->d_name);
+    }
+    closedir(listing);
 }
 
 void host_remove_at_end(const std::string& directory, const std::vector<std::string>& names) {
@@ -65,7 +132,13 @@ void host_remove_at_end(const std::string& directory, const std::vector<std::str
     }
 }
 
+void host_remove_file_at_end(const std::string& path) {
+    outside_present.store(false);
+    if (!path.empty() && copy_path(outside_path, path)) outside_present.store(true);
+}
+
 void host_remove_work_directory() {
+    if (outside_present.exchange(false)) unlink(outside_path);
     if (directory_path[0] == '\0') return;
     // The program thread may create a work file between the unlinks and the rmdir;
     // once the directory is gone, no file can appear in it any more.

@@ -6,6 +6,7 @@
 #include "runtime/frame/flags.h"
 #include "runtime/frame/host_threads.h"
 #include "runtime/frame/program_thread.h"
+#include "runtime/frame/stop_signal.h"
 #include "runtime/screen/key_queue.h"
 #include "runtime/screen/text_page.h"
 #include "runtime/strings/rt_string.h"
@@ -26,7 +27,7 @@ void set_end_key_wait(bool wait) {
 void program_end() {
     close_file(0, false);
     if (!end_key_wait) {
-        end_requested.store(1, std::memory_order_relaxed);
+        request_end();
         stop_program_thread();
     }
     // This program never handles the close box itself, so there is nothing to undo.
@@ -40,6 +41,6 @@ void program_end() {
         host_sleep_ms(100);
         if (stop_requested.load(std::memory_order_acquire)) stop_program_thread();
     } while (!key_taken());
-    end_requested.store(1, std::memory_order_relaxed);
+    request_end();
     stop_program_thread();
 }

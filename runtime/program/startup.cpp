@@ -9,6 +9,7 @@
 #include "runtime/frame/rt_error.h"
 #include "runtime/frame/static_pool.h"
 #include "runtime/frame/stop_signal.h"
+#include "runtime/frame/time_of_day.h"
 #include "runtime/screen/display.h"
 #include "runtime/screen/key_queue.h"
 #include "runtime/screen/keyboard.h"
@@ -30,22 +31,16 @@ int environment_count = 0;
 // Time-of-day base: the tick counter and local time of day at the same instant. The
 // update thread keeps the emulated time of day from it; this program never reads
 // the clock services that use it.
-uint64_t time_base_clock_ms = 0;
-int64_t time_base_of_day_ms = 0;
-std::atomic<int64_t> time_of_day_ms{0};
+time_of_day_base time_base;
+std::atomic<int64_t> time_of_day{0};
 
 void fix_time_base() {
-    // Wait for the start of a new wall-clock second, so the base is exact.
-    int64_t second = host_wall_seconds();
-    while (host_wall_seconds() == second) host_sleep_ms(1);
-    time_base_clock_ms = host_clock_ms();
-    time_base_of_day_ms = host_local_ms_of_day();
-    time_of_day_ms.store(time_base_of_day_ms, std::memory_order_relaxed);
+    time_base = read_time_of_day_base();
+    time_of_day.store(time_of_day_ms(time_base, time_base.clock_ns), std::memory_order_relaxed);
 }
 
 void refresh_time_of_day() {
-    int64_t elapsed = static_cast<int64_t>(host_clock_ms() - time_base_clock_ms);
-    time_of_day_ms.store((time_base_of_day_ms + elapsed) % 86400000, std::memory_order_relaxed);
+    time_of_day.store(time_of_day_ms(time_base, host_clock_ns()), std::memory_order_relaxed);
 }
 
 // Runs on the program thread after the fault, no longer inside the signal handler.
@@ -60,16 +55,18 @@ void program_thread() {
 }
 
 void timer_thread() {
-    // The program defines no event timers: this thread only sleeps until the stop.
+    // The program defines no event timers: this thread never has anything to stop. It
+    // counts as stopped from the start, so that the shutdown does not wait for it to
+    // wake, and only sleeps until the stop.
+    report_thread_stopped(2);
     wait_for_stop();
-    threads_stopped.fetch_or(2);
 }
 
 [[noreturn]] void shutdown() {
     announce_stop();
     check_requested.store(1, std::memory_order_relaxed);
     wake_key_reader(); // a line editor waiting for a key sees the stop at once
-    while (threads_stopped.load(std::memory_order_acquire) != 3) host_sleep_ms(16);
+    wait_for_threads_stopped(3);
     close_all_channels();
     host_process_end(exit_code.load(std::memory_order_relaxed));
 }
@@ -87,7 +84,12 @@ void update_thread() {
         if (close_requested.load(std::memory_order_relaxed)) break;
         refresh_time_of_day();
         // One rest for the pass's 15 + 1 ms: no retrace flags to raise in between.
-        update_thread_rest(16);
+        // Without a display there are no frames to build in it, and the end of the
+        // run is taken up the moment it is asked for.
+        if (without_display)
+            wait_for_end_request(16);
+        else
+            update_thread_rest(16);
         if (end_requested.load(std::memory_order_relaxed)) break;
         frame_pass = !frame_pass;
         if (without_display)
@@ -113,8 +115,14 @@ void start_thread(void (*procedure)()) {
 void start_runtime(int argc, char** argv, void (*program)()) {
     program_procedure = program;
     // Relative names (the typed ones and the work files) resolve against the
-    // executable's directory, wherever the program was started from.
-    if (!without_display) host_change_directory(executable_directory(host_executable_path()));
+    // executable's directory, wherever the program was started from, as long as the
+    // user may write there; an installed copy (/usr/bin) stays in the directory it
+    // was started from, where a launcher starts it in the home directory.
+    if (!without_display) {
+        std::string directory = executable_directory(host_executable_path());
+        if (host_directory_writable(directory)) host_change_directory(directory);
+    }
+    set_error_file_source(file_in_hand_name);
     for (char** entry = environ; entry && *entry; ++entry) ++environment_count;
     static_pool_init();
     string_pool_init();

@@ -37,8 +37,9 @@ for display in unset ":$bogus"; do
     rm model.wrl out.txt err.txt expected.txt expected.wrl
 done
 
-# A missing model: the box on standard error, answered No, status 2. The VRML file
-# was opened first, so it exists, empty.
+# A missing model: the box on standard error, answered No, status 2, and a last line
+# that names the file and the error. The VRML file was opened first, but under a
+# temporary name: the run leaves no empty.wrl, and nothing hidden beside it.
 set +e
 "$quillform" --batch nothing.obj tex.jpg empty.wrl > out.txt 2> err.txt
 status=$?
@@ -47,18 +48,22 @@ set -e
 screen_lines nothing.obj tex.jpg empty.wrl > expected.txt
 diff expected.txt out.txt || fail "missing model: standard output"
 printf '%s\n' '--- Unhandled Error #53 ---' 'Line:65' 'File not found' 'Continue?' \
-    '--- answered No' > expected.txt
+    '--- answered No' 'quillform: nothing.obj: File not found (error 53)' > expected.txt
 diff expected.txt err.txt || fail "missing model: standard error"
-[ -f empty.wrl ] && [ ! -s empty.wrl ] || fail "missing model: empty.wrl should exist, empty"
+[ ! -e empty.wrl ] || fail "missing model: empty.wrl should not exist"
+[ -z "$(ls -A | grep '^\.')" ] || fail "missing model: left $(ls -A | grep '^\.')"
 no_work_left
 
 # The same with --keep-going: every box answered Yes, as a user pressing Yes
-# throughout, and the run goes on to " Done ! " and status 0.
+# throughout, and the run goes on to " Done ! ", but ends with status 3, since it
+# answered boxes, and a last line naming the first error.
 set +e
 "$quillform" --batch --keep-going nothing.obj tex.jpg empty.wrl > out.txt 2> err.txt
 status=$?
 set -e
-[ "$status" = 0 ] || fail "--keep-going: status $status"
+[ "$status" = 3 ] || fail "--keep-going: status $status"
+[ "$(tail -n 1 err.txt)" = 'quillform: nothing.obj: File not found (error 53)' ] ||
+    fail "--keep-going: last line $(tail -n 1 err.txt)"
 [ "$(grep -c '^--- Unhandled Error' err.txt)" -gt 1 ] || fail "--keep-going: $(cat err.txt)"
 [ "$(grep -c '^--- answered Yes$' err.txt)" = "$(grep -c '^--- Unhandled Error' err.txt)" ] ||
     fail "--keep-going: not every box answered Yes"
@@ -75,6 +80,8 @@ status=$?
 set -e
 [ "$status" = 2 ] || fail "same name: status $status"
 grep -qx 'Line:64' err.txt && grep -qx 'Bad file name' err.txt || fail "same name: $(cat err.txt)"
+[ "$(tail -n 1 err.txt)" = 'quillform: ./model.obj: Bad file name (error 64)' ] ||
+    fail "same name: last line $(tail -n 1 err.txt)"
 cmp model.obj keep.obj || fail "same name: the model was changed"
 no_work_left
 
@@ -107,6 +114,8 @@ for signal in TERM INT; do
     status=$?
     set -e
     [ "$status" = $((128 + $(kill -l "$signal"))) ] || fail "SIG$signal: status $status"
+    [ ! -e big.wrl ] || fail "SIG$signal: a part of big.wrl was left"
+    [ -z "$(ls -A | grep '^\.')" ] || fail "SIG$signal: left $(ls -A | grep '^\.')"
     no_work_left
 done
 set +m

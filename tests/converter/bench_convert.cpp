@@ -12,7 +12,11 @@
 // 100 cells, so that each material has ten runs of faces; the second conversion's time
 // and added memory are given against the first's.
 //
+// With --minimal it only runs the minimal program on the given model, as a process of
+// its own, for benchmarks that time whole processes (tests/bench/startup_bench.sh).
+//
 // Usage: conversion_bench [model.obj | --quads | --materials]
+//        conversion_bench --minimal model.obj scene.wrl texture.jpg
 #include "tests/converter/harness.h"
 
 #include <algorithm>
@@ -381,6 +385,10 @@ int materials_bench(const std::string& dir) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 5 && std::strcmp(argv[1], "--minimal") == 0) {
+        minimal_conversion(argv[2], argv[3], argv[4]);
+        return 0;
+    }
     char pattern[] = "/tmp/quillform-bench-XXXXXX";
     if (!mkdtemp(pattern)) return 1;
     std::string dir = pattern;

@@ -28,7 +28,7 @@ status=0
 "$QUILLFORM" --batch missing.obj cube.jpg x.wrl > /dev/null 2> err.txt || status=$?
 [ "$status" = 2 ] || fail "batch error: status $status"
 grep -qx -- '--- answered No' err.txt || fail "batch error: $(cat err.txt)"
-for arguments in "--help" "--version" "a.obj b.jpg" "--batch --bogus a b c"; do
+for arguments in "--help" "--version" "a.obj b.jpg c.wrl d" "--batch --bogus a b c"; do
     # shellcheck disable=SC2086
     "$QUILLFORM" $arguments > /dev/null 2>&1 || true
 done

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace {
@@ -48,6 +49,43 @@ TEST(stop_signal, the_stop_ends_every_sleeper) {
     EXPECT_EQ(stop_requested.load(), 1);
     wait_for_stop(); // already announced: returns at once
     stop_requested = 0;
+}
+
+// The update thread's rest ends when the end is asked for, not at the end of its period:
+// with no limit on the sleep, a lost wake hangs the test.
+TEST(stop_signal, the_end_request_ends_the_rest_at_once) {
+    end_requested = 0;
+    std::atomic<bool> rested{false};
+    std::thread update([&] {
+        wait_for_end_request(-1);
+        rested.store(true);
+    });
+    EXPECT_FALSE(rested.load());
+    request_end();
+    update.join();
+    EXPECT_TRUE(rested.load());
+    EXPECT_EQ(end_requested.load(), 1);
+    wait_for_end_request(-1); // already asked: returns at once
+    end_requested = 0;
+}
+
+TEST(stop_signal, the_shutdown_waits_for_both_threads_and_no_longer) {
+    threads_stopped = 0;
+    std::atomic<bool> waited{false};
+    std::thread shutdown([&] {
+        wait_for_threads_stopped(3);
+        waited.store(true);
+    });
+    report_thread_stopped(2);
+    // One of the two is not enough.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(waited.load());
+    std::thread program([] { report_thread_stopped(1); });
+    program.join();
+    shutdown.join();
+    EXPECT_TRUE(waited.load());
+    EXPECT_EQ(threads_stopped.load(), 3u);
+    threads_stopped = 0;
 }
 
 } // namespace

@@ -77,7 +77,30 @@ const command_case command_cases[] = {
     {"short_help", {"-h"}, run_kind::help, false, {}, ""},
     {"version", {"--version", "a"}, run_kind::version, false, {}, ""},
     {"batch_without_names", {"--batch"}, run_kind::usage_error, false, {}, "missing names"},
-    {"two_names", {"a.obj", "b.jpg"}, run_kind::usage_error, false, {}, "missing names"},
+    {"one_name_is_the_first_answer_in_the_window",
+     {"model.obj"},
+     run_kind::window,
+     false,
+     {"model.obj"},
+     ""},
+    {"two_names_are_the_first_answers_in_the_window",
+     {"a.obj", "b.jpg"},
+     run_kind::window,
+     false,
+     {"a.obj", "b.jpg"},
+     ""},
+    {"four_names_in_the_window",
+     {"a", "b", "c", "d"},
+     run_kind::usage_error,
+     false,
+     {},
+     "too many names"},
+    {"batch_with_one_name",
+     {"--batch", "a.obj"},
+     run_kind::usage_error,
+     false,
+     {},
+     "missing names"},
     {"four_names",
      {"--batch", "a", "b", "c", "d"},
      run_kind::usage_error,
@@ -148,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(rows, command_line_test, testing::ValuesIn(command_case
 TEST(command_line_texts, usage_names_every_form_and_version_a_number) {
     std::string usage = usage_text();
     for (const char* form : {"quillform MODEL.obj TEXTURE.jpg SCENE.wrl", "--batch", "--keep-going",
-                             "--help", "--version"})
+                             "--help", "--version", "quillform MODEL.obj [TEXTURE.jpg]", "3 when"})
         EXPECT_NE(usage.find(form), std::string::npos) << form;
     EXPECT_TRUE(
         std::regex_match(version_text(), std::regex("quillform [0-9]+\\.[0-9]+\\.[0-9]+\n")))

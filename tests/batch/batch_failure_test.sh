@@ -1,0 +1,174 @@
+#!/usr/bin/env bash
+# Batch runs that fail, as a script sees them: every failure leaves the scene that was
+# there before (or none), byte for byte, and nothing hidden beside it; the last line
+# on standard error names the file and the error; --keep-going completes the scene
+# but ends with status 3; the scene is written under a temporary name and put in
+# place only at the end, with the old file's permissions and through a link; the
+# README's folder loop goes on past a model that fails; and the work directories of
+# runs killed outright are removed by a later run.
+source "$(dirname "$0")/lib.sh"
+unset DISPLAY
+
+# Nothing hidden is left in the current directory.
+no_hidden_left() { # label
+    [ -z "$(ls -A | grep '^\.')" ] || fail "$1: left $(ls -A | grep '^\.' | tr '\n' ' ')"
+}
+
+triangle_model > model.obj
+printf 'v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n' > untextured.obj
+printf 'v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nf 1/1 2/1 9/1\n' > badface.obj
+strip_model 300 > strip.obj
+echo 'the scene of an earlier run' > old.wrl
+
+# label | model | status | the last line of standard error (an extended regular
+# expression) | limit on the size of a file the run writes, in KiB (none: empty)
+cases=(
+    "missing model|nothing.obj|2|^quillform: nothing\.obj: File not found \(error 53\)$|"
+    "model without texture points|untextured.obj|2|^quillform: $TMPDIR/quillform\.[0-9]+\.[A-Za-z0-9]{6}/TEMP_VT\.TMP: Input past end of file \(error 62\)$|"
+    "a face beyond the points|badface.obj|2|^quillform: badface\.obj: Subscript out of range \(error 9\)$|"
+    "the file size limit (a disk that fills)|strip.obj|2|^quillform: scene\.wrl: Path/File access error \(error 75\)$|24"
+)
+for row in "${cases[@]}"; do
+    IFS='|' read -r label model expected_status last_line limit <<< "$row"
+    cp old.wrl scene.wrl
+    set +e
+    (
+        # A write past the limit then fails with EFBIG instead of ending the process.
+        [ -z "$limit" ] || { trap '' XFSZ; ulimit -f "$limit"; }
+        exec "$QUILLFORM" --batch "$model" tex.jpg scene.wrl > out.txt 2> err.txt
+    )
+    status=$?
+    set -e
+    [ "$status" = "$expected_status" ] || fail "$label: status $status; $(cat err.txt)"
+    [[ "$(tail -n 1 err.txt)" =~ $last_line ]] || fail "$label: last line '$(tail -n 1 err.txt)'"
+    [ "$(grep -c '^quillform: ' err.txt)" = 1 ] || fail "$label: $(cat err.txt)"
+    grep -q '^--- answered No$' err.txt || fail "$label: no box answered No: $(cat err.txt)"
+    cmp old.wrl scene.wrl || fail "$label: the earlier scene was changed"
+    no_hidden_left "$label"
+    no_work_left
+done
+
+# The file size limit with --keep-going: every box answered Yes, the scene completed
+# after each and put in place, " Done ! ", and status 3, not 0.
+cp old.wrl scene.wrl
+set +e
+(
+    trap '' XFSZ
+    ulimit -f 24
+    exec "$QUILLFORM" --batch --keep-going strip.obj tex.jpg scene.wrl > out.txt 2> err.txt
+)
+status=$?
+set -e
+[ "$status" = 3 ] || fail "--keep-going past the size limit: status $status"
+[ "$(tail -n 1 out.txt)" = ' Done ! ' ] || fail "--keep-going past the size limit: no Done"
+[[ "$(tail -n 1 err.txt)" =~ ^quillform:\ scene\.wrl:\ .*\(error\ [0-9]+\)$ ]] ||
+    fail "--keep-going past the size limit: last line '$(tail -n 1 err.txt)'"
+! cmp -s old.wrl scene.wrl || fail "--keep-going past the size limit: the scene was not replaced"
+no_hidden_left "--keep-going past the size limit"
+no_work_left
+
+# A conversion replaces the earlier scene only at its end. While it runs, the scene is
+# the earlier one and the new one grows in a hidden file beside it.
+strip_model 200000 > big.obj
+cp old.wrl big.wrl
+"$QUILLFORM" --batch big.obj tex.jpg big.wrl > big.log 2>&1 &
+pid=$!
+seen_aside=no
+while kill -0 "$pid" 2> /dev/null; do
+    if compgen -G '.big.wrl.??????' > /dev/null; then
+        same=yes
+        cmp -s old.wrl big.wrl || same=no
+        # Still aside after the comparison: the comparison saw the scene before the
+        # rename, which takes the hidden name away at the same moment.
+        if compgen -G '.big.wrl.??????' > /dev/null; then
+            [ "$same" = yes ] || fail "the scene changed while the run was writing"
+            seen_aside=yes
+        fi
+    fi
+    sleep 0.01
+done
+wait "$pid" || fail "big conversion: status $?; $(cat big.log)"
+[ "$seen_aside" = yes ] || fail "no hidden scene seen while the run was writing"
+grep -qx 'url "tex.jpg"' <(tr -d '\r' < big.wrl) || fail "big.wrl was not written"
+no_hidden_left "big conversion"
+no_work_left
+
+# The new scene keeps the earlier one's permissions, and a scene reached through a
+# symbolic link is written through it: the link stays.
+cp old.wrl kept.wrl
+chmod 640 kept.wrl
+mkdir elsewhere
+cp old.wrl elsewhere/target.wrl
+ln -s elsewhere/target.wrl linked.wrl
+"$QUILLFORM" --batch model.obj tex.jpg kept.wrl > /dev/null
+"$QUILLFORM" --batch model.obj tex.jpg linked.wrl > /dev/null
+triangle_vrml tex.jpg > expected.wrl
+cmp expected.wrl kept.wrl || fail "kept.wrl: not the new scene"
+[ "$(stat -c %a kept.wrl)" = 640 ] || fail "kept.wrl: permissions $(stat -c %a kept.wrl)"
+[ -L linked.wrl ] || fail "linked.wrl is no longer a link"
+cmp expected.wrl elsewhere/target.wrl || fail "the link's target is not the new scene"
+[ -z "$(ls -A elsewhere | grep '^\.')" ] || fail "left beside the link's target"
+no_hidden_left "scenes with permissions and links"
+no_work_left
+
+# The README's folder loop, as written there: it goes on past a model that fails,
+# says which, and ends with status 1; the other models are converted.
+readme=$(dirname "$0")/../../README.md
+loop=$(sed -n '/^failed=0 /,/^exit \$failed$/p' "$readme")
+[ -n "$loop" ] || fail "no folder loop found in the README"
+mkdir -p folder/models folder/scenes folder/bin
+ln -s "$QUILLFORM" folder/bin/quillform
+cp model.obj folder/models/first.obj
+cp untextured.obj folder/models/second.obj
+cp model.obj folder/models/third.obj
+set +e
+(cd folder && PATH="$PWD/bin:$PATH" bash -c "$loop") > loop.out 2> loop.err
+status=$?
+set -e
+[ "$status" = 1 ] || fail "folder loop: status $status"
+grep -qx 'models/second.obj: not converted (status 2)' loop.err || fail "folder loop: $(cat loop.err)"
+[ "$(cd folder/scenes && ls)" = "$(printf 'first.wrl\nthird.wrl')" ] ||
+    fail "folder loop: scenes $(ls folder/scenes)"
+rm -r folder
+no_work_left
+
+# Work directories of runs that are gone. A run killed with SIGKILL cannot remove its
+# own; the next run removes it, and one whose process is gone (its id free); it keeps
+# one whose process lives, and one whose lock is held (a run whose id this process
+# namespace does not see).
+set -m
+"$QUILLFORM" --batch big.obj tex.jpg killed.wrl > /dev/null 2>&1 &
+pid=$!
+for _ in $(seq 500); do
+    compgen -G "$TMPDIR/quillform.$pid.*/TEMP_F.TMP" > /dev/null && break
+    sleep 0.01
+done
+compgen -G "$TMPDIR/quillform.$pid.*/TEMP_F.TMP" > /dev/null || fail "SIGKILL: no work files seen"
+kill -s KILL "$pid"
+wait "$pid" 2> /dev/null || true
+set +m
+killed_directory=$(compgen -G "$TMPDIR/quillform.$pid.*")
+[ -d "$killed_directory" ] || fail "SIGKILL: the work directory is already gone"
+sh -c 'exit 0' &
+dead=$!
+wait "$dead"
+mkdir "$TMPDIR/quillform.$dead.AbC123"
+touch "$TMPDIR/quillform.$dead.AbC123/TEMP_V.TMP"
+sleep 60 &
+alive=$!
+mkdir "$TMPDIR/quillform.$alive.AbC123" "$TMPDIR/quillform.$dead.LoCkEd"
+# This shell holds the lock, as a live run does.
+exec {held}< "$TMPDIR/quillform.$dead.LoCkEd"
+flock -n "$held" || fail "the lock could not be taken"
+"$QUILLFORM" --batch model.obj tex.jpg after.wrl > /dev/null || fail "the run after SIGKILL failed"
+[ ! -e "$killed_directory" ] || fail "the killed run's work directory is still there"
+[ ! -e "$TMPDIR/quillform.$dead.AbC123" ] || fail "a dead process's work directory is still there"
+[ -d "$TMPDIR/quillform.$alive.AbC123" ] || fail "a live process's work directory was removed"
+[ -d "$TMPDIR/quillform.$dead.LoCkEd" ] || fail "a locked work directory was removed"
+kill "$alive"
+wait "$alive" 2> /dev/null || true
+exec {held}<&-
+rmdir "$TMPDIR/quillform.$alive.AbC123" "$TMPDIR/quillform.$dead.LoCkEd"
+rm -f .killed.wrl.??????
+no_work_left
+echo "batch failure test passed"
