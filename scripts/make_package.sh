@@ -46,6 +46,10 @@ printf 'Source: quillform\n\nPackage: quillform\nArchitecture: any\n' > "$stage/
 depends=$(cd "$stage/source" && dpkg-shlibdeps -O "$tree/usr/bin/quillform" |
     sed -n 's/^shlibs:Depends=//p')
 [ -n "$depends" ] || { echo "make_package: dpkg-shlibdeps found no dependencies" >&2; exit 1; }
+# Textures in formats that viewers cannot read are converted with ImageMagick's library,
+# which the program loads only when an image needs it, so the linker's list lacks it.
+magick=$(dpkg-query -S 'libMagickWand-6.Q16.so.6' 2>/dev/null | head -n 1 | cut -d: -f1)
+[ -n "$magick" ] || { echo "make_package: ImageMagick's library is not installed" >&2; exit 1; }
 (cd "$tree" && find usr -type f | sort | xargs md5sum) > "$tree/DEBIAN/md5sums"
 chmod 0644 "$tree/DEBIAN/md5sums"
 cat > "$tree/DEBIAN/control" <<CONTROL
@@ -55,12 +59,15 @@ Architecture: $arch
 Maintainer: Arvendel <arvendel@quillform.example>
 Installed-Size: $(du -sk --apparent-size --exclude=DEBIAN "$tree" | cut -f 1)
 Depends: $depends
+Recommends: $magick
 Section: graphics
 Priority: optional
 Description: converter from textured OBJ models to VRML 2.0 scenes
  Quillform reads a textured Wavefront OBJ model and writes a VRML 2.0 scene
  that shows it with a JPEG texture. It runs in one window that behaves like
  an 80x25 PC text screen and asks for the model, the texture and the scene.
+ A model whose faces use the materials of an MTL library keeps their colours
+ and textures, with one shape for each material.
  .
  With --batch it converts without a window or a display, for scripts: the
  screen's lines go to standard output, errors to standard error, and the
