@@ -6,14 +6,19 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../conversion_text.sh"
 
 work=$(mktemp -d)
-pids=()
 
 cleanup() {
     local status=$?
+    # Process numbers come round again quickly (pid_max is 32768 here), so the number of
+    # a process that has ended may already belong to another test's X server: only a
+    # launched program that has not told its status, and this shell's jobs that still
+    # run, are stopped.
     for file in "$work"/*.pid; do
-        [ -f "$file" ] && kill "$(cat "$file")" 2>/dev/null || true
+        [ -f "$file" ] && [ ! -f "${file%.pid}.status" ] && kill "$(cat "$file")" 2>/dev/null || true
     done
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    local running
+    running=$(jobs -pr)
+    [ -z "$running" ] || kill $running 2>/dev/null || true
     wait 2>/dev/null || true
     rm -rf "$work"
     exit "$status"
@@ -40,7 +45,6 @@ start_x() {
         mkfifo "$work/display"
         Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> "$work/display" \
             > "$work/xvfb.log" 2>&1 &
-        pids+=($!)
         read -r -t 10 number < "$work/display" && [ -n "$number" ] && break
         number=""
         sleep "0.$((RANDOM % 5 + 1))"
@@ -49,7 +53,6 @@ start_x() {
     export DISPLAY=":$number"
     [ "${1:-}" = bare ] && return 0
     openbox --sm-disable > "$work/openbox.log" 2>&1 &
-    pids+=($!)
     for _ in $(seq 100); do
         xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
         sleep 0.1
@@ -68,7 +71,6 @@ launch() { # name, command...
         wait $!
         echo $? > "$work/$name.status"
     ) &
-    pids+=($!)
 }
 
 # Waits for a program started with launch to end; prints its exit status.
@@ -83,9 +85,16 @@ wait_status() { # name [seconds]
 
 # The id of the window with exactly this title, waiting for it to appear.
 find_window() { # title [seconds]
-    local id
-    id=$(timeout "${2:-20}" xdotool search --sync --onlyvisible --name "^$1\$" | head -n 1) ||
-        fail "no window titled '$1'"
+    local id="" deadline=$((SECONDS + ${2:-20}))
+    # A window that goes while the search walks the tree (a box just answered, a
+    # program ending) makes xdotool give up with BadWindow: the search is made again.
+    while :; do
+        id=$(timeout "${2:-20}" xdotool search --sync --onlyvisible --name "^$1\$" 2> /dev/null |
+            head -n 1) || id=""
+        [ -z "$id" ] || break
+        [ "$SECONDS" -lt "$deadline" ] || fail "no window titled '$1'"
+        sleep 0.1
+    done
     echo "$id"
 }
 
