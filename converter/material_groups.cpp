@@ -35,9 +35,20 @@ void groups_start_run(material_groups& groups, int64_t offset) {
         groups.current_group = static_cast<int32_t>(groups.names.size());
         groups.names.push_back(groups.current);
         groups.group_of.emplace(groups.current, groups.current_group);
-        groups.triangles.push_back(0);
+        groups.first_run.push_back(no_run);
+        groups.last_run.push_back(no_run);
     }
-    groups.runs.push_back({offset, 0, groups.current_group});
+    // Four billion runs would take a model of some hundred gigabytes; the last index
+    // is kept free to mark the end of a group's runs.
+    auto run = static_cast<uint32_t>(groups.runs.size());
+    auto group = static_cast<size_t>(groups.current_group);
+    groups.runs.push_back({offset, 0, no_run});
+    if (groups.last_run[group] == no_run)
+        groups.first_run[group] = run;
+    else
+        groups.runs[groups.last_run[group]].next = run;
+    groups.last_run[group] = run;
+    groups.run_group = groups.current_group;
 }
 
 std::vector<std::string> library_names(std::string_view text,

@@ -273,23 +273,16 @@ void write_named_point_lists(converter_variables& v, const material_scene& plan)
     if (plan.texture_points) write_template(v, 31, 33);
 }
 
-// The runs of each group, in file order.
-std::vector<std::vector<face_run>> runs_by_group(const material_groups& groups) {
-    std::vector<std::vector<face_run>> by_group(groups.names.size());
-    std::vector<size_t> counts(groups.names.size(), 0);
-    for (const face_run& run : groups.runs) ++counts[static_cast<size_t>(run.group)];
-    for (size_t g = 0; g < by_group.size(); ++g) by_group[g].reserve(counts[g]);
-    for (const face_run& run : groups.runs) by_group[static_cast<size_t>(run.group)].push_back(run);
-    return by_group;
-}
-
 // One index list of a group: its faces read run by run; a failed statement ends the
 // list, as it ends a list of the one-Shape scene.
-void write_group_indices(converter_variables& v, const std::vector<face_run>& runs, bool texture) {
-    for (const face_run& run : runs) {
+void write_group_indices(converter_variables& v, const material_groups& groups, size_t group,
+                         bool texture) {
+    bool ended = false;
+    for_each_run(groups, group, [&](const face_run& run) {
+        if (ended) return;
         seek_channel(faces_channel, run.offset);
         end_statement(seek_line);
-        for (int64_t i = 0; i < run.triangles; ++i) {
+        for (uint32_t i = 0; i < run.triangles; ++i) {
             if (!texture) {
                 read_face(v, 183);
                 lower_index(v.face_v1, 187);
@@ -303,13 +296,13 @@ void write_group_indices(converter_variables& v, const std::vector<face_run>& ru
                 lower_index(v.face_t3, 206);
                 write_index_line(v.face_t1, v.face_t2, v.face_t3, 207);
             }
-            if (loop_ends(0, texture ? 208 : 191)) return;
+            if ((ended = loop_ends(0, texture ? 208 : 191))) return;
         }
-    }
+    });
 }
 
-void write_shape(converter_variables& v, const material_scene& plan, size_t group,
-                 const std::vector<face_run>& runs) {
+void write_shape(converter_variables& v, const material_scene& plan, const material_groups& groups,
+                 size_t group) {
     write_line("Shape {", 117);
     const shape_look& look = plan.looks[group];
     if (look.from_library)
@@ -331,7 +324,7 @@ void write_shape(converter_variables& v, const material_scene& plan, size_t grou
         print_line(" insert geometry index ");
         end_statement(180);
     }
-    write_group_indices(v, runs, false);
+    write_group_indices(v, groups, group, false);
     write_template(v, 37, 37);
     if (plan.texture_points) {
         write_template(v, 38, 38);
@@ -339,7 +332,7 @@ void write_shape(converter_variables& v, const material_scene& plan, size_t grou
             print_line(" insert texture index ");
             end_statement(196);
         }
-        write_group_indices(v, runs, true);
+        write_group_indices(v, groups, group, true);
         write_template(v, 39, 39);
     }
     write_template(v, 40, 41);
@@ -348,8 +341,8 @@ void write_shape(converter_variables& v, const material_scene& plan, size_t grou
 void write_material_scene(converter_variables& v, const material_groups& groups,
                           const material_scene& plan) {
     write_template(v, 1, 5);
-    std::vector<std::vector<face_run>> runs = runs_by_group(groups);
-    for (size_t group = 0; group < runs.size(); ++group) write_shape(v, plan, group, runs[group]);
+    for (size_t group = 0; group < groups.names.size(); ++group)
+        write_shape(v, plan, groups, group);
     close_channel(faces_channel, 209);
     write_template(v, 42, 43);
     close_channel(vrml_channel, 216);

@@ -220,12 +220,16 @@ TEST(material_groups, groups_in_first_use_order_and_runs) {
     groups_use_material(groups, "");
     triangle();
     EXPECT_EQ(groups.names, (std::vector<std::string>{"", "b"}));
-    EXPECT_EQ(groups.triangles, (std::vector<int64_t>{2, 3}));
-    ASSERT_EQ(groups.runs.size(), 3u);
-    EXPECT_EQ(groups.runs[1].offset, 10);
-    EXPECT_EQ(groups.runs[1].triangles, 3);
-    EXPECT_EQ(groups.runs[2].group, 0);
-    EXPECT_EQ(groups.runs[2].offset, 40);
+    // Each group's runs in file order: where they start and how many triangles.
+    auto runs_of = [&](size_t group) {
+        std::vector<std::pair<int64_t, uint32_t>> runs;
+        for_each_run(groups, group,
+                     [&](const face_run& run) { runs.emplace_back(run.offset, run.triangles); });
+        return runs;
+    };
+    using runs = std::vector<std::pair<int64_t, uint32_t>>;
+    EXPECT_EQ(runs_of(0), (runs{{0, 1}, {40, 1}}));
+    EXPECT_EQ(runs_of(1), (runs{{10, 3}}));
 }
 
 TEST(material_groups, library_names_of_a_statement) {
