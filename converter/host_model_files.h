@@ -20,9 +20,10 @@ bool host_is_readable_file(const std::string& path);
 // What reading an image file came to.
 enum class whole_file { read, missing, unreadable, too_large };
 
-// The first `limit` bytes of the regular file at `path` at most: the whole file, or
-// too_large when there is more.
-whole_file host_read_whole(const std::string& path, int64_t limit, std::string& bytes);
+// The regular file at `path` into `bytes`: the whole of it, or too_large when it holds
+// more than `limit` bytes. With `head_only`, only its first `limit` bytes (or fewer).
+whole_file host_read_whole(const std::string& path, int64_t limit, std::string& bytes,
+                           bool head_only = false);
 
 // `path` made absolute against the current directory, "." and ".." resolved, and as
 // much of it as exists followed through its links; empty when that fails.

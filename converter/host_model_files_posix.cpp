@@ -119,7 +119,8 @@ bool host_is_readable_file(const std::string& path) {
     return true;
 }
 
-whole_file host_read_whole(const std::string& path, int64_t limit, std::string& bytes) {
+whole_file host_read_whole(const std::string& path, int64_t limit, std::string& bytes,
+                           bool head_only) {
     bytes.clear();
     int handle = open_regular(path);
     if (handle < 0) {
@@ -132,7 +133,8 @@ whole_file host_read_whole(const std::string& path, int64_t limit, std::string& 
     whole_file result = whole_file::read;
     while ((got = read_some(handle, buffer.data(), buffer.size())) > 0) {
         if (static_cast<int64_t>(bytes.size()) + got > limit) {
-            result = whole_file::too_large;
+            if (head_only) bytes.append(buffer.data(), static_cast<size_t>(limit) - bytes.size());
+            result = head_only ? whole_file::read : whole_file::too_large;
             break;
         }
         bytes.append(buffer.data(), static_cast<size_t>(got));

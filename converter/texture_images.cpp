@@ -10,6 +10,9 @@ namespace {
 // Larger images are left as they are: a texture of that size is not a texture.
 constexpr int64_t largest_image = 512ll << 20;
 
+// Enough of a file's start for every signature image_format knows.
+constexpr int64_t signature_bytes = 16;
+
 bool starts_with(std::string_view bytes, std::string_view signature) {
     return bytes.substr(0, signature.size()) == signature;
 }
@@ -43,8 +46,9 @@ std::string png_name(texture_images& images, const std::string& path) {
 }
 
 texture_image look_at(texture_images& images, const std::string& path) {
+    // The signature tells whether the image needs converting; only then is it read whole.
     std::string bytes;
-    switch (host_read_whole(path, largest_image, bytes)) {
+    switch (host_read_whole(path, signature_bytes, bytes, true)) {
     case whole_file::read: break;
     case whole_file::missing: return {texture_state::missing, path};
     default: return {texture_state::unreadable, path};
@@ -53,6 +57,8 @@ texture_image look_at(texture_images& images, const std::string& path) {
     if (!format) return {texture_state::unreadable, path};
     if (!std::strcmp(format, "JPEG") || !std::strcmp(format, "PNG"))
         return {texture_state::as_is, path};
+    if (host_read_whole(path, largest_image, bytes) != whole_file::read)
+        return {texture_state::unreadable, path};
     std::string png;
     if (!host_image_to_png(bytes, format, png)) return {texture_state::unreadable, path};
     host_folder folder;
