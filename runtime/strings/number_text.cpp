@@ -13,15 +13,52 @@
 #include <type_traits>
 
 namespace {
-// One blank, or the "-" that std::to_chars writes, then the digits.
+// Every integer text of the runtime is written here: the work files' indices, the
+// scene's and each int_to_text. Division is slow, so the digits go two at a time from
+// a table of the hundred pairs. Returns the end.
+char* put_digits(char* out, uint64_t magnitude) {
+    static constexpr char pairs[] = "00010203040506070809101112131415161718192021222324"
+                                    "25262728293031323334353637383940414243444546474849"
+                                    "50515253545556575859606162636465666768697071727374"
+                                    "75767778798081828384858687888990919293949596979899";
+    char digits[20]; // 18446744073709551615
+    char* at = digits + sizeof digits;
+    for (; magnitude >= 100; magnitude /= 100) {
+        at -= 2;
+        std::memcpy(at, pairs + 2 * (magnitude % 100), 2);
+    }
+    if (magnitude >= 10) {
+        at -= 2;
+        std::memcpy(at, pairs + 2 * magnitude, 2);
+    } else {
+        *--at = static_cast<char>('0' + magnitude);
+    }
+    auto count = static_cast<size_t>(digits + sizeof digits - at);
+    std::memcpy(out, at, count);
+    return out + count;
+}
+
+// The magnitude in unsigned arithmetic: the smallest value's own does not fit its type.
+template <typename T>
+uint64_t magnitude_of(T value) {
+    if constexpr (std::is_signed_v<T>)
+        if (value < 0) return 0 - static_cast<uint64_t>(value);
+    return static_cast<uint64_t>(value);
+}
+
+// The sign column, "-" for a negative value and a blank otherwise, then the digits.
+template <typename T>
+int32_t sign_column_text(T value, char* text) {
+    text[0] = ' ';
+    if constexpr (std::is_signed_v<T>)
+        if (value < 0) text[0] = '-';
+    return static_cast<int32_t>(put_digits(text + 1, magnitude_of(value)) - text);
+}
+
 template <typename T>
 rt_string* integer_text(T value) {
-    char text[24] = {' '}; // " 18446744073709551615" and "-9223372036854775808" fit
-    char* start = text + 1;
-    if constexpr (std::is_signed_v<T>)
-        if (value < 0) start = text;
-    std::to_chars_result made = std::to_chars(start, text + sizeof text, value);
-    return temporary_copy({text, static_cast<size_t>(made.ptr - text)});
+    char text[21]; // " 18446744073709551615" and "-9223372036854775808" fit
+    return temporary_copy({text, static_cast<size_t>(sign_column_text(value, text))});
 }
 
 struct float_rules {
@@ -109,11 +146,12 @@ int32_t scientific_digits(double value, int32_t precision, char* digits) {
 }
 
 int32_t int32_text(int32_t value, char* text) {
-    // The magnitude in unsigned arithmetic: -INT32_MIN does not fit an int32.
-    uint32_t magnitude =
-        value < 0 ? 0 - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
-    text[0] = value < 0 ? '-' : ' ';
-    return static_cast<int32_t>(std::to_chars(text + 1, text + 11, magnitude).ptr - text);
+    return sign_column_text(value, text);
+}
+
+char* put_integer(char* out, int64_t value) {
+    if (value < 0) *out++ = '-';
+    return put_digits(out, magnitude_of(value));
 }
 
 rt_string* int8_to_text(int8_t value) {

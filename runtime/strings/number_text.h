@@ -16,6 +16,10 @@ rt_string* int64_to_text(int64_t value);
 // string; returns its length. For a printer that only reads the text.
 int32_t int32_text(int32_t value, char* text);
 
+// The digits of `value` at `out`, with a "-" before a negative value and nothing
+// before another; returns the end. 20 bytes hold every value.
+char* put_integer(char* out, int64_t value);
+
 // One blank, then the digits.
 rt_string* uint8_to_text(uint8_t value);
 rt_string* uint16_to_text(uint16_t value);
