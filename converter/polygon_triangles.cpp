@@ -11,10 +11,6 @@ namespace {
 // plane's coordinates must not make a convex polygon look notched.
 constexpr double straight_sine = 1e-9;
 
-void append_fan(size_t n, std::vector<uint32_t>& triangles) {
-    for (uint32_t k = 1; k + 1 < n; ++k) triangles.insert(triangles.end(), {0, k, k + 1});
-}
-
 // Plane coordinates of the corners, centred on their mean; false when the polygon
 // spans no plane.
 bool lay_into_plane(std::span<const double> xyz, polygon_scratch& s) {
@@ -130,6 +126,10 @@ double extent(const polygon_scratch& s) {
     return largest;
 }
 } // namespace
+
+void append_fan(size_t n, std::vector<uint32_t>& triangles) {
+    for (uint32_t k = 1; k + 1 < n; ++k) triangles.insert(triangles.end(), {0, k, k + 1});
+}
 
 void polygon_triangles(std::span<const double> xyz, std::vector<uint32_t>& triangles,
                        polygon_scratch& scratch) {
