@@ -240,6 +240,12 @@ TEST(polygon_triangles, convex_and_degenerate_polygons_keep_the_fan) {
         {"on a line", in_plane_z0({0, 0, 1, 0, 2, 0, 3, 0})},
         {"not a number", in_plane_z0({0, 0, NAN, 0, 1, 1, 0, 1})},
         {"bow tie (no plane)", in_plane_z0({0, 0, 1, 1, 1, 0, 0, 1})},
+        // From an exported model: slightly bent, convex in its own plane, though its
+        // shadow on the xy plane is notched at the last corner.
+        {"bent quad",
+         {-81.32918548583984, 18.07828712463379, -278.47402954101562, -84.63681793212891,
+          22.53794860839844, -280.96600341796875, -81.33943939208984, 22.39558219909668,
+          -277.92031860351562, -81.34359741210938, 22.23648262023926, -277.93112182617188}},
     };
     for (const row& r : rows) {
         std::vector<uint32_t> fan;
