@@ -385,6 +385,12 @@ TEST_F(conversion_test, faces_as_the_model_means_them) {
          {first, second},
          {first, second},
          ""},
+        {"plus-signed indices are whole numbers",
+         square + square_uv + "f 1 2 +3\nf 1/+1 3/3 +4/+004\n",
+         flipped,
+         {first, second},
+         {" 0 ,  0 ,  0 , -1,", second},
+         ""},
         {"a slightly bent convex quad keeps the fan",
          "v -81.32918548583984 18.07828712463379 -278.47402954101562\n"
          "v -84.63681793212891 22.53794860839844 -280.96600341796875\n"
