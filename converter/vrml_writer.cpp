@@ -124,7 +124,6 @@ void write_texture_points(converter_variables& v) {
         int32_t read = read_number_fields(texture_points_channel, single_type_word, uv, 2);
         if (read > 0) v.tex_u = static_cast<float>(uv[0]);
         if (read > 1) v.tex_v = static_cast<float>(uv[1]);
-        end_of_values();
         end_statement(167);
         if (v.slash_count != 6) v.tex_v = static_cast<float>(1 - v.tex_v);
         end_statement(168);
@@ -143,7 +142,6 @@ void read_face(converter_variables& v, uint32_t line) {
     // conversion needs no change of the x87 rounding mode.
     for (int i = 0; i < read; ++i)
         *targets[i] = static_cast<int32_t>(static_cast<double>(values[i]));
-    end_of_values();
     end_statement(line);
 }
 

@@ -34,9 +34,6 @@ inline int32_t channel_read_byte(int32_t slot) {
 // (a byte or end_of_data), up to and including its separator.
 void finish_field(int32_t slot, int32_t stopping);
 
-// After the last value of a statement that reads values. Does nothing.
-void end_of_values();
-
 // Writes one print item to an output channel: the text, then a blank when
 // `trailing_blank`, then blanks up to the next 14-column zone when `next_zone`, then
 // CR LF when `line_end`. The text is not consumed.

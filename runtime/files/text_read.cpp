@@ -358,8 +358,6 @@ void finish_field(int32_t slot, int32_t stopping) {
     }
 }
 
-void end_of_values() {}
-
 void channel_read_text(int32_t file_number, rt_string* destination) {
     if (pending_error) return;
     int32_t slot = begin_value_read(file_number);

@@ -168,7 +168,6 @@ int64_t read_digits(int32_t file_number) {
     int64_t value = 0;
     for (; c >= '0' && c <= '9'; c = channel_read_byte(slot)) value = value * 10 + (c - '0');
     finish_field(slot, c);
-    end_of_values();
     return value;
 }
 
