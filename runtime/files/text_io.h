@@ -1,7 +1,6 @@
 // Sequential text I/O on file channels: printing, line reads, the end-of-file test,
 // and the byte source of the numeric field reader.
 #pragma once
-#include "runtime/files/host_file.h"
 #include "runtime/strings/byte_source.h"
 #include "runtime/strings/rt_string.h"
 
@@ -17,18 +16,9 @@ int32_t begin_value_read(int32_t file_number);
 // The byte that ends a text file wherever it stands.
 constexpr uint8_t end_of_file_byte = 26;
 
-// One byte from the slot at its position: 0-255, end_of_data or read_failed. The
-// byte the slot's read window holds costs no call; the end-of-file byte 26 and
-// everything else go the long way.
-int32_t channel_read_byte_uncached(int32_t slot);
-inline int32_t channel_read_byte(int32_t slot) {
-    if (host_window_ready(slot) && host_window_byte(slot) != end_of_file_byte) {
-        uint8_t byte = host_window_byte(slot);
-        host_window_take(slot);
-        return byte;
-    }
-    return channel_read_byte_uncached(slot);
-}
+// One byte from the slot at its position: 0-255, end_of_data or read_failed (reported).
+// The end-of-file byte 26 is never delivered: it is end_of_data wherever it stands.
+int32_t channel_read_byte(int32_t slot);
 
 // Skips what is left of a numeric field after the scan stopped at `stopping`
 // (a byte or end_of_data), up to and including its separator.
@@ -60,6 +50,20 @@ void settle_failed_prints(int32_t slot, int64_t stopped_at);
 // Reads one line (ended by CR, LF, CR LF, LF CR, the end of the file or the byte 26)
 // into `destination` by ordinary assignment.
 void channel_read_line(int32_t file_number, rt_string* destination);
+
+// The next line of an input channel as its bytes lie in the file's read cache: `line`
+// views them up to the line's end, and the line-end byte (CR or LF) stands right
+// behind them. False when the channel cannot show its next line so: the line runs past
+// the cached bytes or the end of the file, holds the byte 26, or bytes wait to be
+// written to the file first; or the channel is not open for input, or an error is
+// pending. Nothing is read, moved or reported either way: a caller that gets false
+// reads the line the long way, which meets whatever made it false.
+bool channel_line_ahead(int32_t file_number, std::string_view& line);
+
+// Takes the line that channel_line_ahead has just shown, with its line end, before any
+// other call touches the channel: the channel then stands where channel_read_line
+// would have left it.
+void channel_take_line(int32_t file_number, std::string_view line);
 
 // -1 when the channel is at its end, else 0.
 int32_t channel_at_eof(int32_t file_number);

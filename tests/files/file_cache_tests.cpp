@@ -5,6 +5,7 @@
 // over-long lines end in an error or in the stop request, never in a crash.
 #include "runtime/files/file_channels.h"
 #include "runtime/files/host_file.h"
+#include "runtime/files/host_file_table.h"
 #include "runtime/files/text_io.h"
 #include "runtime/frame/flags.h"
 #include "runtime/frame/host_process.h"
@@ -140,7 +141,7 @@ TEST_F(cache_test, a_failed_write_out_is_told_at_the_statement_end) {
     channel_print(12, text("ef"), false, false, true);
     EXPECT_EQ(pending_error, 0u);
     limit_writes(4);
-    flush_channels();
+    secure_statement_writes();
     EXPECT_EQ(pending_error, 75u);
     // As the unbuffered print of "cd" left it: the column before it, the position
     // after the byte that went out.
@@ -150,14 +151,14 @@ TEST_F(cache_test, a_failed_write_out_is_told_at_the_statement_end) {
     // The next statement fails in the same way, at the same place.
     pending_error = 0;
     channel_print(12, text("z"), false, false, true);
-    flush_channels();
+    secure_statement_writes();
     EXPECT_EQ(pending_error, 75u);
     EXPECT_EQ(host_position(slot), 4);
     // Room again: the statement's bytes go on where the others stopped.
     pending_error = 0;
     limit_writes(-1);
     channel_print(12, text("z"), false, false, true);
-    flush_channels();
+    secure_statement_writes();
     EXPECT_EQ(pending_error, 0u);
     EXPECT_EQ(host_record(slot).channel.column, 1);
     EXPECT_EQ(read_file("out"), "ab cz\r\n");

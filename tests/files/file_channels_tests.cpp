@@ -2,6 +2,7 @@
 // table, close, the older open by letter, and deletion by pattern.
 #include "runtime/files/file_channels.h"
 #include "runtime/files/host_file.h"
+#include "runtime/files/host_file_table.h"
 #include "runtime/files/text_io.h"
 #include "runtime/frame/host_memory.h"
 #include "runtime/frame/rt_error.h"

@@ -2,6 +2,7 @@
 // print columns and zones, the errors of each statement, and text fields.
 #include "runtime/files/file_channels.h"
 #include "runtime/files/host_file.h"
+#include "runtime/files/host_file_table.h"
 #include "runtime/files/text_io.h"
 #include "runtime/frame/rt_error.h"
 #include "tests/files/file_fixture.h"
@@ -327,7 +328,7 @@ TEST_F(text_io_test, print_errors) {
         pending_error = 0;
         if (r.fault) fail_write(0, r.fault);
         channel_print(r.number, text("abc"), false, false, true);
-        flush_channels(); // the statement ends
+        secure_statement_writes(); // the statement ends
         EXPECT_EQ(pending_error, r.error) << r.label;
     }
     EXPECT_EQ(column(12), 1);
@@ -340,14 +341,14 @@ TEST_F(text_io_test, a_short_print_keeps_what_was_written) {
     open_file(name("out"), mode_output, 3, 0, 12, 0, false);
     limit_writes(2);
     channel_print(12, text("abc"), false, false, true);
-    flush_channels(); // the statement ends
+    secure_statement_writes(); // the statement ends
     EXPECT_EQ(pending_error, 75u);
     EXPECT_EQ(column(12), 1); // unchanged: the text did not go out whole
     // The blanks fail after the text went out: the column has moved over both.
     pending_error = 0;
     limit_writes(1);
     channel_print(12, text("d"), true, false, false);
-    flush_channels();
+    secure_statement_writes();
     EXPECT_EQ(pending_error, 75u);
     EXPECT_EQ(column(12), 3);
     close_file(12, true);
