@@ -179,10 +179,16 @@ bool has_pending_on_file(int32_t slot) {
     return found;
 }
 
-void fill(int32_t slot, slot_cache& c, int64_t position) {
-    drop_windows(); // the bytes under the slot's window change
+// The slot's cached bytes are no more. With them goes the knowledge that the file ends
+// where they end: an empty cache that still claimed it would read as an empty file.
+void forget_read(slot_cache& c) {
+    drop_windows(); // the bytes under the windows change
     c.read_length = 0;
     c.read_to_end = false;
+}
+
+void fill(int32_t slot, slot_cache& c, int64_t position) {
+    forget_read(c);
     int64_t got = 0;
     if (os_read(host_handle(slot), position, c.read_bytes, host_cache_bytes, &got) != host_ok)
         return; // the caller reads directly, and so meets the failure at its own byte
@@ -214,7 +220,7 @@ void cache_opened(int32_t slot, os_handle handle) {
     int32_t on_file = 0;
     for_each_slot_on_file(slot, [&](int32_t, slot_cache& other) {
         ++on_file;
-        other.read_length = 0;
+        forget_read(other);
         other.size = -1;
         other.reserved_start = other.reserved_end = 0; // an emptied file keeps none
     });
@@ -355,11 +361,7 @@ void cache_wrote(int32_t slot, int64_t start, int64_t end) {
         int64_t cached_end = c.read_start + c.read_length;
         bool overlaps = start < cached_end && end > c.read_start;
         bool grows_past = c.read_to_end && end > cached_end; // the cached end is no more
-        if (overlaps || grows_past) {
-            drop_windows();
-            c.read_length = 0;
-            c.read_to_end = false;
-        }
+        if (overlaps || grows_past) forget_read(c);
         if (c.size >= 0) c.size = std::max(c.size, end);
     });
 }

@@ -132,6 +132,31 @@ TEST_F(cache_test, two_slots_on_one_file_see_each_others_writes) {
     EXPECT_EQ(pending_error, 0u);
 }
 
+// A slot that has read a file whole knows where it ends. Another open of the file
+// makes it forget its bytes, and with them that end: it reads the file again, never an
+// empty file at the start of what it had cached.
+TEST_F(cache_test, another_open_of_the_file_leaves_a_reader_reading) {
+    write_file("f", "abc\r\ndef\r\n");
+    int32_t first = host_open(name("f"), access_read, 0, open_existing);
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(bytes_read(first, 0, 2, host_ok), "ab"); // the whole file is cached
+    int32_t second = host_open(name("f"), access_read, 0, open_existing);
+    ASSERT_GE(second, 0);
+    EXPECT_EQ(bytes_read(first, 0, 3, host_ok), "abc");
+    EXPECT_EQ(bytes_read(first, 5, 4, host_ok), "def\r");
+    EXPECT_EQ(host_past_size(first), 0);
+    // And through channels, whose line reads take the cached bytes.
+    open_file(name("f"), mode_input, 2, 0, 13, 0, false);
+    open_file(name("f"), mode_input, 2, 0, 14, 0, false);
+    rt_string* line = variable();
+    for (int32_t number : {13, 14}) {
+        channel_read_line(number, line);
+        EXPECT_EQ(view_of(line), "abc") << number;
+        EXPECT_EQ(channel_at_eof(number), 0) << number;
+    }
+    EXPECT_EQ(pending_error, 0u);
+}
+
 TEST_F(cache_test, a_failed_write_out_is_told_at_the_statement_end) {
     open_file(name("out"), mode_output, 3, 0, 12, 0, false);
     int32_t slot = channel_slot(12);
