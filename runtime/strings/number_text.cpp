@@ -10,55 +10,17 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <type_traits>
 
 namespace {
-// Every integer text of the runtime is written here: the work files' indices, the
-// scene's and each int_to_text. Division is slow, so the digits go two at a time from
-// a table of the hundred pairs. Returns the end.
-char* put_digits(char* out, uint64_t magnitude) {
-    static constexpr char pairs[] = "00010203040506070809101112131415161718192021222324"
-                                    "25262728293031323334353637383940414243444546474849"
-                                    "50515253545556575859606162636465666768697071727374"
-                                    "75767778798081828384858687888990919293949596979899";
-    char digits[20]; // 18446744073709551615
-    char* at = digits + sizeof digits;
-    for (; magnitude >= 100; magnitude /= 100) {
-        at -= 2;
-        std::memcpy(at, pairs + 2 * (magnitude % 100), 2);
-    }
-    if (magnitude >= 10) {
-        at -= 2;
-        std::memcpy(at, pairs + 2 * magnitude, 2);
-    } else {
-        *--at = static_cast<char>('0' + magnitude);
-    }
-    auto count = static_cast<size_t>(digits + sizeof digits - at);
-    std::memcpy(out, at, count);
-    return out + count;
-}
-
-// The magnitude in unsigned arithmetic: the smallest value's own does not fit its type.
-template <typename T>
-uint64_t magnitude_of(T value) {
-    if constexpr (std::is_signed_v<T>)
-        if (value < 0) return 0 - static_cast<uint64_t>(value);
-    return static_cast<uint64_t>(value);
-}
-
-// The sign column, "-" for a negative value and a blank otherwise, then the digits.
-template <typename T>
-int32_t sign_column_text(T value, char* text) {
-    text[0] = ' ';
-    if constexpr (std::is_signed_v<T>)
-        if (value < 0) text[0] = '-';
-    return static_cast<int32_t>(put_digits(text + 1, magnitude_of(value)) - text);
-}
-
-template <typename T>
-rt_string* integer_text(T value) {
+// The sign column, a blank or "-", then the digits: the text of every integer type.
+rt_string* integer_text(bool negative, uint64_t magnitude) {
     char text[21]; // " 18446744073709551615" and "-9223372036854775808" fit
-    return temporary_copy({text, static_cast<size_t>(sign_column_text(value, text))});
+    text[0] = negative ? '-' : ' ';
+    return temporary_copy({text, static_cast<size_t>(put_digits(text + 1, magnitude) - text)});
+}
+
+rt_string* integer_text(int64_t value) {
+    return integer_text(value < 0, magnitude_of(value));
 }
 
 struct float_rules {
@@ -145,38 +107,29 @@ int32_t scientific_digits(double value, int32_t precision, char* digits) {
     return exponent;
 }
 
-int32_t int32_text(int32_t value, char* text) {
-    return sign_column_text(value, text);
-}
-
-char* put_integer(char* out, int64_t value) {
-    if (value < 0) *out++ = '-';
-    return put_digits(out, magnitude_of(value));
-}
-
 rt_string* int8_to_text(int8_t value) {
-    return integer_text<int64_t>(value);
+    return integer_text(int64_t{value});
 }
 rt_string* int16_to_text(int16_t value) {
-    return integer_text<int64_t>(value);
+    return integer_text(int64_t{value});
 }
 rt_string* int_to_text(int32_t value) {
-    return integer_text<int64_t>(value);
+    return integer_text(int64_t{value});
 }
 rt_string* int64_to_text(int64_t value) {
-    return integer_text<int64_t>(value);
+    return integer_text(int64_t{value});
 }
 rt_string* uint8_to_text(uint8_t value) {
-    return integer_text<int64_t>(value);
+    return integer_text(int64_t{value});
 }
 rt_string* uint16_to_text(uint16_t value) {
-    return integer_text<int64_t>(value);
+    return integer_text(int64_t{value});
 }
 rt_string* uint32_to_text(uint32_t value) {
-    return integer_text<int64_t>(value);
+    return integer_text(int64_t{value});
 }
 rt_string* uint64_to_text(uint64_t value) {
-    return integer_text<uint64_t>(value);
+    return integer_text(false, value);
 }
 
 rt_string* single_to_text(float value) {
