@@ -163,7 +163,8 @@ scan_result scan_radix(Source& source, number_scan& number) {
 // returns the byte after the one that ended it; null, with `number` untouched, for any
 // other field (an exponent, a radix prefix, more digits, another ending, or the end of
 // the bytes), which the state machine then reads.
-inline const uint8_t* scan_short_plain(const uint8_t* at, const uint8_t* end, number_scan& number) {
+[[gnu::always_inline]] inline const uint8_t* scan_short_plain(const uint8_t* at, const uint8_t* end,
+                                                              number_scan& number) {
     while (at != end && *at == ' ') ++at;
     if (at == end) return nullptr;
     bool negative = *at == '-';
@@ -216,25 +217,45 @@ struct memory_bytes {
     int32_t next() { return at != end ? *at++ : end_of_data; }
 };
 
+// The state machine over bytes in memory, for the fields the first branch leaves.
+scan_result scan_field_in_memory_by_machine(const uint8_t*& at, const uint8_t* end,
+                                            number_scan& number);
+
 // Scans the numeric field at the start of [at, end), which a reader holds in memory,
 // as the field is scanned from a channel: the result, and `number` with the character
 // that ended the field (taken, as from a channel; end_of_data at `end`). `at` moves
 // past that character. The short plain field is read in one pass.
-inline scan_result scan_field_in_memory(const uint8_t*& at, const uint8_t* end,
-                                        number_scan& number) {
+[[gnu::always_inline]] inline scan_result
+scan_field_in_memory(const uint8_t*& at, const uint8_t* end, number_scan& number) {
     if (const uint8_t* after = scan_short_plain(at, end, number)) {
         at = after;
         return scan_result::ok;
     }
-    memory_bytes bytes{at, end};
-    scan_result result = scan_field(bytes, number);
-    at = bytes.at;
-    return result;
+    return scan_field_in_memory_by_machine(at, end, number);
 }
 
+// The value of a scanned store by the general conversion (see value_of).
+bool converted_value(const number_scan& number, uint32_t type_word, long double& value);
+
 // The value of a scanned store fitted to the target type word (integers rounded half
-// to even), or false when it does not fit.
-bool value_of(const number_scan& number, uint32_t type_word, long double& value);
+// to even), or false when it does not fit. First, a whole decimal number of up to 15
+// digits for an integer target of up to 63 bits, as most index fields are: its digits
+// are an exact double, so the general conversion gives this very integer, and the
+// same verdict as comparing it with the target's range in integer arithmetic.
+inline bool value_of(const number_scan& number, uint32_t type_word, long double& value) {
+    uint32_t width = type_word & type_width;
+    bool whole = number.base == radix::decimal && number.count > 0 && number.count <= 15 &&
+                 number.exponent == number.count - 1;
+    if (!whole || (type_word & type_floating) || width < 1 || width > 63)
+        return converted_value(number, type_word, value);
+    auto magnitude = static_cast<int64_t>(number.leading);
+    int64_t whole_value = number.negative ? -magnitude : magnitude;
+    value = static_cast<long double>(whole_value);
+    if (type_word & type_unsigned)
+        return whole_value >= 0 && (width == 63 || whole_value <= (int64_t{1} << width) - 1);
+    return whole_value >= -(int64_t{1} << (width - 1)) &&
+           whole_value <= (int64_t{1} << (width - 1)) - 1;
+}
 } // namespace field_scan
 
 // One field from a source that has begun (see read_number_from).
