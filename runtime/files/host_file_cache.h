@@ -92,8 +92,8 @@ inline cached_run cached_at(int32_t slot) {
     return cache_window_at(slot);
 }
 
-// Takes `count` (at least one) of the bytes that cached_at just handed out, as that
-// many one-byte host_reads would.
+// Takes `count` of the bytes that cached_at just handed out, as that many one-byte
+// host_reads would; 0 when a byte was read and stepped back over.
 inline void take_cached(int32_t slot, int64_t count) {
     read_window& w = file_cache.windows[slot].read;
     host_file& f = host_record(slot);

@@ -51,17 +51,18 @@ void settle_failed_prints(int32_t slot, int64_t stopped_at);
 // into `destination` by ordinary assignment.
 void channel_read_line(int32_t file_number, rt_string* destination);
 
-// The next line of an input channel as its bytes lie in the file's read cache: `line`
-// views them up to the line's end, and the line-end byte (CR or LF) stands right
-// behind them. False when the channel cannot show its next line so: the line runs past
-// the cached bytes or the end of the file, holds the byte 26, or bytes wait to be
-// written to the file first; or the channel is not open for input, or an error is
-// pending. Nothing is read, moved or reported either way: a caller that gets false
-// reads the line the long way, which meets whatever made it false.
-bool channel_line_ahead(int32_t file_number, std::string_view& line);
+// What lies ahead of an input channel in the file's read cache: `bytes` views the
+// bytes from the channel's position on, as far as the cache holds them (at least one).
+// False when the channel can show none so: at the end of the file, where bytes wait
+// to be written to the file first, for a channel that is not open for input, or while
+// an error is pending. Nothing is moved or reported either way, and the bytes hold
+// until the next call that touches the channel. A caller that finds a line there, a
+// line-end byte (CR or LF) with no byte 26 before it, may take it with
+// channel_take_line; any other reads the long way, which meets what stopped it.
+bool channel_bytes_ahead(int32_t file_number, std::string_view& bytes);
 
-// Takes the line that channel_line_ahead has just shown, with its line end, before any
-// other call touches the channel: the channel then stands where channel_read_line
+// Takes the line that channel_bytes_ahead has just shown at the start of its bytes:
+// `line`, then its line-end byte. The channel then stands where channel_read_line
 // would have left it.
 void channel_take_line(int32_t file_number, std::string_view line);
 

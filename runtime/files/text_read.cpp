@@ -65,10 +65,8 @@ inline int32_t read_byte(int32_t slot) {
     return read_byte_from_host(slot);
 }
 
-// The line-end rule, after the line-end byte `first`: the other byte of a pair is
-// taken, and the byte after the line end is looked at, so that the end of the file is
-// seen at once.
-inline void end_line(int32_t slot, int32_t first) {
+// The line-end rule over bytes read one by one (see end_line).
+[[gnu::noinline]] void end_line_by_bytes(int32_t slot, int32_t first) {
     int32_t c = read_byte(slot);
     if (c < 0) return;
     if (is_line_end(c) && c != first) {
@@ -77,6 +75,21 @@ inline void end_line(int32_t slot, int32_t first) {
         if (c < 0) return;
     }
     step_back(slot);
+}
+
+// The line-end rule, after the line-end byte `first`: the other byte of a pair is
+// taken, and the byte after the line end is looked at, so that the end of the file is
+// seen at once. Where the cache shows the bytes looked at and neither is the byte 26,
+// whose reading does more, they are judged where they lie: each line read ends here.
+[[gnu::always_inline]] inline void end_line(int32_t slot, int32_t first) {
+    cached_run run = cached_at(slot);
+    if (run.count >= 2 && run.bytes[0] != end_of_file_byte && run.bytes[1] != end_of_file_byte) {
+        bool pair = is_line_end(run.bytes[0]) && run.bytes[0] != first;
+        // Looked at and stepped back over, unless it is the pair's second byte.
+        take_cached(slot, pair ? 1 : 0);
+        return;
+    }
+    end_line_by_bytes(slot, first);
 }
 
 // The field-end rule, after the scan stopped at `stopping`: the rest of the field and
@@ -103,7 +116,7 @@ inline void end_field(int32_t slot, int32_t stopping) {
 
 // Where the first CR, LF or end-of-file byte stands among `count` bytes, or `count`
 // when none does: looked for eight bytes at a time.
-int64_t line_end_in(const uint8_t* bytes, int64_t count) {
+[[gnu::always_inline]] inline int64_t line_end_in(const uint8_t* bytes, int64_t count) {
     int64_t n = 0;
     for (; n + 8 <= count; n += 8) {
         uint64_t word = load_word(bytes + n);
@@ -303,18 +316,16 @@ void channel_read_line(int32_t file_number, rt_string* destination) {
         rt_error(54);
 }
 
-bool channel_line_ahead(int32_t file_number, std::string_view& line) {
+bool channel_bytes_ahead(int32_t file_number, std::string_view& bytes) {
     // No lookup that could grow the table: a number beyond it is not open.
     if (pending_error || file_number < 1 || file_number > channel_numbers.size) return false;
     int32_t slot = channel_slot(file_number);
     if (slot < 0) return false;
     const host_file& f = host_record(slot);
     if (f.channel.mode != mode_input || !f.can_read || read_must_wait(slot)) return false;
-    const uint8_t* bytes = nullptr;
-    int64_t length = line_in_cache(slot, &bytes);
-    if (length < 0) return false;
-    line = {reinterpret_cast<const char*>(bytes), static_cast<size_t>(length)};
-    return true;
+    cached_run run = cached_at(slot);
+    bytes = {reinterpret_cast<const char*>(run.bytes), static_cast<size_t>(run.count)};
+    return run.count > 0;
 }
 
 void channel_take_line(int32_t file_number, std::string_view line) {
@@ -334,6 +345,9 @@ int32_t channel_at_eof(int32_t file_number) {
     int32_t slot = channel_slot(file_number);
     const host_file& f = host_record(slot);
     if (f.channel.mode != mode_input) return f.at_end ? -1 : 0;
+    // The cache may know that the position lies before the file's end; then only the
+    // flag can tell the end.
+    if (before_known_size(slot)) return f.at_end ? -1 : 0;
     // For input, the size comparison sees the end as soon as the last line is read.
     if (read_must_wait(slot)) write_out_channel_file(slot);
     return f.at_end || host_past_size(slot) == 1 ? -1 : 0;

@@ -168,8 +168,19 @@ std::string standing(int32_t file_number) {
            std::to_string(channel_at_eof(file_number));
 }
 
-// The line ahead of a channel is shown when the cache holds it whole with its line-end
-// byte, without moving the channel, and is then taken as a line read takes it.
+// The line at the start of what a channel shows ahead: true when a line end stands
+// there with no byte 26 before it.
+bool line_ahead(int32_t file_number, std::string_view& line) {
+    std::string_view bytes;
+    if (!channel_bytes_ahead(file_number, bytes)) return false;
+    size_t end = bytes.find_first_of("\r\n\x1a");
+    if (end == std::string_view::npos || bytes[end] == '\x1a') return false;
+    line = bytes.substr(0, end);
+    return true;
+}
+
+// A channel shows the bytes ahead of it that the cache holds, without moving; a line
+// found there is taken as a line read takes it.
 TEST_F(text_io_test, the_line_ahead_in_memory) {
     struct row {
         const char* label;
@@ -200,7 +211,7 @@ TEST_F(text_io_test, the_line_ahead_in_memory) {
         open_input(r.bytes);
         open_file(name("in"), mode_input, 2, 0, 14, 0, false);
         std::string_view line;
-        bool shown = channel_line_ahead(13, line);
+        bool shown = line_ahead(13, line);
         EXPECT_EQ(shown, r.shown);
         EXPECT_EQ(host_position(channel_slot(13)), 0);
         uint32_t error = 0;
@@ -222,7 +233,7 @@ TEST_F(text_io_test, the_line_ahead_in_memory) {
     }
 }
 
-TEST_F(text_io_test, no_line_ahead_where_a_line_read_must_do_more) {
+TEST_F(text_io_test, nothing_ahead_where_a_read_must_do_more) {
     write_file("in", "ab\r\ncd\r\n");
     open_input("ab\r\ncd\r\n");
     open_file(name("in"), mode_append, 3, 0, 12, 0, false);
@@ -240,15 +251,16 @@ TEST_F(text_io_test, no_line_ahead_where_a_line_read_must_do_more) {
     };
     for (const row& r : rows) {
         pending_error = r.pending;
-        EXPECT_FALSE(channel_line_ahead(r.number, line)) << r.label;
+        EXPECT_FALSE(channel_bytes_ahead(r.number, line)) << r.label;
         EXPECT_EQ(pending_error, r.pending) << r.label << ": nothing is reported";
     }
     pending_error = 0;
     EXPECT_EQ(channel_table_size(), table_size);
     // Bytes printed to the file wait to go out: the line read writes them out first.
-    ASSERT_TRUE(channel_line_ahead(13, line));
+    ASSERT_TRUE(channel_bytes_ahead(13, line));
+    EXPECT_EQ(line, "ab\r\ncd\r\n");
     channel_print(12, text("ef"), false, false, true);
-    EXPECT_FALSE(channel_line_ahead(13, line));
+    EXPECT_FALSE(channel_bytes_ahead(13, line));
     rt_string* destination = variable();
     for (const char* expected : {"ab", "cd", "ef"}) {
         channel_read_line(13, destination);
@@ -287,7 +299,7 @@ TEST_F(text_io_test, lines_ahead_read_as_line_reads) {
             ASSERT_LT(lines, 1000);
             std::string_view line;
             std::string ahead;
-            if (channel_line_ahead(13, line)) {
+            if (line_ahead(13, line)) {
                 ahead = line;
                 channel_take_line(13, line);
             } else {
