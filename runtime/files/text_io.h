@@ -69,10 +69,6 @@ void channel_take_line(int32_t file_number, std::string_view line);
 // -1 when the channel is at its end, else 0.
 int32_t channel_at_eof(int32_t file_number);
 
-// After the line-end byte `first` (13 or 10): takes the other byte of a pair, and
-// looks one byte ahead so that the end of the file is seen at once.
-void finish_line_end(int32_t slot, int32_t first);
-
 // Reads one text field: quoted up to the next quote, or up to a comma or line end
 // with trailing blanks and tabs removed.
 void channel_read_text(int32_t file_number, rt_string* destination);

@@ -288,10 +288,6 @@ int32_t channel_read_byte(int32_t slot) {
     return read_byte(slot);
 }
 
-void finish_line_end(int32_t slot, int32_t first) {
-    end_line(slot, first);
-}
-
 void finish_field(int32_t slot, int32_t stopping) {
     end_field(slot, stopping);
 }
