@@ -182,7 +182,9 @@ bool print_one(int32_t slot, const print_piece& item, const print_item& entry, i
     }
     put_item(bytes, item.text, blanks, item.line_end);
     file_channel& channel = host_record(slot).channel;
-    if (int32_t code = host_write_buffered(slot, bytes, total); code != host_ok) {
+    int32_t code = host_write_buffered(slot, bytes, total);
+    if (item_bytes.capacity() > (size_t{1} << 20)) std::string().swap(item_bytes);
+    if (code != host_ok) {
         channel.column = column_where_stopped(entry, host_position(slot));
         // Earlier bytes that failed on their way out: that print's error is this one's.
         write_out_channel_file(slot);
