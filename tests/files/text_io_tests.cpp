@@ -511,6 +511,29 @@ TEST_F(text_io_test, a_short_print_keeps_what_was_written) {
     EXPECT_EQ(read_file("out"), "abd");
 }
 
+// An item longer than the write buffer goes straight out, and when its write fails the
+// column is where the unbuffered print leaves it: unchanged while its text did not go
+// out whole, past its blanks once it did.
+TEST_F(text_io_test, a_long_item_goes_straight_out) {
+    const std::string long_text(70000, 'x');
+    open_file(name("out"), mode_output, 3, 0, 12, 0, false);
+    channel_print(12, text(long_text), true, false, true);
+    EXPECT_EQ(read_file("out"), long_text + " \r\n") << "out before the statement ends";
+    EXPECT_EQ(column(12), 1);
+    limit_writes(100);
+    channel_print(12, text(long_text), true, false, false);
+    EXPECT_EQ(pending_error, 75u);
+    EXPECT_EQ(column(12), 1);
+    pending_error = 0;
+    limit_writes(70000);
+    channel_print(12, text(long_text), true, false, false);
+    EXPECT_EQ(pending_error, 75u);
+    EXPECT_EQ(column(12), 70002);
+    pending_error = 0;
+    close_file(12, true);
+    EXPECT_EQ(read_file("out"), long_text + " \r\n" + long_text.substr(0, 100) + long_text);
+}
+
 TEST_F(text_io_test, read_errors) {
     open_input("abc\r\n");
     open_file(name("out"), mode_output, 3, 0, 12, 0, false);
