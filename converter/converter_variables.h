@@ -13,14 +13,11 @@ struct converter_variables {
     rt_string* url_line;     // url "texture name"
     rt_string* line_buffer;  // every line read from a file
     rt_string* work_line;    // the line being examined or written
-    float line_length;
     float slash_count; // slashes in the last triangle written; 6 (corners with normals): no flip
-    double scan_index;
     float tex_u;
     float tex_v;
     int32_t face_v1, face_v2, face_v3;
     int32_t face_t1, face_t2, face_t3;
-    int32_t face_n1, face_n2, face_n3; // read and not used
 };
 
 // The author's contact address, in the banner and in the VRML file's second line.

@@ -2,10 +2,11 @@
 #include "converter/obj_records.h"
 
 #include "runtime/strings/number_scan.h"
+#include "runtime/strings/number_text.h"
 
 #include <charconv>
 #include <cmath>
-#include <cstring>
+#include <cstdint>
 #include <limits>
 
 namespace {
@@ -32,21 +33,30 @@ std::string_view append_number_field(std::string_view text, size_t& at, std::str
     return field;
 }
 
-// A whole number written as digits with an optional minus, as from_chars reads one
-// that fills the text: up to 18 digits are summed here, longer ones go to from_chars.
+// A whole number written as digits with an optional sign, "-" or "+", as the number
+// fills the text: up to 18 digits are summed here, longer ones go to from_chars.
 bool whole_number(std::string_view text, int64_t& value) {
-    size_t at = !text.empty() && text[0] == '-' ? 1 : 0;
-    size_t digits = text.size() - at;
-    if (digits == 0 || digits > 18) {
-        auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-        return !text.empty() && error == std::errc() && end == text.data() + text.size();
+    bool negative = !text.empty() && text[0] == '-';
+    size_t at = !text.empty() && (negative || text[0] == '+') ? 1 : 0;
+    std::string_view digits = text.substr(at);
+    if (digits.empty() || digits.size() > 18) {
+        // from_chars reads the digits alone, which takes no sign of either kind.
+        uint64_t magnitude = 0;
+        auto [end, error] =
+            std::from_chars(digits.data(), digits.data() + digits.size(), magnitude);
+        uint64_t largest = negative ? uint64_t{1} << 63 : INT64_MAX;
+        if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() ||
+            magnitude > largest)
+            return false;
+        value = negative ? static_cast<int64_t>(0 - magnitude) : static_cast<int64_t>(magnitude);
+        return true;
     }
     int64_t sum = 0;
-    for (; at < text.size(); ++at) {
-        if (!is_digit(text[at])) return false;
-        sum = sum * 10 + (text[at] - '0');
+    for (char c : digits) {
+        if (!is_digit(c)) return false;
+        sum = sum * 10 + (c - '0');
     }
-    value = text[0] == '-' ? -sum : sum;
+    value = negative ? -sum : sum;
     return true;
 }
 
@@ -64,7 +74,7 @@ bool resolve_index(std::string_view text, int64_t total, int64_t& index) {
 }
 
 // One part of a corner: where it lies in the field, and its digits summed while they
-// are plain (an optional minus, then up to 18 digits).
+// are plain (an optional sign, then up to 18 digits).
 struct corner_part {
     size_t begin = 0, end = 0;
     int64_t sum = 0;
@@ -93,8 +103,8 @@ corner_part read_part(std::string_view field, size_t& at) {
         if (is_digit(c) && digits < 18) {
             sum = sum * 10 + (c - '0');
             ++digits;
-        } else if (c == '-' && i == part.begin) {
-            minus = true;
+        } else if ((c == '-' || c == '+') && i == part.begin) {
+            minus = c == '-'; // "+3" is the whole number 3, as "003" is
         } else {
             plain = false;
         }
@@ -121,30 +131,6 @@ bool read_corner(std::string_view field, const record_counts& counts, face_corne
     return texture.resolve(field, counts.texture_points, corner.texture);
 }
 
-// The number text of `value` at `out`; returns the end. 20 characters hold every
-// 64-bit value.
-char* put_integer(char* out, int64_t value) {
-    static constexpr char pairs[] = "00010203040506070809101112131415161718192021222324"
-                                    "25262728293031323334353637383940414243444546474849"
-                                    "50515253545556575859606162636465666768697071727374"
-                                    "75767778798081828384858687888990919293949596979899";
-    uint64_t magnitude =
-        value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-    if (value < 0) *out++ = '-';
-    int32_t count = 1;
-    for (uint64_t rest = magnitude; rest >= 10; rest /= 10) ++count;
-    char* end = out + count;
-    char* at = end;
-    for (; magnitude >= 100; magnitude /= 100) {
-        at -= 2;
-        std::memcpy(at, pairs + 2 * (magnitude % 100), 2);
-    }
-    if (magnitude >= 10)
-        std::memcpy(at - 2, pairs + 2 * magnitude, 2);
-    else
-        at[-1] = static_cast<char>('0' + magnitude);
-    return end;
-}
 } // namespace
 
 std::string_view next_field(std::string_view text, size_t& at) {

@@ -112,8 +112,7 @@ void cut_into_triangles() {
         polygon_triangles(state.polygon, state.triangles, state.scratch);
         return;
     }
-    for (uint32_t k = 1; k + 1 < n; ++k)
-        state.triangles.insert(state.triangles.end(), {0, k, k + 1});
+    append_fan(n, state.triangles);
 }
 
 // Only the first bad face is shown: a broken model gives one dialog, not thousands.

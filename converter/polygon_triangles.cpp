@@ -11,15 +11,12 @@ namespace {
 // plane's coordinates must not make a convex polygon look notched.
 constexpr double straight_sine = 1e-9;
 
-void append_fan(size_t n, std::vector<uint32_t>& triangles) {
-    for (uint32_t k = 1; k + 1 < n; ++k) triangles.insert(triangles.end(), {0, k, k + 1});
-}
-
-// Plane coordinates of the corners, centred on their mean; false when the polygon
-// spans no plane.
-bool lay_into_plane(std::span<const double> xyz, polygon_scratch& s) {
+// The Newell normal of the corners (the sum of their edges' cross products, whose
+// direction is the plane that fits the corners best, seen from the side where they
+// turn anticlockwise) and their mean.
+void newell_normal(std::span<const double> xyz, double normal[3], double mean[3]) {
     size_t n = xyz.size() / 3;
-    double normal[3] = {0, 0, 0}, mean[3] = {0, 0, 0};
+    for (int a = 0; a < 3; ++a) normal[a] = mean[a] = 0;
     for (size_t i = 0; i < n; ++i) {
         const double* p = &xyz[3 * i];
         const double* q = &xyz[3 * ((i + 1) % n)];
@@ -29,18 +26,44 @@ bool lay_into_plane(std::span<const double> xyz, polygon_scratch& s) {
             mean[a] += p[a] / static_cast<double>(n);
         }
     }
-    int drop = 0;
-    for (int a = 1; a < 3; ++a)
-        if (std::fabs(normal[a]) > std::fabs(normal[drop])) drop = a;
+}
+
+void cross_product(const double a[3], const double b[3], double out[3]) {
+    out[0] = a[1] * b[2] - a[2] * b[1];
+    out[1] = a[2] * b[0] - a[0] * b[2];
+    out[2] = a[0] * b[1] - a[1] * b[0];
+}
+
+// Plane coordinates of the corners in the polygon's own (Newell) plane, centred on
+// their mean, seen from the side where the corners turn anticlockwise; false when the
+// polygon spans no plane. Dropping an axis instead would judge a slightly bent polygon
+// by its shadow on that axis's plane, where a convex quad can look notched.
+bool lay_into_plane(std::span<const double> xyz, polygon_scratch& s) {
+    size_t n = xyz.size() / 3;
+    double normal[3], mean[3];
+    newell_normal(xyz, normal, mean);
     double length = std::hypot(normal[0], normal[1], normal[2]);
     if (!std::isfinite(length) || length == 0) return false;
-    int u = (drop + 1) % 3, v = (drop + 2) % 3;
-    double mirror = normal[drop] > 0 ? 1 : -1;
+    for (double& a : normal) a /= length;
+    // The first axis of the plane is square to the normal and to the coordinate axis
+    // the normal leans on least; the second completes a right-handed frame, so that
+    // the corners turn anticlockwise in the plane's coordinates.
+    int least = 0;
+    for (int a = 1; a < 3; ++a)
+        if (std::fabs(normal[a]) < std::fabs(normal[least])) least = a;
+    double axis[3] = {0, 0, 0}, u[3], v[3];
+    axis[least] = 1;
+    cross_product(axis, normal, u);
+    double u_length = std::hypot(u[0], u[1], u[2]);
+    for (double& a : u) a /= u_length;
+    cross_product(normal, u, v);
     s.x.resize(n);
     s.y.resize(n);
     for (size_t i = 0; i < n; ++i) {
-        s.x[i] = xyz[3 * i + u] - mean[u];
-        s.y[i] = mirror * (xyz[3 * i + v] - mean[v]);
+        const double* p = &xyz[3 * i];
+        double d[3] = {p[0] - mean[0], p[1] - mean[1], p[2] - mean[2]};
+        s.x[i] = d[0] * u[0] + d[1] * u[1] + d[2] * u[2];
+        s.y[i] = d[0] * v[0] + d[1] * v[1] + d[2] * v[2];
     }
     return true;
 }
@@ -130,6 +153,10 @@ double extent(const polygon_scratch& s) {
     return largest;
 }
 } // namespace
+
+void append_fan(size_t n, std::vector<uint32_t>& triangles) {
+    for (uint32_t k = 1; k + 1 < n; ++k) triangles.insert(triangles.end(), {0, k, k + 1});
+}
 
 void polygon_triangles(std::span<const double> xyz, std::vector<uint32_t>& triangles,
                        polygon_scratch& scratch) {

@@ -2,6 +2,7 @@
 // corner for a convex polygon, ear clipping in the polygon's own plane for one that
 // is not.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -12,6 +13,10 @@ struct polygon_scratch {
     std::vector<double> x, y;
     std::vector<uint32_t> previous, next;
 };
+
+// Appends the fan from the first corner of a polygon of n corners, (0, k, k + 1):
+// n - 2 triangles, none for fewer than three corners.
+void append_fan(size_t n, std::vector<uint32_t>& triangles);
 
 // Appends the triangles of the polygon whose corner i lies at xyz[3i .. 3i+2], as
 // triples of corner numbers (0-based) in the polygon's own turning order; always

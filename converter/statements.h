@@ -25,7 +25,7 @@ inline void end_statement(uint32_t line) {
     if (temporaries_above(statement_base)) temp_cleanup(statement_base, 0);
     // The statement's file output leaves memory here, so that a failed write is
     // reported with this statement's line.
-    flush_channels();
+    secure_statement_writes();
     if (check_requested.load(std::memory_order_relaxed)) statement_check(line);
 }
 

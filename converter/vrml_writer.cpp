@@ -8,16 +8,14 @@
 #include "converter/material_scene.h"
 #include "converter/statements.h"
 #include "converter/texture_point_text.h"
+#include "converter/work_file_reading.h"
 #include "runtime/files/file_channels.h"
-#include "runtime/files/read_number_field.h"
 #include "runtime/files/text_io.h"
 #include "runtime/frame/rt_error.h"
-#include "runtime/strings/number_scan.h"
 #include "runtime/strings/number_text.h"
 #include "runtime/strings/picture_format.h"
 #include "runtime/strings/rt_string.h"
 #include "runtime/strings/string_ops.h"
-#include "runtime/strings/type_words.h"
 
 #include <string>
 #include <vector>
@@ -123,31 +121,12 @@ void write_texture_point(converter_variables& v) {
 
 void write_texture_points(converter_variables& v) {
     do {
-        long double uv[2];
-        int32_t read = read_number_fields(texture_points_channel, single_type_word, uv, 2);
-        if (read > 0) v.tex_u = static_cast<float>(uv[0]);
-        if (read > 1) v.tex_v = static_cast<float>(uv[1]);
-        end_of_values();
-        end_statement(167);
+        read_texture_pair(v, 167);
         if (v.slash_count != 6) v.tex_v = static_cast<float>(1 - v.tex_v);
         end_statement(168);
         write_texture_point(v);
         end_statement(169);
     } while (!loop_ends(channel_at_eof(texture_points_channel), 170));
-}
-
-// Reads one face's six numbers, "v vt" three times: the scan writes every triangle
-// in that one form. The reads stop at the first that fails.
-void read_face(converter_variables& v, uint32_t line) {
-    int32_t* targets[] = {&v.face_v1, &v.face_t1, &v.face_v2, &v.face_t2, &v.face_v3, &v.face_t3};
-    long double values[6];
-    int32_t read = read_number_fields(faces_channel, int32_type_word, values, 6);
-    // The values are whole and fit: through a double, which holds them exactly, the
-    // conversion needs no change of the x87 rounding mode.
-    for (int i = 0; i < read; ++i)
-        *targets[i] = static_cast<int32_t>(static_cast<double>(values[i]));
-    end_of_values();
-    end_statement(line);
 }
 
 // OBJ indices count from 1, VRML indices from 0. Lowered in 64 bits: an index that

@@ -1,12 +1,17 @@
 // Eight bytes at a time: which bytes of a word equal a given byte. The line reader
 // finds line ends with it, the printer the CR and LF that move its print column.
 #pragma once
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
-// Up to eight bytes at `from` as a word; on this little-endian host the first byte
-// is the lowest.
+// The lowest set byte of a result below is the first match in memory, as the callers
+// count on: that holds where a word's first byte is its lowest.
+static_assert(std::endian::native == std::endian::little,
+              "byte_words.h needs a little-endian host");
+
+// Up to eight bytes at `from` as a word; the first byte is the lowest.
 inline uint64_t load_word(const void* from, size_t count = 8) {
     uint64_t word = 0;
     std::memcpy(&word, from, count);

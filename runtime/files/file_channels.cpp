@@ -4,6 +4,7 @@
 #include "runtime/files/file_channels.h"
 
 #include "runtime/files/host_file.h"
+#include "runtime/files/host_file_table.h"
 #include "runtime/files/text_io.h"
 #include "runtime/frame/host_memory.h"
 #include "runtime/frame/host_process.h"
@@ -286,7 +287,7 @@ void delete_files(rt_string* pattern) {
         rt_error(53);
 }
 
-void secure_channels() {
+void secure_channel_writes() {
     host_secure_pending();
     report_write_failures();
 }
@@ -296,21 +297,27 @@ bool write_out_channel_file(int32_t slot) {
 }
 
 int64_t channel_position(int32_t file_number) {
-    if (channel_lookup(file_number) != channel_open) return -1;
+    if (channel_lookup(file_number) != channel_open) {
+        rt_error(52);
+        return -1;
+    }
     return host_position(channel_slot(file_number));
 }
 
 void seek_channel(int32_t file_number, int64_t position) {
     if (pending_error) return;
-    if (channel_lookup(file_number) != channel_open) {
-        rt_error(52);
+    int32_t error = channel_lookup(file_number) != channel_open                         ? 52
+                    : host_record(channel_slot(file_number)).channel.mode != mode_input ? 54
+                    : position < 0                                                      ? 5
+                                                                                        : 0;
+    if (error != 0) {
+        rt_error(error);
         return;
     }
     int32_t slot = channel_slot(file_number);
-    if (host_seek(slot, position) != host_ok) {
-        rt_error(63);
-        return;
-    }
+    // The read window is the cache's: it holds while the slot stands where it does, so
+    // a slot that moves meets the bytes at its new position.
+    host_seek(slot, position);
     host_record(slot).at_end = 0;
 }
 

@@ -89,13 +89,13 @@ void close_all_channels();
 void delete_files(rt_string* pattern);
 
 // The end of a statement: every channel's pending bytes are made sure of reaching
-// their files, by space reserved ahead of them or else by a write-out now, and a
-// write that fails is reported now (the first error of the statement wins), so that
-// the error lands in the statement that wrote. No system call while the pending
+// their files, by space reserved ahead of them (mostly) or else by a write-out now,
+// and a write that fails is reported now (the first error of the statement wins), so
+// that the error lands in the statement that wrote. No system call while the pending
 // bytes lie in reserved space, and no call while nothing is unsecured.
-void secure_channels();
-inline void flush_channels() {
-    if (host_unsecured_writes()) secure_channels();
+void secure_channel_writes();
+inline void secure_statement_writes() {
+    if (host_unsecured_writes()) secure_channel_writes();
     file_in_hand = 0;
 }
 
@@ -103,13 +103,15 @@ inline void flush_channels() {
 // pending bytes go out and a failure is reported. False when an error is pending.
 bool write_out_channel_file(int32_t slot);
 
-// The byte offset at which the next transfer of an open channel happens (bytes
-// still waiting in its buffer counted), or -1 when the number is not open.
+// The byte position of an open channel: where its next transfer happens, every
+// byte printed so far counted (waiting to be written out or not). -1, with error 52,
+// for a number that is not open.
 int64_t channel_position(int32_t file_number);
 
-// Moves an open channel to the byte `position`, so that what is read next starts
-// there; the end-of-file flag is cleared. Error 52 when the number is not open, 63
-// for a negative position. Nothing while an error is pending.
+// Moves an input channel to the byte `position` (0-based; past the end is allowed)
+// and clears its end-of-file flag, so that it reads on from there as from a fresh
+// position. Nothing while an error is pending; error 52 for a number that is not
+// open, 54 for a channel not opened for input, 5 for a negative position.
 void seek_channel(int32_t file_number, int64_t position);
 
 // The smallest number from 1 up that is free, or the table's size plus 1.

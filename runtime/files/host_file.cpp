@@ -6,6 +6,7 @@
 
 #include "runtime/files/host_file_cache.h"
 #include "runtime/files/host_file_os.h"
+#include "runtime/files/host_file_table.h"
 #include "runtime/frame/host_memory.h"
 
 #include <cstdlib>
@@ -52,7 +53,7 @@ std::string_view up_to_nul(const rt_string* s) {
 }
 
 int32_t open_with_fallback(host_file& f, const std::string& path, int32_t access,
-                           int32_t disposition, int* handle) {
+                           int32_t disposition, os_handle* handle) {
     int32_t code = os_open(path, access, disposition, handle);
     if (code == host_ok || disposition != open_any_access) return code;
     f.can_read = 1;
@@ -62,6 +63,12 @@ int32_t open_with_fallback(host_file& f, const std::string& path, int32_t access
     f.can_read = 0;
     f.can_write = 1;
     return os_open(path, access_write, disposition, handle);
+}
+
+// Frees a slot and tells the cache, which drops its windows.
+void free_slot(int32_t slot) {
+    host_free_slot(slot);
+    cache_closed(slot);
 }
 } // namespace
 
@@ -83,13 +90,13 @@ int32_t host_open(const rt_string* name, int32_t access, int32_t lock, int32_t d
     if (int port = serial_port_test(typed); port != 0) {
         // Serial ports are not part of this program: a well-formed port name names
         // a device that is not there.
-        host_free_slot(slot);
+        free_slot(slot);
         return port < 0 ? host_bad_device_name : host_device_unavailable;
     }
-    int handle = -1;
+    os_handle handle = no_os_handle;
     int32_t code = open_with_fallback(f, os_path(typed), access, disposition, &handle);
     if (code != host_ok) {
-        host_free_slot(slot);
+        free_slot(slot);
         return code;
     }
     host_set_handle(slot, handle);
@@ -101,9 +108,9 @@ int32_t host_open(const rt_string* name, int32_t access, int32_t lock, int32_t d
 int32_t host_open_scratch() {
     int32_t slot = host_allocate();
     if (slot < 0) return slot;
-    int handle = -1;
+    os_handle handle = no_os_handle;
     if (int32_t code = os_open_scratch(&handle); code != host_ok) {
-        host_free_slot(slot);
+        free_slot(slot);
         return code;
     }
     host_set_handle(slot, handle);
@@ -122,14 +129,20 @@ int32_t host_close(int32_t slot) {
     int64_t stopped_at = 0;
     cache_take_failure(slot, &code, &stopped_at);
     cache_give_back(slot);
-    host_free_slot(slot);
+    free_slot(slot);
     file_channel& channel = host_record(slot).channel;
     host_free(channel.record_buffer);
     host_free(channel.field_list);
     channel.record_buffer = nullptr;
     channel.field_list = nullptr;
     os_close(host_handle(slot));
-    host_set_handle(slot, -1);
+    host_set_handle(slot, no_os_handle);
+    return host_ok;
+}
+
+int32_t host_release(int32_t slot) {
+    if (!host_is_open(slot)) return host_not_open;
+    free_slot(slot);
     return host_ok;
 }
 
@@ -160,7 +173,7 @@ int32_t host_write(int32_t slot, int64_t at, const void* bytes, int64_t count) {
     if (count < 0) return host_negative;
     if (at != at_position)
         if (int32_t code = host_seek(slot, at); code != host_ok) return code;
-    if (cache_pending_slots() > 0)
+    if (host_writes.pending_slots > 0)
         if (int32_t code = cache_write_out_file(slot); code != host_ok) return code;
     int64_t moved = 0;
     int32_t code = os_write(host_handle(slot), f.position, bytes, count, &moved);
@@ -205,17 +218,6 @@ int32_t host_write_buffered(int32_t slot, const void* bytes, int64_t count) {
     return code;
 }
 
-uint8_t* host_append_room_asked(int32_t slot, int64_t count) {
-    if (!host_is_open(slot) || count < 0 || count > host_cache_bytes) return nullptr;
-    host_file& f = host_record(slot);
-    return f.can_write ? cache_append_room(slot, f.position, count) : nullptr;
-}
-
-void host_append_commit_asked(int32_t slot, int64_t count) {
-    cache_append_commit(slot, count);
-    host_record(slot).position += count;
-}
-
 int32_t host_write_out(int32_t slot) {
     if (!host_is_open(slot)) return host_not_open;
     return cache_write_out_file(slot);
@@ -236,11 +238,11 @@ int32_t host_write_out_at_exit() {
 }
 
 bool host_writes_waiting() {
-    return cache_pending_slots() > 0 || cache_failed_slots() > 0;
+    return host_writes.pending_slots > 0 || host_writes.failed_slots > 0;
 }
 
 bool host_writes_waiting_for(int32_t slot) {
-    return cache_failed_slots() > 0 || (host_is_open(slot) && cache_pending_on_file(slot));
+    return host_writes.failed_slots > 0 || (host_is_open(slot) && cache_pending_on_file(slot));
 }
 
 bool host_take_write_failure(int32_t slot, int32_t* code, int64_t* stopped_at) {
@@ -251,36 +253,15 @@ int64_t host_pending_from(int32_t slot) {
     return host_is_open(slot) ? cache_pending_from(slot) : -1;
 }
 
-int64_t host_cached_run(int32_t slot, const uint8_t** bytes) {
-    if (!host_is_open(slot) || !host_record(slot).can_read) return 0;
-    host_file& f = host_record(slot);
-    int64_t run = cache_run(slot, f.position, bytes);
-    if (run > 0) {
-        // The size is known after the first ask; it only grows while the window holds
-        // (an open that empties the file makes every window stale).
-        bool inside_size = cache_size(slot) >= f.position + run;
-        f.window = {*bytes, *bytes, *bytes + run, f.position, host_slots.epoch, inside_size};
-    }
-    return run;
-}
-
-void host_consume(int32_t slot, int64_t count) {
-    host_file& f = host_record(slot);
-    if (host_window_ready(slot)) {
-        f.window.next += count;
-        f.window.position += count;
-    }
-    f.position += count;
-    f.at_end = 0;
-    last_read_count = 1;
-}
-
 int64_t host_last_read_count() {
     return last_read_count;
 }
 
 int32_t host_past_size(int32_t slot) {
     if (!host_is_open(slot)) return host_not_open;
+    // A read window that shows the byte at the position, inside the known size, tells
+    // the answer; and while it holds no bytes wait to go out.
+    if (before_known_size(slot)) return 0;
     return host_record(slot).position >= host_size(slot) ? 1 : 0;
 }
 
@@ -291,7 +272,7 @@ int32_t host_at_end(int32_t slot) {
 
 int32_t host_delete_matching(const rt_string* pattern) {
     cache_write_out_all();
-    std::vector<int> held;
+    std::vector<os_handle> held;
     for (int32_t slot = 0; slot < host_slot_count(); ++slot)
         if (host_record(slot).in_use) held.push_back(host_handle(slot));
     return os_delete_matching(os_path(up_to_nul(pattern)), held);

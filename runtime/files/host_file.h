@@ -1,13 +1,42 @@
-// Host file layer: opens, closes, transfers, sizes and deletions over the slot table
-// (host_file_table.h). Each slot keeps its own byte position, permissions and
-// end-of-file flag; every operation answers with 0 or one of the table's small
-// negative codes, which the statement layer translates.
+// Host file layer: opens, closes, transfers, sizes and deletions over a table of slots
+// (host_file_table.h, inside the layer). Each slot keeps its own byte position,
+// permissions and end-of-file flag; every operation answers with 0 or one of the small
+// negative codes below, which the statement layer translates.
 #pragma once
-#include "runtime/files/host_file_table.h"
 #include "runtime/strings/rt_string.h"
 
 #include <cstdint>
 #include <string>
+
+// Result codes.
+constexpr int32_t host_ok = 0;
+constexpr int32_t host_short_write = -1;        // a write moved fewer bytes than asked
+constexpr int32_t host_not_open = -2;           // the slot holds no open file
+constexpr int32_t host_not_allowed = -3;        // direction not allowed, or size/seek refused
+constexpr int32_t host_negative = -4;           // negative count or offset
+constexpr int32_t host_not_found = -5;          // file not found, or an unlisted open failure
+constexpr int32_t host_path_not_found = -6;     // a directory of the path is missing
+constexpr int32_t host_access_denied = -7;      // refused, read-only, busy, or a directory
+constexpr int32_t host_device_unavailable = -8; // no such device or medium
+constexpr int32_t host_io_fault = -9;           // too many files, or a read or write fault
+constexpr int32_t host_end_of_file = -10;       // a read ended before its count was complete
+constexpr int32_t host_bad_device_name = -11;   // a malformed serial-port name
+
+// Access bits and lock bits of an open. The lock bits are recorded in the slot but
+// are advisory: this host has no sharing modes, so other openers are not refused.
+constexpr int32_t access_read = 1;
+constexpr int32_t access_write = 2;
+constexpr int32_t lock_deny_read = 1;
+constexpr int32_t lock_deny_write = 2;
+
+// Creation disposition of an open.
+constexpr int32_t open_existing = 0;      // only an existing file
+constexpr int32_t open_or_create = 1;     // created when missing, contents kept
+constexpr int32_t create_or_truncate = 2; // created when missing, emptied when not empty
+constexpr int32_t open_any_access = 3;    // open_or_create, falling back to read, then write
+
+// The `at` of a transfer that happens at the slot's own position.
+constexpr int64_t at_position = -1;
 
 // Opens `name` (code page 437 bytes, up to the first NUL; "/" and "\" separate
 // directories). Returns the slot index or a negative code.
@@ -21,6 +50,9 @@ int32_t host_open_scratch();
 // Releases the slot, frees its channel buffers and closes its file, after writing out
 // its pending bytes and giving back the space reserved beyond the file's end.
 int32_t host_close(int32_t slot);
+
+// Frees an open slot without touching its operating-system file; unbinds its number.
+int32_t host_release(int32_t slot);
 
 // The file's size: asked of the system once, then kept up to date with every write
 // made through any slot; host_not_open, host_not_allowed.
@@ -37,45 +69,13 @@ int32_t host_read(int32_t slot, int64_t at, void* buffer, int64_t count);
 
 // A write whose bytes wait in the slot's buffer until a write-out (host_write_out,
 // a full buffer, or any read, size query, open, close or deletion that touches the
-// file). It reads
-// as an unbuffered write at the position, except that a failure of the system write
-// surfaces at the write-out: host_take_write_failure then tells it, and the slot
-// stands where the unbuffered write would have left it. Gives host_ok or the code of
-// an earlier buffered write that failed on its way out now.
+// file). It reads as an unbuffered write at the position, except that a failure of
+// the system write surfaces at the write-out: host_take_write_failure then tells it,
+// and the slot stands where the unbuffered write would have left it. A write longer
+// than the buffer goes straight to the system. Gives host_ok, the code of the
+// unbuffered write, or the code of an earlier buffered write that failed on its way
+// out now (the bytes are then not taken).
 int32_t host_write_buffered(int32_t slot, const void* bytes, int64_t count);
-
-// The cheapest buffered write, made in place: room for `count` bytes that join the
-// slot's pending bytes and fit behind them, with no write-out on the way, or null
-// when the write needs host_write_buffered. The caller writes the bytes there and
-// hands them over with host_append_commit (as host_write_buffered would have taken
-// them) before any other call touches the slot. Within the slot's write window
-// neither costs a call.
-uint8_t* host_append_room_asked(int32_t slot, int64_t count);
-void host_append_commit_asked(int32_t slot, int64_t count);
-
-// Whether the slot's write window holds room for `count` bytes.
-inline bool host_write_window_holds(int32_t slot, int64_t count) {
-    if (slot < 0 || slot >= host_slots.count) return false;
-    const host_file& f = host_slots.records[slot];
-    const host_write_window& w = f.write_window;
-    return w.epoch == host_slots.epoch && w.position == f.position && w.end - w.next >= count;
-}
-
-inline uint8_t* host_append_room(int32_t slot, int64_t count) {
-    if (count >= 0 && host_write_window_holds(slot, count))
-        return host_slots.records[slot].write_window.next;
-    return host_append_room_asked(slot, count);
-}
-
-inline void host_append_commit(int32_t slot, int64_t count) {
-    if (!host_write_window_holds(slot, count)) return host_append_commit_asked(slot, count);
-    host_file& f = host_slots.records[slot];
-    host_write_window& w = f.write_window;
-    w.next += count;
-    w.position += count;
-    *w.pending_length += count;
-    f.position += count;
-}
 
 // Writes out the pending bytes of every slot on the slot's file, or of every slot.
 // The first failure's code, or host_ok.
@@ -88,10 +88,24 @@ int32_t host_write_out_all();
 // now, so that a failure is told as at any write-out. The first failure's code.
 int32_t host_secure_pending();
 
+// The counts the cache keeps of the slots' pending bytes, in its own record: read here,
+// written only by host_file_cache.cpp. A statement's end reads them inline.
+struct host_write_counts {
+    int32_t pending_slots = 0; // slots holding bytes not yet written out
+    int32_t failed_slots = 0;  // slots holding a write-out failure not yet taken
+    bool unsecured = false;    // pending bytes may lie outside reserved space
+};
+extern const host_write_counts& host_writes;
+
 // Whether host_secure_pending has anything to do: pending bytes that may lie outside
 // reserved space, or a write-out failure not yet taken. Asked at every statement end.
 inline bool host_unsecured_writes() {
-    return host_slots.unsecured_writes || host_slots.write_failures > 0;
+    return host_writes.unsecured || host_writes.failed_slots > 0;
+}
+
+// Whether any slot holds a write-out failure not yet taken.
+inline bool host_write_failed() {
+    return host_writes.failed_slots > 0;
 }
 
 // The last write-out when the process ends without closing its files: every slot's
@@ -101,14 +115,9 @@ int32_t host_write_out_at_exit();
 // Whether any slot holds pending bytes or a failure not yet taken.
 bool host_writes_waiting();
 
-// Whether the slot's file has pending bytes, or any slot a failure not yet taken: what
-// a read of the file must wait for.
+// Whether a read of the slot must wait for a write-out first: its file has pending
+// bytes, or some slot a failure not yet taken.
 bool host_writes_waiting_for(int32_t slot);
-
-// Whether any slot holds a write-out failure not yet taken.
-inline bool host_write_failed() {
-    return host_slots.write_failures > 0;
-}
 
 // Takes the failure of a write-out of the slot's bytes: the code an unbuffered write
 // would have given and the file offset where the bytes stopped.
@@ -116,58 +125,6 @@ bool host_take_write_failure(int32_t slot, int32_t* code, int64_t* stopped_at);
 
 // The offset where the slot's pending bytes begin, or -1 when none wait.
 int64_t host_pending_from(int32_t slot);
-
-// The text reader's fast path: the bytes cached at the slot's position (0 when none
-// can be had without the ordinary host_read), and the advance over `count` of them,
-// which leaves the slot as `count` one-byte reads would.
-// A run handed out also becomes the slot's read window (host_read_window), which the
-// calls below read byte by byte without leaving the caller.
-int64_t host_cached_run(int32_t slot, const uint8_t** bytes);
-void host_consume(int32_t slot, int64_t count);
-
-// Whether the slot's read window holds the byte at the slot's position.
-inline bool host_window_ready(int32_t slot) {
-    if (slot < 0 || slot >= host_slots.count) return false;
-    const host_file& f = host_slots.records[slot];
-    const host_read_window& w = f.window;
-    return w.epoch == host_slots.epoch && w.position == f.position && w.next != w.end;
-}
-
-// Whether the slot's position lies before the file's known size for certain: its ready
-// window holds the byte there, and the size reaches past the window. host_past_size
-// would answer 0.
-inline bool host_window_before_size(int32_t slot) {
-    return host_window_ready(slot) && host_slots.records[slot].window.inside_size;
-}
-
-// The byte at the position of a slot whose window is ready.
-inline uint8_t host_window_byte(int32_t slot) {
-    return *host_slots.records[slot].window.next;
-}
-
-// Takes `count` bytes (at least one) of a ready window, as that many one-byte
-// host_reads would.
-inline void host_window_take(int32_t slot, int64_t count = 1) {
-    host_file& f = host_slots.records[slot];
-    f.window.next += count;
-    f.window.position += count;
-    f.position += count;
-    f.at_end = 0;
-    host_slots.last_read_count = 1;
-}
-
-// Steps back over the byte just taken, as host_seek to one before the position would;
-// false when the window cannot tell that byte (the caller then seeks).
-inline bool host_window_step_back(int32_t slot) {
-    if (slot < 0 || slot >= host_slots.count) return false;
-    host_file& f = host_slots.records[slot];
-    host_read_window& w = f.window;
-    if (w.epoch != host_slots.epoch || w.position != f.position || w.next == w.start) return false;
-    --w.next;
-    --w.position;
-    --f.position;
-    return true;
-}
 
 // Bytes delivered by the most recent host_read.
 int64_t host_last_read_count();

@@ -1,17 +1,20 @@
-// The read caches, write buffers and known sizes of the host file slots. Whatever a
-// slot keeps must never show: a read sees every byte written through any slot, the
-// size counts every write, and a write that fails leaves the slot where the system
-// left it. Program thread only (the last write-out at exit may run elsewhere, after
-// the program thread has stopped).
+// The read caches, write buffers, known sizes and windows of the host file slots.
+// Whatever a slot keeps must never show: a read sees every byte written through any
+// slot, the size counts every write, and a write that fails leaves the slot where the
+// system left it. Program thread only (the last write-out at exit may run elsewhere,
+// after the program thread has stopped).
 #include "runtime/files/host_file_cache.h"
 
 #include "runtime/files/host_file_os.h"
 #include "runtime/files/host_file_table.h"
+#include "runtime/frame/host_memory.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
+
+file_cache_record file_cache;
+const host_write_counts& host_writes = file_cache.writes;
 
 namespace {
 struct slot_cache {
@@ -25,8 +28,7 @@ struct slot_cache {
     int64_t size = -1; // -1: not known
     bool identified = false;
     bool shared = false; // another slot was open on the same file at some time
-    dev_t device = 0;
-    ino_t inode = 0;
+    os_file_identity identity;
     int32_t failed_code = 0; // a write-out failure not yet taken
     int64_t failed_at = 0;
     int64_t reserved_start = 0; // blocks reserved ahead over [start, end)
@@ -42,16 +44,25 @@ constexpr int64_t reserve_ahead = 4 << 20;
 
 // Never destroyed, like the slot table: the buffers stay reachable to the end.
 std::vector<slot_cache>& caches = *new std::vector<slot_cache>;
-int32_t pending_slots = 0;
-// Kept in the slot table, where the statement layer reads them without a call.
-int32_t& failed_slots = host_slots.write_failures;
-bool& unsecured = host_slots.unsecured_writes; // pending bytes may lie outside reserved space
+std::vector<slot_windows>& windows = *new std::vector<slot_windows>;
+int32_t& pending_slots = file_cache.writes.pending_slots;
+int32_t& failed_slots = file_cache.writes.failed_slots;
+bool& unsecured = file_cache.writes.unsecured; // pending bytes may lie outside reserved space
+
+// Every window handed out so far is stale.
+void drop_windows() {
+    ++file_cache.epoch;
+}
 
 // Grows with the slot table as a whole, so that a reference to one slot's cache stays
 // valid while the others are visited.
 [[gnu::noinline]] void grow_caches(int32_t slot) {
-    host_windows_stale(); // write windows point into the caches, which may move
-    caches.resize(static_cast<size_t>(std::max(slot + 1, host_slot_count())));
+    drop_windows(); // write windows point into the caches, which may move
+    auto slots = static_cast<size_t>(std::max(slot + 1, host_slot_count()));
+    caches.resize(slots);
+    windows.resize(slots);
+    file_cache.windows = windows.data();
+    file_cache.window_slots = static_cast<int32_t>(slots);
 }
 
 inline slot_cache& cache_of(int32_t slot) {
@@ -61,7 +72,7 @@ inline slot_cache& cache_of(int32_t slot) {
 
 // An unknown identity is taken as the same file as every other: coherence first.
 bool same_file(const slot_cache& a, const slot_cache& b) {
-    return !a.identified || !b.identified || (a.device == b.device && a.inode == b.inode);
+    return !a.identified || !b.identified || a.identity == b.identity;
 }
 
 // A slot that never shared its file visits only itself: the common case costs no
@@ -78,8 +89,9 @@ void for_each_slot_on_file(int32_t slot, Visit visit) {
         if (host_is_open(other) && same_file(mine, cache_of(other))) visit(other, cache_of(other));
 }
 
+// Allocated on first use, through host_resize like all the runtime's lasting memory.
 uint8_t* buffer_of(uint8_t*& bytes) {
-    if (!bytes) bytes = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(host_cache_bytes)));
+    if (!bytes) bytes = static_cast<uint8_t*>(host_resize(nullptr, size_t{host_cache_bytes}));
     return bytes;
 }
 
@@ -99,7 +111,7 @@ int32_t write_out_one(int32_t slot) {
     if (c.write_length == 0) return host_ok;
     int64_t start = c.write_start, length = c.write_length, moved = 0;
     c.write_length = 0;
-    host_windows_stale(); // the write window's room is gone
+    drop_windows(); // the write window's room is gone
     --pending_slots;
     int32_t code = os_write(host_handle(slot), start, c.write_bytes, length, &moved);
     cache_wrote(slot, start, start + moved);
@@ -154,7 +166,7 @@ int32_t secure_one(int32_t slot) {
 // The reservations on the file are gone (it was cut or emptied).
 void forget_reservations(int32_t slot) {
     unsecured = true;
-    host_windows_stale(); // a write window ends where the reservation ended
+    drop_windows(); // a write window ends where the reservation ended
     for_each_slot_on_file(slot,
                           [](int32_t, slot_cache& c) { c.reserved_start = c.reserved_end = 0; });
 }
@@ -167,10 +179,16 @@ bool has_pending_on_file(int32_t slot) {
     return found;
 }
 
-void fill(int32_t slot, slot_cache& c, int64_t position) {
-    host_windows_stale(); // the bytes under the slot's window change
+// The slot's cached bytes are no more. With them goes the knowledge that the file ends
+// where they end: an empty cache that still claimed it would read as an empty file.
+void forget_read(slot_cache& c) {
+    drop_windows(); // the bytes under the windows change
     c.read_length = 0;
     c.read_to_end = false;
+}
+
+void fill(int32_t slot, slot_cache& c, int64_t position) {
+    forget_read(c);
     int64_t got = 0;
     if (os_read(host_handle(slot), position, c.read_bytes, host_cache_bytes, &got) != host_ok)
         return; // the caller reads directly, and so meets the failure at its own byte
@@ -188,18 +206,21 @@ bool covers(const slot_cache& c, int64_t position, int64_t count) {
 }
 } // namespace
 
-void cache_opened(int32_t slot, int handle) {
+void cache_opened(int32_t slot, os_handle handle) {
     slot_cache& c = cache_of(slot);
     if (c.write_length > 0) --pending_slots;
     if (c.failed_code != 0) --failed_slots;
-    c = slot_cache{c.read_bytes, 0, 0, false, c.write_bytes};
-    host_windows_stale(); // what other slots hold of the file may be gone
-    c.identified = os_identity(handle, &c.device, &c.inode);
+    slot_cache fresh; // the buffers are kept across opens of the slot
+    fresh.read_bytes = c.read_bytes;
+    fresh.write_bytes = c.write_bytes;
+    c = fresh;
+    drop_windows(); // what other slots hold of the file may be gone
+    c.identified = os_identity(handle, &c.identity);
     c.shared = true; // for now, so that the walk below meets every slot on the file
     int32_t on_file = 0;
     for_each_slot_on_file(slot, [&](int32_t, slot_cache& other) {
         ++on_file;
-        other.read_length = 0;
+        forget_read(other);
         other.size = -1;
         other.reserved_start = other.reserved_end = 0; // an emptied file keeps none
     });
@@ -207,8 +228,8 @@ void cache_opened(int32_t slot, int handle) {
     unsecured = true;
 }
 
-bool cache_unsecured() {
-    return unsecured || failed_slots > 0;
+void cache_closed(int32_t slot) {
+    if (slot_windows* w = windows_of(slot)) *w = slot_windows{};
 }
 
 int32_t cache_secure_all() {
@@ -258,14 +279,6 @@ int32_t cache_write_out_all() {
     return code;
 }
 
-int32_t cache_pending_slots() {
-    return pending_slots;
-}
-
-int32_t cache_failed_slots() {
-    return failed_slots;
-}
-
 bool cache_take_failure(int32_t slot, int32_t* code, int64_t* stopped_at) {
     if (failed_slots == 0 || static_cast<size_t>(slot) >= caches.size()) return false;
     slot_cache& c = cache_of(slot);
@@ -302,7 +315,7 @@ int32_t cache_buffer_write(int32_t slot, int64_t position, const void* bytes, in
     }
     // Pending bytes are read only after a write-out, so read windows on the file must
     // ask again; and the slot's write window no longer knows where its bytes end.
-    host_windows_stale();
+    drop_windows();
     std::memcpy(c.write_bytes + c.write_length, bytes, static_cast<size_t>(count));
     c.write_length += count;
     if (c.write_start < c.reserved_start || c.write_start + c.write_length > c.reserved_end)
@@ -310,27 +323,31 @@ int32_t cache_buffer_write(int32_t slot, int64_t position, const void* bytes, in
     return host_ok;
 }
 
-uint8_t* cache_append_room(int32_t slot, int64_t position, int64_t count) {
+uint8_t* cache_append_room(int32_t slot, int64_t count) {
+    if (!host_is_open(slot) || count < 0 || count > host_cache_bytes) return nullptr;
+    host_file& f = host_record(slot);
     slot_cache& c = cache_of(slot);
-    if (c.write_length == 0 || position != c.write_start + c.write_length ||
+    if (!f.can_write || c.write_length == 0 || f.position != c.write_start + c.write_length ||
         c.write_length + count > host_cache_bytes || (c.shared && pending_slots > 1))
         return nullptr;
-    host_file& f = host_record(slot);
     bool reserved = c.write_start >= c.reserved_start && c.reserved_end > c.write_start;
     if (!c.shared && !f.can_read && reserved) {
         int64_t room = std::min(host_cache_bytes, c.reserved_end - c.write_start);
-        f.write_window = {c.write_bytes + c.write_length, c.write_bytes + room, &c.write_length,
-                          f.position, host_slots.epoch};
+        windows[static_cast<size_t>(slot)].write = {c.write_bytes + c.write_length,
+                                                    c.write_bytes + room, &c.write_length,
+                                                    f.position, file_cache.epoch};
     }
     return c.write_bytes + c.write_length;
 }
 
 void cache_append_commit(int32_t slot, int64_t count) {
     slot_cache& c = cache_of(slot);
+    host_file& f = host_record(slot);
     c.write_length += count;
+    f.position += count;
     if (c.write_start + c.write_length > c.reserved_end || c.write_start < c.reserved_start)
         unsecured = true;
-    if (c.shared || host_record(slot).can_read) host_windows_stale();
+    if (c.shared || f.can_read) drop_windows();
 }
 
 int64_t cache_pending_from(int32_t slot) {
@@ -344,11 +361,7 @@ void cache_wrote(int32_t slot, int64_t start, int64_t end) {
         int64_t cached_end = c.read_start + c.read_length;
         bool overlaps = start < cached_end && end > c.read_start;
         bool grows_past = c.read_to_end && end > cached_end; // the cached end is no more
-        if (overlaps || grows_past) {
-            host_windows_stale();
-            c.read_length = 0;
-            c.read_to_end = false;
-        }
+        if (overlaps || grows_past) forget_read(c);
         if (c.size >= 0) c.size = std::max(c.size, end);
     });
 }
@@ -375,16 +388,23 @@ int32_t cache_read(int32_t slot, int64_t position, void* buffer, int64_t count, 
     return host_ok;
 }
 
-int64_t cache_run(int32_t slot, int64_t position, const uint8_t** bytes) {
+cached_run cache_window_at(int32_t slot) {
+    if (!host_is_open(slot) || !host_record(slot).can_read || failed_slots > 0) return {};
+    host_file& f = host_record(slot);
     slot_cache& c = cache_of(slot);
-    if (has_pending_on_file(slot) || !buffer_of(c.read_bytes)) return 0;
+    if (has_pending_on_file(slot) || !buffer_of(c.read_bytes)) return {};
     int64_t end = c.read_start + c.read_length;
-    if (position < c.read_start || position >= end) {
-        if (c.read_to_end && position == end) return 0; // the end of the file
-        fill(slot, c, position);
+    if (f.position < c.read_start || f.position >= end) {
+        if (c.read_to_end && f.position == end) return {}; // the end of the file
+        fill(slot, c, f.position);
         end = c.read_start + c.read_length;
-        if (c.read_length == 0) return 0;
+        if (c.read_length == 0) return {};
     }
-    *bytes = c.read_bytes + (position - c.read_start);
-    return end - position;
+    const uint8_t* bytes = c.read_bytes + (f.position - c.read_start);
+    // The size is known after the first ask; it only grows while the window holds (an
+    // open that empties the file moves the epoch on).
+    bool inside_size = cache_size(slot) >= end;
+    windows[static_cast<size_t>(slot)].read = {
+        bytes, bytes, c.read_bytes + c.read_length, f.position, file_cache.epoch, inside_size};
+    return {bytes, end - f.position};
 }

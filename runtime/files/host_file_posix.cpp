@@ -1,10 +1,11 @@
 // POSIX side of the host file layer: typed names made into system paths, opens with
 // their creation rules, transfers with pread/pwrite, and deletion by pattern. Every
 // system call goes through host_calls; errno becomes a host code in one function for
-// opens (and deletions) and one for transfers.
+// opens (and deletions) and one for transfers. The system's types stay in here.
+#include "runtime/files/host_file_posix.h"
 #include "runtime/charset/code_page.h"
+#include "runtime/files/host_file.h"
 #include "runtime/files/host_file_os.h"
-#include "runtime/files/host_file_table.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -102,11 +103,11 @@ int open_handle(const std::string& path, int flags) {
 
 // Empties a file that is not empty by opening it again with truncation, so that an
 // empty file is left untouched. Only a writer may truncate.
-int32_t truncate_if_not_empty(const std::string& path, int32_t access, int* handle) {
+int32_t truncate_if_not_empty(const std::string& path, int32_t access, os_handle* handle) {
     int64_t size = os_size(*handle);
     if (size == 0) return host_ok;
     os_close(*handle);
-    *handle = -1;
+    *handle = no_os_handle;
     if (!(access & access_write)) return host_access_denied;
     int reopened = open_handle(path, access_flags(access) | O_TRUNC);
     if (reopened < 0) return open_code_from_errno(errno, path);
@@ -115,10 +116,10 @@ int32_t truncate_if_not_empty(const std::string& path, int32_t access, int* hand
 }
 
 // Whether `path` is the file behind one of the `held` handles.
-bool is_held(const std::string& path, const std::vector<int>& held) {
+bool is_held(const std::string& path, const std::vector<os_handle>& held) {
     struct stat target, open_file;
     if (host_calls.stat_path(path.c_str(), &target) != 0) return false;
-    for (int handle : held)
+    for (os_handle handle : held)
         if (host_calls.stat_handle(handle, &open_file) == 0 && open_file.st_dev == target.st_dev &&
             open_file.st_ino == target.st_ino)
             return true;
@@ -186,7 +187,7 @@ std::string os_path(std::string_view typed) {
     return utf8_from_cp437(bytes);
 }
 
-int32_t os_open(const std::string& path, int32_t access, int32_t disposition, int* handle) {
+int32_t os_open(const std::string& path, int32_t access, int32_t disposition, os_handle* handle) {
     // Only regular files are files here. A directory would hand out endless read
     // errors, a device such as /dev/zero endless bytes, and a FIFO or a socket would
     // block or refuse: each is refused the way an open for writing refuses a directory.
@@ -207,7 +208,7 @@ int32_t os_open(const std::string& path, int32_t access, int32_t disposition, in
     return host_ok;
 }
 
-int32_t os_read(int handle, int64_t offset, void* buffer, int64_t count, int64_t* moved) {
+int32_t os_read(os_handle handle, int64_t offset, void* buffer, int64_t count, int64_t* moved) {
     auto* bytes = static_cast<uint8_t*>(buffer);
     int64_t done = 0;
     while (done < count) {
@@ -225,7 +226,8 @@ int32_t os_read(int handle, int64_t offset, void* buffer, int64_t count, int64_t
     return host_ok;
 }
 
-int32_t os_write(int handle, int64_t offset, const void* bytes, int64_t count, int64_t* moved) {
+int32_t os_write(os_handle handle, int64_t offset, const void* bytes, int64_t count,
+                 int64_t* moved) {
     auto* from = static_cast<const uint8_t*>(bytes);
     int64_t done = 0;
     while (done < count) {
@@ -243,7 +245,7 @@ int32_t os_write(int handle, int64_t offset, const void* bytes, int64_t count, i
     return host_ok;
 }
 
-reserve_result os_reserve(int handle, int64_t offset, int64_t length) {
+reserve_result os_reserve(os_handle handle, int64_t offset, int64_t length) {
     int result = retry_interrupted(
         [&] { return host_calls.fallocate(handle, FALLOC_FL_KEEP_SIZE, offset, length); });
     if (result == 0) return reserve_result::done;
@@ -257,27 +259,27 @@ reserve_result os_reserve(int handle, int64_t offset, int64_t length) {
     }
 }
 
-void os_give_back(int handle) {
+void os_give_back(os_handle handle) {
     // Cutting a file to its own size frees the blocks past its end, reserved ones
     // included, on ext4 and tmpfs alike; a hole punched past the end would not on ext4.
     int64_t size = os_size(handle);
     if (size >= 0) retry_interrupted([&] { return host_calls.ftruncate(handle, size); });
 }
 
-int64_t os_size(int handle) {
+int64_t os_size(os_handle handle) {
     struct stat info;
     if (retry_interrupted([&] { return host_calls.stat_handle(handle, &info); }) != 0)
         return host_not_allowed;
     return info.st_size;
 }
 
-void os_close(int handle) {
+void os_close(os_handle handle) {
     // Not retried on EINTR: Linux has released the descriptor even then, and a retry
     // could close a file that another thread has just opened under the same number.
     host_calls.close(handle);
 }
 
-int32_t os_open_scratch(int* handle) {
+int32_t os_open_scratch(os_handle* handle) {
     // The current directory first: /tmp is often memory itself, which scratch space on
     // disk is meant to spare.
     for (const char* directory : {".", "/tmp"}) {
@@ -297,7 +299,7 @@ int32_t os_open_scratch(int* handle) {
     return host_ok;
 }
 
-int32_t os_delete_matching(const std::string& pattern, const std::vector<int>& held) {
+int32_t os_delete_matching(const std::string& pattern, const std::vector<os_handle>& held) {
     size_t cut = pattern.rfind('/');
     std::string prefix = cut == std::string::npos ? "" : pattern.substr(0, cut + 1);
     bool deleted = false;
@@ -355,10 +357,9 @@ bool os_same_file(const std::string& first, const std::string& second) {
     return resolved_path(first) == resolved_path(second);
 }
 
-bool os_identity(int handle, dev_t* device, ino_t* inode) {
+bool os_identity(os_handle handle, os_file_identity* identity) {
     struct stat info;
     if (retry_interrupted([&] { return host_calls.stat_handle(handle, &info); }) != 0) return false;
-    *device = info.st_dev;
-    *inode = info.st_ino;
+    *identity = {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
     return true;
 }

@@ -11,7 +11,7 @@ host_slot_table host_slots;
 
 namespace {
 host_file*& records = host_slots.records;
-int*& handles = host_slots.handles;
+os_handle*& handles = host_slots.handles;
 int32_t& slot_count = host_slots.count;
 int32_t* free_slots = nullptr;
 int32_t free_top = 0;
@@ -47,7 +47,7 @@ int32_t host_allocate() {
         slot = slot_count - 1;
     }
     records[slot] = host_file{};
-    handles[slot] = -1; // not 0, which is a real descriptor
+    handles[slot] = no_os_handle; // not 0, which is a real descriptor
     records[slot].serial = next_serial++;
     return slot;
 }
@@ -59,22 +59,15 @@ void host_set_unbind(void (*unbind)(int32_t file_number)) {
 void host_free_slot(int32_t slot) {
     host_file& f = records[slot];
     f.in_use = 0;
-    host_windows_stale();
     if (f.file_number != 0 && unbind_number) unbind_number(f.file_number);
     f.file_number = 0;
     free_slots[free_top++] = slot;
 }
 
-int32_t host_release(int32_t slot) {
-    if (!host_is_open(slot)) return host_not_open;
-    host_free_slot(slot);
-    return host_ok;
-}
-
-int host_handle(int32_t slot) {
+os_handle host_handle(int32_t slot) {
     return handles[slot];
 }
 
-void host_set_handle(int32_t slot, int handle) {
+void host_set_handle(int32_t slot, os_handle handle) {
     handles[slot] = handle;
 }

@@ -1,7 +1,6 @@
 // Sequential text I/O on file channels: printing, line reads, the end-of-file test,
 // and the byte source of the numeric field reader.
 #pragma once
-#include "runtime/files/host_file.h"
 #include "runtime/strings/byte_source.h"
 #include "runtime/strings/rt_string.h"
 
@@ -17,25 +16,13 @@ int32_t begin_value_read(int32_t file_number);
 // The byte that ends a text file wherever it stands.
 constexpr uint8_t end_of_file_byte = 26;
 
-// One byte from the slot at its position: 0-255, end_of_data or read_failed. The
-// byte the slot's read window holds costs no call; the end-of-file byte 26 and
-// everything else go the long way.
-int32_t channel_read_byte_uncached(int32_t slot);
-inline int32_t channel_read_byte(int32_t slot) {
-    if (host_window_ready(slot) && host_window_byte(slot) != end_of_file_byte) {
-        uint8_t byte = host_window_byte(slot);
-        host_window_take(slot);
-        return byte;
-    }
-    return channel_read_byte_uncached(slot);
-}
+// One byte from the slot at its position: 0-255, end_of_data or read_failed (reported).
+// The end-of-file byte 26 is never delivered: it is end_of_data wherever it stands.
+int32_t channel_read_byte(int32_t slot);
 
 // Skips what is left of a numeric field after the scan stopped at `stopping`
 // (a byte or end_of_data), up to and including its separator.
 void finish_field(int32_t slot, int32_t stopping);
-
-// After the last value of a statement that reads values. Does nothing.
-void end_of_values();
 
 // Writes one print item to an output channel: the text, then a blank when
 // `trailing_blank`, then blanks up to the next 14-column zone when `next_zone`, then
@@ -64,12 +51,23 @@ void settle_failed_prints(int32_t slot, int64_t stopped_at);
 // into `destination` by ordinary assignment.
 void channel_read_line(int32_t file_number, rt_string* destination);
 
+// What lies ahead of an input channel in the file's read cache: `bytes` views the
+// bytes from the channel's position on, as far as the cache holds them (at least one).
+// False when the channel can show none so: at the end of the file, where bytes wait
+// to be written to the file first, for a channel that is not open for input, or while
+// an error is pending. Nothing is moved or reported either way, and the bytes hold
+// until the next call that touches the channel. A caller that finds a line there, a
+// line-end byte (CR or LF) with no byte 26 before it, may take it with
+// channel_take_line; any other reads the long way, which meets what stopped it.
+bool channel_bytes_ahead(int32_t file_number, std::string_view& bytes);
+
+// Takes the line that channel_bytes_ahead has just shown at the start of its bytes:
+// `line`, then its line-end byte. The channel then stands where channel_read_line
+// would have left it.
+void channel_take_line(int32_t file_number, std::string_view line);
+
 // -1 when the channel is at its end, else 0.
 int32_t channel_at_eof(int32_t file_number);
-
-// After the line-end byte `first` (13 or 10): takes the other byte of a pair, and
-// looks one byte ahead so that the end of the file is seen at once.
-void finish_line_end(int32_t slot, int32_t first);
 
 // Reads one text field: quoted up to the next quote, or up to a comma or line end
 // with trailing blanks and tabs removed.

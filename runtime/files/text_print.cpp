@@ -1,14 +1,17 @@
-// Printing to file channels: one print item (text, blanks, line end) as one buffered
-// write, the channel's print column with its 14-column zones, and the print target
+// Printing to file channels: each print item (text, blanks, line end) as one buffered
+// write, the items of a statement together in place where they join the bytes waiting
+// to go out, the channel's print column with its 14-column zones, and the print target
 // pair. Each buffered item is remembered until its bytes are out, so that a failed
 // write-out can leave the column where the unbuffered print would have left it.
 #include "runtime/files/byte_words.h"
 #include "runtime/files/file_channels.h"
 #include "runtime/files/host_file.h"
+#include "runtime/files/host_file_cache.h"
+#include "runtime/files/host_file_table.h"
 #include "runtime/files/text_io.h"
 #include "runtime/frame/rt_error.h"
 
-#include <array>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -16,19 +19,7 @@
 namespace {
 constexpr int64_t zone_width = 14;
 
-// Every run of blanks a print writes comes from here; a run is at most 15 bytes.
-constexpr auto blank_block = [] {
-    std::array<uint8_t, 32> block{};
-    block.fill(' ');
-    return block;
-}();
-
-constexpr uint8_t line_end_bytes[] = {13, 10};
-
 print_target_pair target;
-
-// An item longer than this is written straight through, piece by piece.
-constexpr int64_t buffered_item_limit = 64 * 1024;
 
 // Where one buffered item's bytes lie in the file, and the print column before it and
 // after its text and blanks.
@@ -43,14 +34,6 @@ std::string item_bytes;                    // reused for every item
 std::vector<print_item>& log_of(int32_t slot) {
     if (logs.size() <= static_cast<size_t>(slot)) logs.resize(static_cast<size_t>(slot) + 1);
     return logs[static_cast<size_t>(slot)];
-}
-
-// Writes at the slot's position; a failure is reported and ends the print.
-bool write_or_report(int32_t slot, const void* bytes, int64_t count) {
-    int32_t code = host_write(slot, at_position, bytes, count);
-    if (code == host_ok) return true;
-    rt_error(transfer_error_number(code));
-    return false;
 }
 
 // A carriage return starts the line again; a line feed alone does not move the column.
@@ -107,42 +90,11 @@ int64_t blanks_after(int64_t& column, bool trailing_blank, bool next_zone) {
     return blanks;
 }
 
-// The unbuffered print, for an item too long for the buffer: text, blanks and line end
-// as separate writes, each failure reported at once.
-void print_through(int32_t slot, const rt_string* text, bool trailing_blank, bool next_zone,
-                   bool line_end) {
-    file_channel& channel = host_record(slot).channel;
-    if (!write_or_report(slot, text->text, text->length)) return;
-    channel.column = column_after(channel.column, view_of(text));
-    int64_t blanks = blanks_after(channel.column, trailing_blank, next_zone);
-    if (blanks > 0 && !write_or_report(slot, blank_block.data(), blanks)) return;
-    if (line_end && write_or_report(slot, line_end_bytes, 2)) channel.column = 1;
+// The column that the unbuffered print of the item leaves when its bytes stopped at
+// `stopped_at`: unchanged unless its text went out whole, and then past its blanks.
+int64_t column_where_stopped(const print_item& item, int64_t stopped_at) {
+    return stopped_at < item.text_end ? item.column_before : item.column_after_blanks;
 }
-
-// An item of at most this many bytes is put together on the stack.
-constexpr int64_t short_item = 256;
-
-// Puts the item's bytes together in `bytes` (when short) or in item_bytes, and points
-// `item` at them; false when they are too many for the buffer.
-bool item_fits(const rt_string* text, int64_t blanks, bool line_end, uint8_t* bytes,
-               const uint8_t** item, int64_t* total) {
-    *total = text->length + blanks + (line_end ? 2 : 0);
-    if (*total > buffered_item_limit) return false;
-    if (*total > short_item) {
-        item_bytes.resize(static_cast<size_t>(*total));
-        bytes = reinterpret_cast<uint8_t*>(item_bytes.data());
-    }
-    uint8_t* out = bytes;
-    if (text->length > 0)
-        out =
-            static_cast<uint8_t*>(std::memcpy(out, text->text, static_cast<size_t>(text->length))) +
-            text->length;
-    for (int64_t i = 0; i < blanks; ++i) *out++ = ' ';
-    if (line_end) *out++ = 13, *out++ = 10;
-    *item = bytes;
-    return true;
-}
-
 } // namespace
 
 void settle_failed_prints(int32_t slot, int64_t stopped_at) {
@@ -152,8 +104,7 @@ void settle_failed_prints(int32_t slot, int64_t stopped_at) {
     for (size_t i = log.size(); i-- > 0;) {
         const print_item& item = log[i];
         if (stopped_at < item.start || stopped_at >= item.end) continue;
-        host_record(slot).channel.column =
-            stopped_at < item.text_end ? item.column_before : item.column_after_blanks;
+        host_record(slot).channel.column = column_where_stopped(item, stopped_at);
         break;
     }
     log.clear();
@@ -178,7 +129,8 @@ int32_t print_slot(int32_t file_number) {
     return slot;
 }
 
-// One item's bytes: the text, its blanks and the line end.
+// One item's bytes: the text, its blanks and the line end. Every printed byte is put
+// together here.
 [[gnu::always_inline]] inline uint8_t* put_item(uint8_t* out, std::string_view text, int64_t blanks,
                                                 bool line_end) {
     // Most items are a few bytes (a number, a separator): a call would cost more.
@@ -191,36 +143,9 @@ int32_t print_slot(int32_t file_number) {
     return out;
 }
 
-// One item through host_write_buffered, which writes out what stands in its way, or
-// written straight through when it is too long for the buffer.
-void print_item_to(int32_t slot, const rt_string* text, bool trailing_blank, bool next_zone,
-                   bool line_end) {
-    file_channel& channel = host_record(slot).channel;
-    int64_t column = column_after(channel.column, view_of(text));
-    int64_t blanks = blanks_after(column, trailing_blank, next_zone);
-    int64_t start = host_record(slot).position;
-    int64_t total = 0;
-    uint8_t short_bytes[short_item];
-    const uint8_t* item = nullptr;
-    if (!item_fits(text, blanks, line_end, short_bytes, &item, &total))
-        return print_through(slot, text, trailing_blank, next_zone, line_end);
-    if (int32_t code = host_write_buffered(slot, item, total); code != host_ok) {
-        // Earlier bytes failed on their way out: that print's error is this one's.
-        write_out_channel_file(slot);
-        rt_error(transfer_error_number(code));
-        return;
-    }
-    std::vector<print_item>& log = log_of(slot);
-    // An item that begins the buffer follows bytes that are out: forget their items.
-    if (host_pending_from(slot) == start) log.clear();
-    if (total > 0)
-        log.push_back({start, start + text->length, start + text->length + blanks, start + total,
-                       channel.column, column});
-    channel.column = line_end ? 1 : column;
-}
-
 // The log entries of items printed one after another from the slot's position and
-// column, as printing them one by one would make them; their bytes come to `total`.
+// column, as printing them one by one makes them, with each item's blanks; their bytes
+// come to `total`. Every log entry is made here.
 void plan_items(int32_t slot, const print_piece* items, int32_t count, print_item* entries,
                 int64_t* blanks, int64_t* total) {
     int64_t column = host_record(slot).channel.column;
@@ -240,6 +165,41 @@ void plan_items(int32_t slot, const print_piece* items, int32_t count, print_ite
     }
     *total = at - start;
 }
+
+// An item of at most this many bytes is put together on the stack.
+constexpr int64_t short_item = 256;
+
+// One item through host_write_buffered, which writes out what stands in its way (or
+// sends an item longer than the buffer straight to the system). False after reporting
+// a failure: the column is then where the unbuffered print would have left it.
+bool print_one(int32_t slot, const print_piece& item, const print_item& entry, int64_t blanks) {
+    int64_t total = entry.end - entry.start;
+    uint8_t short_bytes[short_item];
+    uint8_t* bytes = short_bytes;
+    if (total > short_item) {
+        item_bytes.resize(static_cast<size_t>(total));
+        bytes = reinterpret_cast<uint8_t*>(item_bytes.data());
+    }
+    put_item(bytes, item.text, blanks, item.line_end);
+    file_channel& channel = host_record(slot).channel;
+    int32_t code = host_write_buffered(slot, bytes, total);
+    if (item_bytes.capacity() > (size_t{1} << 20)) std::string().swap(item_bytes);
+    if (code != host_ok) {
+        channel.column = column_where_stopped(entry, host_position(slot));
+        // Earlier bytes that failed on their way out: that print's error is this one's.
+        write_out_channel_file(slot);
+        rt_error(transfer_error_number(code));
+        return false;
+    }
+    int64_t pending_from = host_pending_from(slot);
+    std::vector<print_item>& log = log_of(slot);
+    // An item that begins the buffer follows bytes that are out: forget their items.
+    // An item whose bytes went straight out needs no entry.
+    if (pending_from == entry.start) log.clear();
+    if (pending_from >= 0 && total > 0) log.push_back(entry);
+    channel.column = item.line_end ? 1 : entry.column_after_blanks;
+    return true;
+}
 } // namespace
 
 void channel_print(int32_t file_number, rt_string* text, bool trailing_blank, bool next_zone,
@@ -257,29 +217,26 @@ void channel_print_items(int32_t file_number, const print_piece* items, int32_t 
     // write-out could have fallen between them, and their log entries are still
     // wanted. Otherwise they go one by one, each as a print that may write out.
     constexpr int32_t most_together = 16;
-    print_item entries[most_together];
-    int64_t blanks[most_together];
-    int64_t total = 0;
-    uint8_t* room = nullptr;
-    if (count <= most_together) {
-        plan_items(slot, items, count, entries, blanks, &total);
-        room = host_append_room(slot, total);
-    }
-    if (room) {
-        for (int32_t i = 0; i < count; ++i)
-            room = put_item(room, items[i].text, blanks[i], items[i].line_end);
-        host_append_commit(slot, total);
-        std::vector<print_item>& log = log_of(slot);
-        for (int32_t i = 0; i < count; ++i)
-            if (entries[i].end > entries[i].start) log.push_back(entries[i]);
-        host_record(slot).channel.column =
-            items[count - 1].line_end ? 1 : entries[count - 1].column_after_blanks;
-        return;
-    }
-    for (int32_t i = 0; i < count && pending_error == 0; ++i) {
-        rt_string text = string_view_descriptor(items[i].text.data(),
-                                                static_cast<int32_t>(items[i].text.size()));
-        print_item_to(slot, &text, items[i].trailing_blank, items[i].next_zone, items[i].line_end);
+    for (int32_t first = 0; first < count && pending_error == 0; first += most_together) {
+        int32_t group = std::min(count - first, most_together);
+        const print_piece* pieces = items + first;
+        print_item entries[most_together];
+        int64_t blanks[most_together];
+        int64_t total = 0;
+        plan_items(slot, pieces, group, entries, blanks, &total);
+        if (uint8_t* room = append_room(slot, total)) {
+            for (int32_t i = 0; i < group; ++i)
+                room = put_item(room, pieces[i].text, blanks[i], pieces[i].line_end);
+            append_commit(slot, total);
+            std::vector<print_item>& log = log_of(slot);
+            for (int32_t i = 0; i < group; ++i)
+                if (entries[i].end > entries[i].start) log.push_back(entries[i]);
+            host_record(slot).channel.column =
+                pieces[group - 1].line_end ? 1 : entries[group - 1].column_after_blanks;
+            continue;
+        }
+        for (int32_t i = 0; i < group; ++i)
+            if (!print_one(slot, pieces[i], entries[i], blanks[i])) return;
     }
 }
 

@@ -1,10 +1,13 @@
 // Reading text from file channels: lines with every line-end form, the end-of-file
 // byte 26, the end-of-file test, and the byte source and field ends of the numeric
-// field reader. The rules are those of one host read per byte; where the host layer
-// has the bytes in memory they are taken from there a run at a time.
+// field reader. The rules are those of one host read per byte. Each rule has one home
+// here and takes the bytes that the cache holds at the channel's position from memory
+// inside itself; what the cache cannot show goes through host_read.
 #include "runtime/files/byte_words.h"
 #include "runtime/files/file_channels.h"
 #include "runtime/files/host_file.h"
+#include "runtime/files/host_file_cache.h"
+#include "runtime/files/host_file_table.h"
 #include "runtime/files/text_io.h"
 #include "runtime/frame/flags.h"
 #include "runtime/frame/rt_error.h"
@@ -23,22 +26,116 @@ constexpr int32_t network_slot = -1;
 constexpr int64_t longest_line = int64_t{64} << 20;
 // How many bytes of one line are read between two looks at the stop request.
 constexpr int64_t stop_check_bytes = int64_t{4} << 20;
-// Besides the results of channel_read_byte: the program is being stopped.
+// Besides the results of a byte read: the program is being stopped.
 constexpr int32_t read_stopped = -3;
-// A run of cached bytes ended without ending the line.
-constexpr int32_t line_goes_on = -4;
 
 bool is_line_end(int32_t c) {
     return c == 13 || c == 10;
 }
 
-bool ends_run(uint8_t byte) {
-    return byte == 13 || byte == 10 || byte == end_of_file_byte;
+// Steps back over the byte just read; the cache mostly still shows it.
+void step_back(int32_t slot) {
+    if (!step_back_cached(slot)) host_seek(slot, host_position(slot) - 1);
 }
 
-// Steps back over the byte just read; the host layer still has it in memory.
-void step_back(int32_t slot) {
-    if (!host_window_step_back(slot)) host_seek(slot, host_position(slot) - 1);
+// One byte through host_read: what the cache cannot show, the end of the file,
+// failures, and the byte 26, which ends the file wherever it stands. It is never
+// delivered, and stepping back over it makes every later read meet it again.
+[[gnu::noinline]] int32_t read_byte_from_host(int32_t slot) {
+    uint8_t byte = 0;
+    int32_t code = host_read(slot, at_position, &byte, 1);
+    if (code == host_end_of_file) return end_of_data; // at_end is set by the host layer
+    if (code != host_ok) {
+        rt_error(transfer_error_number(code));
+        return read_failed;
+    }
+    if (byte != end_of_file_byte) return byte;
+    step_back(slot);
+    host_record(slot).at_end = 1;
+    return end_of_data;
+}
+
+// One byte at the slot's position: 0-255, end_of_data or read_failed.
+inline int32_t read_byte(int32_t slot) {
+    cached_run cached = cached_at(slot);
+    if (cached.count > 0 && cached.bytes[0] != end_of_file_byte) {
+        take_cached(slot, 1);
+        return cached.bytes[0];
+    }
+    return read_byte_from_host(slot);
+}
+
+// The line-end rule over bytes read one by one (see end_line).
+[[gnu::noinline]] void end_line_by_bytes(int32_t slot, int32_t first) {
+    int32_t c = read_byte(slot);
+    if (c < 0) return;
+    if (is_line_end(c) && c != first) {
+        // CR LF or LF CR: one line end. Look at the byte after it.
+        c = read_byte(slot);
+        if (c < 0) return;
+    }
+    step_back(slot);
+}
+
+// The line-end rule, after the line-end byte `first`: the other byte of a pair is
+// taken, and the byte after the line end is looked at, so that the end of the file is
+// seen at once. Where the cache shows the bytes looked at and neither is the byte 26,
+// whose reading does more, they are judged where they lie: each line read ends here.
+[[gnu::always_inline]] inline void end_line(int32_t slot, int32_t first) {
+    cached_run run = cached_at(slot);
+    if (run.count >= 2 && run.bytes[0] != end_of_file_byte && run.bytes[1] != end_of_file_byte) {
+        bool pair = is_line_end(run.bytes[0]) && run.bytes[0] != first;
+        // Looked at and stepped back over, unless it is the pair's second byte.
+        take_cached(slot, pair ? 1 : 0);
+        return;
+    }
+    end_line_by_bytes(slot, first);
+}
+
+// The field-end rule, after the scan stopped at `stopping`: the rest of the field and
+// its separator are skipped.
+inline void end_field(int32_t slot, int32_t stopping) {
+    int32_t c = stopping;
+    for (;;) {
+        if (is_line_end(c)) return end_line(slot, c);
+        if (c == ',' || c < 0) return; // a comma is consumed with the field
+        if (c == ' ') {
+            int32_t next = read_byte(slot);
+            if (next < 0) return;
+            if (next != ' ' && next != ',' && !is_line_end(next)) {
+                step_back(slot); // it begins the next field
+                return;
+            }
+            c = next;
+            continue;
+        }
+        // The rest of a field that is no number is skipped: a tab is no separator.
+        c = read_byte(slot);
+    }
+}
+
+// Where the first CR, LF or end-of-file byte stands among `count` bytes, or `count`
+// when none does: looked for eight bytes at a time.
+[[gnu::always_inline]] inline int64_t line_end_in(const uint8_t* bytes, int64_t count) {
+    int64_t n = 0;
+    for (; n + 8 <= count; n += 8) {
+        uint64_t word = load_word(bytes + n);
+        uint64_t found =
+            bytes_equal(word, 13) | bytes_equal(word, 10) | bytes_equal(word, end_of_file_byte);
+        if (found != 0) return n + (std::countr_zero(found) >> 3); // the lowest address first
+    }
+    while (n < count && bytes[n] != 13 && bytes[n] != 10 && bytes[n] != end_of_file_byte) ++n;
+    return n;
+}
+
+// The line at the slot's position when the cache holds it whole with its line-end
+// byte: its length, the line-end byte standing at bytes[length]. -1 otherwise.
+int64_t line_in_cache(int32_t slot, const uint8_t** bytes) {
+    cached_run run = cached_at(slot);
+    int64_t n = line_end_in(run.bytes, run.count);
+    if (n == run.count || run.bytes[n] == end_of_file_byte) return -1;
+    *bytes = run.bytes;
+    return n;
 }
 
 void assign_bytes(rt_string* destination, const std::string& bytes) {
@@ -52,7 +149,7 @@ void assign_past_end(rt_string* destination) {
     rt_error(62);
 }
 
-// The bytes of one line as they are read. A line that outgrows the limit or the
+// The bytes of one line as they are gathered. A line that outgrows the limit or the
 // memory is dropped, and its remaining bytes are only counted.
 struct line_gather {
     std::string& line;
@@ -76,38 +173,28 @@ struct line_gather {
     }
 };
 
-// Takes the bytes that the host layer holds in memory up to the first line end or
-// end-of-file byte; returns that byte's result, or line_goes_on when the run holds none.
-int32_t take_cached_run(int32_t slot, const uint8_t* bytes, int64_t run, line_gather& gather) {
-    int64_t n = 0;
-    while (n < run && !ends_run(bytes[n])) ++n;
-    gather.add(bytes, n);
-    if (n > 0) host_consume(slot, n);
-    if (n == run) return line_goes_on;
-    if (bytes[n] == end_of_file_byte) return channel_read_byte(slot); // meets it as ever
-    host_consume(slot, 1);
-    return bytes[n];
-}
-
-// Reads a line's bytes up to the byte that ends it, which it returns: 13, 10,
-// end_of_data, read_failed, or read_stopped when the program is being stopped (the
-// window closed or Break) in the middle of a long line.
+// Gathers a line's bytes, the cached ones a run at a time, up to the byte that ends
+// it, which it returns: 13 or 10 (taken), end_of_data, read_failed, or read_stopped
+// when the program is being stopped (the window closed or Break) in the middle of a
+// long line.
 int32_t gather_line(int32_t slot, line_gather& gather) {
-    int64_t since_check = 0;
-    for (;;) {
-        const uint8_t* bytes = nullptr;
-        int64_t run = host_cached_run(slot, &bytes);
-        if (run > 0) {
-            int32_t c = take_cached_run(slot, bytes, run, gather);
-            if (c != line_goes_on) return c;
-        } else {
-            int32_t c = channel_read_byte(slot);
+    for (int64_t since_check = 0;;) {
+        cached_run run = cached_at(slot);
+        int64_t n = line_end_in(run.bytes, run.count);
+        gather.add(run.bytes, n);
+        if (n > 0) take_cached(slot, n);
+        if (n < run.count && run.bytes[n] != end_of_file_byte) {
+            take_cached(slot, 1);
+            return run.bytes[n];
+        }
+        if (n == 0 || n < run.count) { // nothing cached, or the byte 26: the long way
+            int32_t c = read_byte(slot);
             if (c < 0 || is_line_end(c)) return c;
             auto byte = static_cast<uint8_t>(c);
             gather.add(&byte, 1);
-            run = 1;
+            n = 1;
         }
-        since_check += run;
+        since_check += n;
         if (since_check >= stop_check_bytes) {
             since_check = 0;
             if (stop_requested.load(std::memory_order_relaxed)) return read_stopped;
@@ -115,64 +202,18 @@ int32_t gather_line(int32_t slot, line_gather& gather) {
     }
 }
 
-// The line when the cached run at the slot holds it whole, ended by CR or LF: its
-// bytes go from the cache into the destination. False, with nothing done, for any
-// other line.
-// Where the first CR, LF or end-of-file byte stands in the run, or `run` when none:
-// looked for eight bytes at a time.
-int64_t run_end(const uint8_t* bytes, int64_t run) {
-    int64_t n = 0;
-    for (; n + 8 <= run; n += 8) {
-        uint64_t word = load_word(bytes + n);
-        uint64_t found =
-            bytes_equal(word, 13) | bytes_equal(word, 10) | bytes_equal(word, end_of_file_byte);
-        if (found != 0) return n + (std::countr_zero(found) >> 3); // the lowest address first
-    }
-    while (n < run && !ends_run(bytes[n])) ++n;
-    return n;
-}
-
-// How many bytes after the line-end byte at bytes[n] finish_line_end would take when
-// the run shows them and the byte it looks at after them: 0 or 1. -1 when the run
-// does not show enough, or shows the end-of-file byte, whose reading does more.
-int64_t line_end_rest(const uint8_t* bytes, int64_t n, int64_t run) {
-    uint8_t first = bytes[n];
-    if (n + 1 >= run || bytes[n + 1] == end_of_file_byte) return -1;
-    bool pair = is_line_end(bytes[n + 1]) && bytes[n + 1] != first;
-    if (!pair) return 0; // looked at and stepped back over
-    if (n + 2 >= run || bytes[n + 2] == end_of_file_byte) return -1;
-    return 1;
-}
-
-bool read_cached_line(int32_t slot, rt_string* destination) {
-    const uint8_t* bytes = nullptr;
-    int64_t run = 0;
-    if (host_window_ready(slot)) {
-        bytes = host_record(slot).window.next;
-        run = host_record(slot).window.end - bytes;
-    } else {
-        run = host_cached_run(slot, &bytes);
-    }
-    int64_t n = run_end(bytes, run);
-    if (n == run || bytes[n] == end_of_file_byte) return false;
-    // Assigned as from any other string: a line no longer than the value before it
-    // goes into that value's place. The bytes are taken before the line end is
-    // finished, which may fill the cache anew.
-    rt_string line = string_view_descriptor(bytes, static_cast<int32_t>(n));
-    int32_t c = bytes[n];
-    int64_t rest = line_end_rest(bytes, n, run);
-    string_assign(destination, &line);
-    if (rest >= 0) {
-        host_window_take(slot, n + 1 + rest);
-        return true;
-    }
-    host_window_take(slot, n + 1);
-    finish_line_end(slot, c);
-    return true;
-}
-
+// The line reader. Most lines lie whole in the cache: such a line is assigned from
+// there, as any string is, before its line end is finished (which may fill the cache
+// anew). Any other line is gathered.
 void read_text_line(int32_t slot, rt_string* destination) {
-    if (read_cached_line(slot, destination)) return;
+    const uint8_t* bytes = nullptr;
+    if (int64_t length = line_in_cache(slot, &bytes); length >= 0) {
+        rt_string whole = string_view_descriptor(bytes, static_cast<int32_t>(length));
+        string_assign(destination, &whole);
+        int32_t first = bytes[length];
+        take_cached(slot, length + 1);
+        return end_line(slot, first);
+    }
     static std::string line; // reused, so that a line costs no allocation of its own
     line.clear();
     line_gather gather{line};
@@ -180,7 +221,7 @@ void read_text_line(int32_t slot, rt_string* destination) {
     // After a failed read the destination keeps its value; the bytes are gone.
     if (c == read_failed || c == read_stopped) return;
     if (c == end_of_data && !gather.took_any) return assign_past_end(destination);
-    if (is_line_end(c)) finish_line_end(slot, c);
+    if (is_line_end(c)) end_line(slot, c);
     if (gather.too_long) {
         rt_error(14); // the rest of the line is skipped: the next read takes the next line
         return;
@@ -209,19 +250,19 @@ void read_binary_line(int32_t slot, rt_string* destination) {
 int32_t skip_blanks_and_tabs(int32_t slot) {
     int32_t c;
     do {
-        c = channel_read_byte(slot);
+        c = read_byte(slot);
     } while (c == ' ' || c == '\t');
     return c;
 }
 
 // The text between quotes; returns the byte after the closing quote.
 int32_t read_quoted(int32_t slot, std::string& text) {
-    int32_t c = channel_read_byte(slot);
+    int32_t c = read_byte(slot);
     while (c >= 0 && c != '"') {
         text.push_back(static_cast<char>(c));
-        c = channel_read_byte(slot);
+        c = read_byte(slot);
     }
-    return c == '"' ? channel_read_byte(slot) : c;
+    return c == '"' ? read_byte(slot) : c;
 }
 
 // The text up to a comma or line end, less trailing blanks and tabs; returns the byte
@@ -229,7 +270,7 @@ int32_t read_quoted(int32_t slot, std::string& text) {
 int32_t read_unquoted(int32_t slot, int32_t c, std::string& text) {
     while (c >= 0 && c != ',' && !is_line_end(c)) {
         text.push_back(static_cast<char>(c));
-        c = channel_read_byte(slot);
+        c = read_byte(slot);
     }
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
     return c;
@@ -237,42 +278,18 @@ int32_t read_unquoted(int32_t slot, int32_t c, std::string& text) {
 
 // Skips up to and including the next comma or line end.
 int32_t skip_rest_of_field(int32_t slot, int32_t c) {
-    while (c >= 0 && c != ',' && !is_line_end(c)) c = channel_read_byte(slot);
-    if (is_line_end(c)) finish_line_end(slot, c);
+    while (c >= 0 && c != ',' && !is_line_end(c)) c = read_byte(slot);
+    if (is_line_end(c)) end_line(slot, c);
     return c;
 }
 } // namespace
 
-int32_t channel_read_byte_uncached(int32_t slot) {
-    const uint8_t* cached = nullptr;
-    if (host_cached_run(slot, &cached) > 0 && cached[0] != end_of_file_byte) {
-        host_consume(slot, 1);
-        return cached[0];
-    }
-    uint8_t byte = 0;
-    int32_t code = host_read(slot, at_position, &byte, 1);
-    if (code == host_end_of_file) return end_of_data; // at_end is set by the host layer
-    if (code != host_ok) {
-        rt_error(transfer_error_number(code));
-        return read_failed;
-    }
-    if (byte != end_of_file_byte) return byte;
-    // The byte 26 ends the file wherever it stands. It is never delivered, and
-    // stepping back over it makes every later read meet it again.
-    step_back(slot);
-    host_record(slot).at_end = 1;
-    return end_of_data;
+int32_t channel_read_byte(int32_t slot) {
+    return read_byte(slot);
 }
 
-void finish_line_end(int32_t slot, int32_t first) {
-    int32_t c = channel_read_byte(slot);
-    if (c < 0) return;
-    if (is_line_end(c) && c != first) {
-        // CR LF or LF CR: one line end. Look at the byte after it.
-        c = channel_read_byte(slot);
-        if (c < 0) return;
-    }
-    step_back(slot);
+void finish_field(int32_t slot, int32_t stopping) {
+    end_field(slot, stopping);
 }
 
 void channel_read_line(int32_t file_number, rt_string* destination) {
@@ -283,10 +300,8 @@ void channel_read_line(int32_t file_number, rt_string* destination) {
     }
     int32_t slot = channel_slot(file_number);
     const host_file& f = host_record(slot);
-    // The permission test comes first, so a line read from an output channel is 75. A
-    // ready window tells that the file has nothing pending.
-    bool nothing_pending = !host_write_failed() && host_window_ready(slot);
-    if (f.can_read && !nothing_pending && !write_out_channel_file(slot)) return;
+    // The permission test comes first, so a line read from an output channel is 75.
+    if (f.can_read && read_must_wait(slot) && !write_out_channel_file(slot)) return;
     if (!f.can_read)
         rt_error(75);
     else if (f.channel.mode == mode_input)
@@ -295,6 +310,25 @@ void channel_read_line(int32_t file_number, rt_string* destination) {
         read_binary_line(slot, destination);
     else
         rt_error(54);
+}
+
+bool channel_bytes_ahead(int32_t file_number, std::string_view& bytes) {
+    // No lookup that could grow the table: a number beyond it is not open.
+    if (pending_error || file_number < 1 || file_number > channel_numbers.size) return false;
+    int32_t slot = channel_slot(file_number);
+    if (slot < 0) return false;
+    const host_file& f = host_record(slot);
+    if (f.channel.mode != mode_input || !f.can_read || read_must_wait(slot)) return false;
+    cached_run run = cached_at(slot);
+    bytes = {reinterpret_cast<const char*>(run.bytes), static_cast<size_t>(run.count)};
+    return run.count > 0;
+}
+
+void channel_take_line(int32_t file_number, std::string_view line) {
+    int32_t slot = channel_slot(file_number);
+    int32_t first = static_cast<uint8_t>(line.data()[line.size()]);
+    take_cached(slot, static_cast<int64_t>(line.size()) + 1);
+    end_line(slot, first);
 }
 
 int32_t channel_at_eof(int32_t file_number) {
@@ -306,14 +340,13 @@ int32_t channel_at_eof(int32_t file_number) {
     }
     int32_t slot = channel_slot(file_number);
     const host_file& f = host_record(slot);
-    // A window that holds the next byte tells that the file has nothing pending and
-    // goes on past the position: only the flag can tell the end then.
-    if (f.channel.mode == mode_input && !host_write_failed() && host_window_before_size(slot))
-        return f.at_end ? -1 : 0;
+    if (f.channel.mode != mode_input) return f.at_end ? -1 : 0;
+    // The cache may know that the position lies before the file's end; then only the
+    // flag can tell the end.
+    if (before_known_size(slot)) return f.at_end ? -1 : 0;
     // For input, the size comparison sees the end as soon as the last line is read.
-    if (f.channel.mode == mode_input) write_out_channel_file(slot);
-    bool at_end = f.at_end || (f.channel.mode == mode_input && host_past_size(slot) == 1);
-    return at_end ? -1 : 0;
+    if (read_must_wait(slot)) write_out_channel_file(slot);
+    return f.at_end || host_past_size(slot) == 1 ? -1 : 0;
 }
 
 int32_t begin_value_read(int32_t file_number) {
@@ -332,33 +365,9 @@ int32_t begin_value_read(int32_t file_number) {
         rt_error(75);
         return no_value_slot;
     }
-    // A ready window tells that the file has nothing pending.
-    if (pending_error == 0 && !host_write_failed() && host_window_ready(slot)) return slot;
-    if (!write_out_channel_file(slot)) return no_value_slot;
-    return slot;
+    bool ready = read_must_wait(slot) ? write_out_channel_file(slot) : pending_error == 0;
+    return ready ? slot : no_value_slot;
 }
-
-void finish_field(int32_t slot, int32_t stopping) {
-    int32_t c = stopping;
-    for (;;) {
-        if (is_line_end(c)) return finish_line_end(slot, c);
-        if (c == ',' || c < 0) return; // a comma is consumed with the field
-        if (c == ' ') {
-            int32_t next = channel_read_byte(slot);
-            if (next < 0) return;
-            if (next != ' ' && next != ',' && !is_line_end(next)) {
-                step_back(slot); // it begins the next field
-                return;
-            }
-            c = next;
-            continue;
-        }
-        // The rest of a field that is no number is skipped: a tab is no separator.
-        c = channel_read_byte(slot);
-    }
-}
-
-void end_of_values() {}
 
 void channel_read_text(int32_t file_number, rt_string* destination) {
     if (pending_error) return;

@@ -1,9 +1,9 @@
 // The display's two threads: the update thread's building pass over the display
-// page, and the window thread's callbacks that put the newest frame on
-// screen as a texture, keep the window at the frame size and change screen modes.
-// OpenGL is used on the window thread only. The window draws only when there is
-// something to show: a new frame (the update thread wakes it), a request of the
-// system (expose, resize), a screen-mode change or the end of a pause.
+// page, and the window thread's callbacks that put the newest frame on screen as a
+// texture, keep the window at the frame size and change screen modes. The drawing
+// context (host_frame_drawing.h) is used on the window thread only. The window draws
+// only when there is something to show: a new frame (the update thread wakes it), a
+// request of the system (expose, resize), a screen-mode change or the end of a pause.
 #include "runtime/screen/display.h"
 
 #include "runtime/frame/flags.h"
@@ -13,13 +13,11 @@
 #include "runtime/screen/frame_builder.h"
 #include "runtime/screen/frame_texture.h"
 #include "runtime/screen/glyph_forms.h"
+#include "runtime/screen/host_frame_drawing.h"
 #include "runtime/screen/host_window.h"
 #include "runtime/screen/host_window_wake.h"
 #include "runtime/screen/text_page.h"
 #include "runtime/screen/window_state.h"
-
-#include <GL/gl.h>
-#include <GL/glu.h>
 
 #include <atomic>
 #include <vector>
@@ -30,7 +28,7 @@ frame_slots slots;     // both
 
 // Window thread.
 window_state window;
-GLuint texture = 0;
+host_texture texture = 0;
 texture_size texture_sides{0, 0};
 uint64_t texture_sequence = 0; // frame last turned into a texture, made or not
 std::vector<uint32_t> padding;
@@ -56,34 +54,17 @@ constexpr int32_t wake_poll_ms = 8;
 // looked at again at this interval, as a refused resize is only noticed by time.
 constexpr int32_t window_recheck_ms = 20;
 
-bool gl_upload(int32_t width, int32_t height, const uint32_t* pixels) {
-    // An error left by an earlier call would be taken for this upload's.
-    while (glGetError() != GL_NO_ERROR) continue;
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
-    return glGetError() == GL_NO_ERROR;
-}
-
-int32_t gl_upload_mipmaps(int32_t width, int32_t height, const uint32_t* pixels) {
-    return gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA8, width, height, GL_BGRA, GL_UNSIGNED_BYTE,
-                             pixels);
-}
-
-const texture_uploads gl_uploads{gl_upload, gl_upload_mipmaps};
-
 // After a failure the frame stays undrawn (the window shows black) until a newer
 // frame gets a texture; the failed one is not tried again on every draw.
 void make_texture(const frame_slot& frame, uint64_t sequence) {
     texture_sequence = sequence;
-    if (texture) glDeleteTextures(1, &texture);
-    texture = 0;
-    glGenTextures(1, &texture);
+    host_texture_delete(texture);
+    texture = host_texture_new();
     if (texture == 0) return alert_box("Invalid software_screen_hardware_frame!");
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    if (upload_frame(gl_uploads, frame.pixels, frame.width, frame.height, padding, texture_sides))
+    if (upload_frame(host_texture_uploads, frame.pixels, frame.width, frame.height, padding,
+                     texture_sides))
         return;
-    glDeleteTextures(1, &texture);
+    host_texture_delete(texture);
     texture = 0;
     alert_box("Invalid software_screen_hardware_frame!!");
 }
@@ -108,68 +89,27 @@ void carry_out(window_action action) {
     }
 }
 
-// An orthographic projection of the client area with y growing downwards.
-void set_projection() {
-    glViewport(0, 0, window.client_width, window.client_height);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, window.client_width, window.client_height, 0, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    window.projection_stale = false;
-}
-
-// Two triangles over (x0, y0)-(x1, y1), with the texture span when one is given.
-void draw_rectangle(float x0, float y0, float x1, float y1, const texture_span* span) {
-    const GLfloat corners[12] = {x0, y0, x1, y0, x1, y1, x0, y0, x1, y1, x0, y1};
-    glVertexPointer(2, GL_FLOAT, 0, corners);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    if (span) {
-        const GLfloat l = span->left, r = span->right, t = span->top, b = span->bottom;
-        const GLfloat coordinates[12] = {l, t, r, t, r, b, l, t, r, b, l, b};
-        glTexCoordPointer(2, GL_FLOAT, 0, coordinates);
-        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-        glDrawArrays(GL_TRIANGLES, 0, 6);
-        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    } else {
-        glDrawArrays(GL_TRIANGLES, 0, 6);
-    }
-    glDisableClientState(GL_VERTEX_ARRAY);
-}
-
 void draw_frame_layer(const frame_placement& place) {
     if (!texture) return;
-    GLint filter = place.smooth ? GL_LINEAR : GL_NEAREST;
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
     texture_span span = frame_texture_span(window.frame_width, window.frame_height, texture_sides);
-    draw_rectangle(float(place.x), float(place.y), float(place.x + place.width),
-                   float(place.y + place.height), &span);
-    glDisable(GL_TEXTURE_2D);
+    host_draw_texture(texture, float(place.x), float(place.y), float(place.x + place.width),
+                      float(place.y + place.height), span, place.smooth);
 }
 
 void draw_letterbox_bars(const frame_placement& place) {
     float cw = float(window.client_width), ch = float(window.client_height);
-    glColor4f(0, 0, 0, 1);
     if (place.letterbox == 1) {
-        draw_rectangle(0, 0, float(place.x), ch, nullptr);
-        draw_rectangle(float(place.x + place.width), 0, cw, ch, nullptr);
+        host_draw_black(0, 0, float(place.x), ch);
+        host_draw_black(float(place.x + place.width), 0, cw, ch);
     } else if (place.letterbox == 2) {
-        draw_rectangle(0, 0, cw, float(place.y), nullptr);
-        draw_rectangle(0, float(place.y + place.height), cw, ch, nullptr);
+        host_draw_black(0, 0, cw, float(place.y));
+        host_draw_black(0, float(place.y + place.height), cw, ch);
     }
 }
 
 void draw_layers(const frame_placement& place) {
-    if (window.projection_stale) set_projection();
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_BLEND);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    host_draw_begin(window.client_width, window.client_height, window.projection_stale);
+    window.projection_stale = false;
     draw_frame_layer(place);
     draw_letterbox_bars(place);
 }

@@ -1,8 +1,10 @@
-// The scan of one numeric field, over any source type that offers begin(), next()
-// and finish(stopping): blanks, then a radix prefix ("&H", "&O") or a decimal number
-// read by a small state machine into a 256-digit store with a power of ten. A reader
-// that has its bytes at hand instantiates it with its own source, so that a character
-// costs no call through a pointer; the conversion of the store is number_scan.cpp's.
+// The scan of one numeric field, over any source type that offers next() (and, for
+// read_number_from, begin() and finish(stopping)): blanks, then a radix prefix ("&H",
+// "&O") or a decimal number read by a small state machine into a 256-digit store with
+// a power of ten. A reader instantiates it with its own source, so that a character
+// costs no call through a pointer; one that holds its bytes in memory scans them with
+// scan_field_in_memory, whose first branch reads the short plain field at once. The
+// conversion of the store is number_scan.cpp's.
 #pragma once
 #include "runtime/frame/rt_error.h"
 #include "runtime/strings/byte_source.h"
@@ -153,15 +155,16 @@ scan_result scan_radix(Source& source, number_scan& number) {
     }
 }
 
-// The plain decimal field in memory: blanks, a sign, up to 15 significant digits with
-// at most one point, ended by a blank, a comma or a line-end byte within [at, end),
-// and a power of ten of at least -22. Stores what the state machine would store for it
-// except the digits themselves, which the conversion of such a field never needs (it
-// takes the whole number), and returns the byte after the one that ended it; null,
-// with `number` untouched, for any other field (an exponent, a radix prefix, more
-// digits, another ending, or the end of the bytes), which the state machine then reads.
-inline const uint8_t* scan_plain_decimal(const uint8_t* at, const uint8_t* end,
-                                         number_scan& number) {
+// The decimal scanner's first branch, for bytes in memory: the short plain field,
+// blanks, a sign, up to 15 significant digits with at most one point, ended by a
+// blank, a comma or a line-end byte within [at, end), and a power of ten of at least
+// -22. Stores what the state machine would store for it except the digits themselves,
+// which the conversion of such a field never needs (it takes the whole number), and
+// returns the byte after the one that ended it; null, with `number` untouched, for any
+// other field (an exponent, a radix prefix, more digits, another ending, or the end of
+// the bytes), which the state machine then reads.
+[[gnu::always_inline]] inline const uint8_t* scan_short_plain(const uint8_t* at, const uint8_t* end,
+                                                              number_scan& number) {
     while (at != end && *at == ' ') ++at;
     if (at == end) return nullptr;
     bool negative = *at == '-';
@@ -197,13 +200,8 @@ inline const uint8_t* scan_plain_decimal(const uint8_t* at, const uint8_t* end,
     return at + 1;
 }
 
-// A source that holds its next bytes in memory offers them to scan_plain_decimal
-// through scan_plain(number), which answers whether it read the field.
 template <typename Source>
 scan_result scan_field(Source& source, number_scan& number) {
-    if constexpr (requires { source.scan_plain(number); }) {
-        if (source.scan_plain(number)) return scan_result::ok;
-    }
     int32_t c = source.next();
     while (c == ' ') c = source.next(); // blanks only: a tab is an ordinary character
     if (c == read_failed) return scan_result::failed;
@@ -212,17 +210,53 @@ scan_result scan_field(Source& source, number_scan& number) {
     return scan_decimal(source, number, c);
 }
 
-// The value of a scanned store fitted to the target type word (integers rounded half
-// to even), or false when it does not fit.
-bool value_of(const number_scan& number, uint32_t type_word, long double& value);
-} // namespace field_scan
+// Bytes in memory as a source: [at, end), then the end of the data.
+struct memory_bytes {
+    const uint8_t* at;
+    const uint8_t* end;
+    int32_t next() { return at != end ? *at++ : end_of_data; }
+};
 
-// Whether every whole number of up to 9 digits fits the target as it is: a signed
-// integer of 32 to 64 bits.
-inline bool holds_nine_digits(uint32_t type_word) {
-    uint32_t width = type_word & type_width;
-    return !(type_word & (type_floating | type_unsigned)) && width >= 32 && width <= 64;
+// The state machine over bytes in memory, for the fields the first branch leaves.
+scan_result scan_field_in_memory_by_machine(const uint8_t*& at, const uint8_t* end,
+                                            number_scan& number);
+
+// Scans the numeric field at the start of [at, end), which a reader holds in memory,
+// as the field is scanned from a channel: the result, and `number` with the character
+// that ended the field (taken, as from a channel; end_of_data at `end`). `at` moves
+// past that character. The short plain field is read in one pass.
+[[gnu::always_inline]] inline scan_result
+scan_field_in_memory(const uint8_t*& at, const uint8_t* end, number_scan& number) {
+    if (const uint8_t* after = scan_short_plain(at, end, number)) {
+        at = after;
+        return scan_result::ok;
+    }
+    return scan_field_in_memory_by_machine(at, end, number);
 }
+
+// The value of a scanned store by the general conversion (see value_of).
+bool converted_value(const number_scan& number, uint32_t type_word, long double& value);
+
+// The value of a scanned store fitted to the target type word (integers rounded half
+// to even), or false when it does not fit. First, a whole decimal number of up to 15
+// digits for an integer target of up to 63 bits, as most index fields are: its digits
+// are an exact double, so the general conversion gives this very integer, and the
+// same verdict as comparing it with the target's range in integer arithmetic.
+inline bool value_of(const number_scan& number, uint32_t type_word, long double& value) {
+    uint32_t width = type_word & type_width;
+    bool whole = number.base == radix::decimal && number.count > 0 && number.count <= 15 &&
+                 number.exponent == number.count - 1;
+    if (!whole || (type_word & type_floating) || width < 1 || width > 63)
+        return converted_value(number, type_word, value);
+    auto magnitude = static_cast<int64_t>(number.leading);
+    int64_t whole_value = number.negative ? -magnitude : magnitude;
+    value = static_cast<long double>(whole_value);
+    if (type_word & type_unsigned)
+        return whole_value >= 0 && (width == 63 || whole_value <= (int64_t{1} << width) - 1);
+    return whole_value >= -(int64_t{1} << (width - 1)) &&
+           whole_value <= (int64_t{1} << (width - 1)) - 1;
+}
+} // namespace field_scan
 
 // One field from a source that has begun (see read_number_from).
 template <typename Source>
@@ -235,13 +269,6 @@ long double scan_number_from(Source& source, uint32_t type_word) {
     if (result == scan_result::no_data) {
         rt_error(62);
         return 0;
-    }
-    bool plain_index = result == scan_result::ok && number.base == radix::decimal &&
-                       number.count > 0 && number.count <= 9 &&
-                       number.exponent == number.count - 1 && holds_nine_digits(type_word);
-    if (plain_index) {
-        auto magnitude = static_cast<long double>(number.leading);
-        return number.negative ? -magnitude : magnitude;
     }
     long double value = 0;
     if (result == scan_result::too_long || !value_of(number, type_word, value)) {

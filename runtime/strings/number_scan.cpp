@@ -8,7 +8,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <iterator>
 
 using namespace field_scan;
 
@@ -142,39 +141,18 @@ bool fit_to_type(long double& value, uint32_t type_word, bool whole) {
     return fits_integer(value, type_word);
 }
 
-// A whole decimal field for an integer target of up to 63 bits whose value stays below
-// 2^53: the double the general route makes is this very integer, so the integer
-// arithmetic gives the same value and the same verdict. Most index fields are like
-// that. False when the field is not of that kind.
-bool whole_integer(const number_scan& number, uint32_t type_word, long double& value, bool& fits) {
-    static constexpr int64_t powers[] = {1,         10,         100,         1000,
-                                         10000,     100000,     1000000,     10000000,
-                                         100000000, 1000000000, 10000000000, 100000000000};
-    int width = static_cast<int>(type_word & type_width);
-    if ((type_word & type_floating) || width < 1 || width > 63) return false;
-    if (number.base != radix::decimal || number.count == 0 || number.count > 15) return false;
-    int64_t power = number.exponent - (number.count - 1);
-    if (power < 0 || power >= static_cast<int64_t>(std::size(powers))) return false;
-    auto magnitude = static_cast<int64_t>(number.leading);
-    if (power > 0) {
-        // 10^power times up to 15 digits stays within 64 bits: the product is checked.
-        if (magnitude > INT64_MAX / powers[power]) return false;
-        magnitude *= powers[power];
-    }
-    if (magnitude > (int64_t{1} << 53)) return false;
-    int64_t signed_value = number.negative ? -magnitude : magnitude;
-    if (type_word & type_unsigned)
-        fits = signed_value >= 0 && (width == 63 || signed_value <= (int64_t{1} << width) - 1);
-    else
-        fits = signed_value >= -(int64_t{1} << (width - 1)) &&
-               signed_value <= (int64_t{1} << (width - 1)) - 1;
-    value = static_cast<long double>(signed_value);
-    return true;
-}
 } // namespace
 
-bool field_scan::value_of(const number_scan& number, uint32_t type_word, long double& value) {
-    if (bool fits = false; whole_integer(number, type_word, value, fits)) return fits;
+scan_result field_scan::scan_field_in_memory_by_machine(const uint8_t*& at, const uint8_t* end,
+                                                        number_scan& number) {
+    memory_bytes bytes{at, end};
+    scan_result result = scan_field(bytes, number);
+    at = bytes.at;
+    return result;
+}
+
+bool field_scan::converted_value(const number_scan& number, uint32_t type_word,
+                                 long double& value) {
     bool whole = false;
     return convert(number, value, whole) && fit_to_type(value, type_word, whole);
 }

@@ -10,18 +10,17 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <type_traits>
 
 namespace {
-// One blank, or the "-" that std::to_chars writes, then the digits.
-template <typename T>
-rt_string* integer_text(T value) {
-    char text[24] = {' '}; // " 18446744073709551615" and "-9223372036854775808" fit
-    char* start = text + 1;
-    if constexpr (std::is_signed_v<T>)
-        if (value < 0) start = text;
-    std::to_chars_result made = std::to_chars(start, text + sizeof text, value);
-    return temporary_copy({text, static_cast<size_t>(made.ptr - text)});
+// The sign column, a blank or "-", then the digits: the text of every integer type.
+rt_string* integer_text(bool negative, uint64_t magnitude) {
+    char text[21]; // " 18446744073709551615" and "-9223372036854775808" fit
+    text[0] = negative ? '-' : ' ';
+    return temporary_copy({text, static_cast<size_t>(put_digits(text + 1, magnitude) - text)});
+}
+
+rt_string* integer_text(int64_t value) {
+    return integer_text(value < 0, magnitude_of(value));
 }
 
 struct float_rules {
@@ -108,37 +107,29 @@ int32_t scientific_digits(double value, int32_t precision, char* digits) {
     return exponent;
 }
 
-int32_t int32_text(int32_t value, char* text) {
-    // The magnitude in unsigned arithmetic: -INT32_MIN does not fit an int32.
-    uint32_t magnitude =
-        value < 0 ? 0 - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
-    text[0] = value < 0 ? '-' : ' ';
-    return static_cast<int32_t>(std::to_chars(text + 1, text + 11, magnitude).ptr - text);
-}
-
 rt_string* int8_to_text(int8_t value) {
-    return integer_text<int64_t>(value);
+    return integer_text(int64_t{value});
 }
 rt_string* int16_to_text(int16_t value) {
-    return integer_text<int64_t>(value);
+    return integer_text(int64_t{value});
 }
 rt_string* int_to_text(int32_t value) {
-    return integer_text<int64_t>(value);
+    return integer_text(int64_t{value});
 }
 rt_string* int64_to_text(int64_t value) {
-    return integer_text<int64_t>(value);
+    return integer_text(int64_t{value});
 }
 rt_string* uint8_to_text(uint8_t value) {
-    return integer_text<int64_t>(value);
+    return integer_text(int64_t{value});
 }
 rt_string* uint16_to_text(uint16_t value) {
-    return integer_text<int64_t>(value);
+    return integer_text(int64_t{value});
 }
 rt_string* uint32_to_text(uint32_t value) {
-    return integer_text<int64_t>(value);
+    return integer_text(int64_t{value});
 }
 rt_string* uint64_to_text(uint64_t value) {
-    return integer_text<uint64_t>(value);
+    return integer_text(false, value);
 }
 
 rt_string* single_to_text(float value) {

@@ -1,10 +1,10 @@
 // The picture engine: walks the picture from a position, copying literal characters,
 // until the value of this call is placed in its field and the next field is reached.
-// Recognising numeric and string fields is here; rendering numbers is numeric_field.cpp.
+// Recognising numeric and string fields is here; rendering numbers is picture_field.cpp.
 #include "runtime/strings/picture_format.h"
 
 #include "runtime/frame/rt_error.h"
-#include "runtime/strings/numeric_field.h"
+#include "runtime/strings/picture_field.h"
 #include "runtime/strings/string_ops.h"
 
 #include <algorithm>
@@ -37,7 +37,7 @@ bool run_at(std::string_view picture, size_t i, std::string_view run) {
 }
 
 // The "**", "**$" and "$$" openings, and a leading "+"; states 0 and 1 only.
-bool take_opening(std::string_view picture, size_t& i, numeric_field& field, int& state) {
+bool take_opening(std::string_view picture, size_t& i, picture_field& field, int& state) {
     if (run_at(picture, i, "**$")) {
         field.star_fill = field.currency = true;
         field.integer_positions = 2;
@@ -60,7 +60,7 @@ bool take_opening(std::string_view picture, size_t& i, numeric_field& field, int
 
 // Takes the character at `i` into the field; false when the field ends there. A
 // trailing sign belongs to the field and ends it.
-bool take_field_character(std::string_view picture, size_t& i, numeric_field& field, int& state) {
+bool take_field_character(std::string_view picture, size_t& i, picture_field& field, int& state) {
     char c = picture[i];
     if (state >= 2 && (c == '+' || c == '-')) {
         (c == '+' ? field.trailing_plus : field.trailing_minus) = true;
@@ -90,7 +90,7 @@ bool take_field_character(std::string_view picture, size_t& i, numeric_field& fi
 }
 
 // A numeric field at `position`, and where it ends; "+", "." or "$" alone are none.
-bool parse_numeric_field(std::string_view picture, size_t position, numeric_field& field,
+bool parse_picture_field(std::string_view picture, size_t position, picture_field& field,
                          size_t& end) {
     int state = 0; // 0 nothing, 1 leading "+", 2 integer part, 3 after ".", 4 exponent
     field = {};
@@ -156,11 +156,11 @@ step_result value_placed(engine& e, size_t& p, size_t end) {
 
 step_result step(engine& e, size_t& p) {
     step_result result{false, 0};
-    numeric_field field;
+    picture_field field;
     size_t end = 0;
-    if (parse_numeric_field(e.picture, p, field, end)) {
+    if (parse_picture_field(e.picture, p, field, end)) {
         if (!takes_value(e, place_mode::numeric, p, result)) return result;
-        render_numeric_field(field, placed_number, e.added);
+        render_picture_field(field, placed_number, e.added);
         return value_placed(e, p, end);
     }
     size_t width = string_field_width(e.picture, p);

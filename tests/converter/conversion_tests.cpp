@@ -1,7 +1,7 @@
 // Whole conversions through the headless harness: the real converter on the real
 // threads, answers typed into the key queue, dialogs answered by the test, the
 // files it wrote read back, the final screen as text.
-#include "runtime/files/host_file_os.h"
+#include "runtime/files/host_file_posix.h"
 #include "runtime/frame/flags.h"
 #include "runtime/program/work_directory.h"
 #include "tests/converter/harness.h"
@@ -384,6 +384,22 @@ TEST_F(conversion_test, faces_as_the_model_means_them) {
          flipped,
          {first, second},
          {first, second},
+         ""},
+        {"plus-signed indices are whole numbers",
+         square + square_uv + "f 1 2 +3\nf 1/+1 3/3 +4/+004\n",
+         flipped,
+         {first, second},
+         {" 0 ,  0 ,  0 , -1,", second},
+         ""},
+        {"a slightly bent convex quad keeps the fan",
+         "v -81.32918548583984 18.07828712463379 -278.47402954101562\n"
+         "v -84.63681793212891 22.53794860839844 -280.96600341796875\n"
+         "v -81.33943939208984 22.39558219909668 -277.92031860351562\n"
+         "v -81.34359741210938 22.23648262023926 -277.93112182617188\n"
+         "vt 0 0\nf 1/1 2/1 3/1 4/1\n",
+         {"0.0000 1.0000,"},
+         {first, second},
+         {" 0 ,  0 ,  0 , -1,", " 0 ,  0 ,  0 , -1,"},
          ""},
         {"concave polygons are clipped, not fanned (the first with a corner repeated in its notch)",
          "v 0 0 0\nv 2 0 0\nv 2 2 0\nv 1 0.5 0\nv 0 2 0\n" + square_uv +

@@ -110,6 +110,15 @@ TEST(obj_records, face_corners) {
         {"v", "4 5 6 7", face_reading::polygon, {4, 1, 0, 5, 1, 0, 6, 1, 0, 7, 1, 0}},
         {"trailing slash", "1/2/ 2/ 3", face_reading::polygon, {1, 2, 2, 2, 1, 1, 3, 1, 0}},
         {"relative", "-1/-1/-1 -10/-8 1/-2", face_reading::polygon, {10, 8, 2, 1, 1, 1, 1, 7, 1}},
+        {"plus signs", "1 2 +3", face_reading::polygon, {1, 1, 0, 2, 1, 0, 3, 1, 0}},
+        {"plus signs in parts",
+         "1/+1 2/1 +3/+008",
+         face_reading::polygon,
+         {1, 1, 1, 2, 1, 1, 3, 8, 1}},
+        {"a long plus-signed index",
+         "+0000000000000000000003 1 2",
+         face_reading::polygon,
+         {3, 1, 0, 1, 1, 0, 2, 1, 0}},
         {"normal not read", "1//x 2//0 3//-99", face_reading::polygon, {1, 1, 2, 2, 1, 2, 3, 1, 2}},
         {"no corners", "", face_reading::too_few, {}},
         {"two corners", "1/1 2/2", face_reading::too_few, {1, 1, 1, 2, 2, 1}},
@@ -124,6 +133,10 @@ TEST(obj_records, face_corners) {
         {"empty vertex", "/1 2/2 3/3", face_reading::bad_index, {}},
         {"four parts", "1/1/1/1 2 3", face_reading::bad_index, {}},
         {"beyond 64 bits", "99999999999999999999 2 3", face_reading::bad_index, {}},
+        {"a sign alone", "+ 2 3", face_reading::bad_index, {}},
+        {"two signs", "+-1 2 3", face_reading::bad_index, {}},
+        {"a plus after a minus", "-+1 2 3", face_reading::bad_index, {}},
+        {"plus zero", "+0 2 3", face_reading::bad_index, {}},
     };
     std::vector<face_corner> corners;
     for (const row& r : rows) {
@@ -150,6 +163,8 @@ TEST(obj_records, corners_read_as_their_parts_say) {
         corner.slashes = int32_t(parts.size() - 1);
         corner.texture = 1;
         auto resolve = [](std::string_view text, int64_t total, int64_t& index) {
+            // One plus sign is a whole number's sign too; from_chars reads only a minus.
+            if (text.size() > 1 && text[0] == '+' && text[1] != '-') text.remove_prefix(1);
             int64_t value = 0;
             auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
             if (text.empty() || error != std::errc() || end != text.data() + text.size())
@@ -240,6 +255,12 @@ TEST(polygon_triangles, convex_and_degenerate_polygons_keep_the_fan) {
         {"on a line", in_plane_z0({0, 0, 1, 0, 2, 0, 3, 0})},
         {"not a number", in_plane_z0({0, 0, NAN, 0, 1, 1, 0, 1})},
         {"bow tie (no plane)", in_plane_z0({0, 0, 1, 1, 1, 0, 0, 1})},
+        // From an exported model: slightly bent, convex in its own plane, though its
+        // shadow on the xy plane is notched at the last corner.
+        {"bent quad",
+         {-81.32918548583984, 18.07828712463379, -278.47402954101562, -84.63681793212891,
+          22.53794860839844, -280.96600341796875, -81.33943939208984, 22.39558219909668,
+          -277.92031860351562, -81.34359741210938, 22.23648262023926, -277.93112182617188}},
     };
     for (const row& r : rows) {
         std::vector<uint32_t> fan;

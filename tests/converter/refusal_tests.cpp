@@ -3,7 +3,7 @@
 // that fills while the scene is written. Each row runs the whole converter through
 // the headless harness, answers every dialog with Yes, checks the exact boxes, and
 // checks that the model file comes out unchanged.
-#include "runtime/files/host_file_os.h"
+#include "runtime/files/host_file_posix.h"
 #include "tests/converter/harness.h"
 
 #include <gtest/gtest.h>

@@ -23,7 +23,7 @@ class error_file_test : public file_test {
     }
     // The error of the statement just run and the file it names; the next starts clean.
     std::pair<uint32_t, std::string> statement_end() {
-        flush_channels();
+        secure_statement_writes();
         std::pair<uint32_t, std::string> result{pending_error, pending_error_file()};
         pending_error = 0;
         return result;

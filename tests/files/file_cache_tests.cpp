@@ -5,6 +5,7 @@
 // over-long lines end in an error or in the stop request, never in a crash.
 #include "runtime/files/file_channels.h"
 #include "runtime/files/host_file.h"
+#include "runtime/files/host_file_table.h"
 #include "runtime/files/text_io.h"
 #include "runtime/frame/flags.h"
 #include "runtime/frame/host_process.h"
@@ -131,6 +132,31 @@ TEST_F(cache_test, two_slots_on_one_file_see_each_others_writes) {
     EXPECT_EQ(pending_error, 0u);
 }
 
+// A slot that has read a file whole knows where it ends. Another open of the file
+// makes it forget its bytes, and with them that end: it reads the file again, never an
+// empty file at the start of what it had cached.
+TEST_F(cache_test, another_open_of_the_file_leaves_a_reader_reading) {
+    write_file("f", "abc\r\ndef\r\n");
+    int32_t first = host_open(name("f"), access_read, 0, open_existing);
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(bytes_read(first, 0, 2, host_ok), "ab"); // the whole file is cached
+    int32_t second = host_open(name("f"), access_read, 0, open_existing);
+    ASSERT_GE(second, 0);
+    EXPECT_EQ(bytes_read(first, 0, 3, host_ok), "abc");
+    EXPECT_EQ(bytes_read(first, 5, 4, host_ok), "def\r");
+    EXPECT_EQ(host_past_size(first), 0);
+    // And through channels, whose line reads take the cached bytes.
+    open_file(name("f"), mode_input, 2, 0, 13, 0, false);
+    open_file(name("f"), mode_input, 2, 0, 14, 0, false);
+    rt_string* line = variable();
+    for (int32_t number : {13, 14}) {
+        channel_read_line(number, line);
+        EXPECT_EQ(view_of(line), "abc") << number;
+        EXPECT_EQ(channel_at_eof(number), 0) << number;
+    }
+    EXPECT_EQ(pending_error, 0u);
+}
+
 TEST_F(cache_test, a_failed_write_out_is_told_at_the_statement_end) {
     open_file(name("out"), mode_output, 3, 0, 12, 0, false);
     int32_t slot = channel_slot(12);
@@ -140,7 +166,7 @@ TEST_F(cache_test, a_failed_write_out_is_told_at_the_statement_end) {
     channel_print(12, text("ef"), false, false, true);
     EXPECT_EQ(pending_error, 0u);
     limit_writes(4);
-    flush_channels();
+    secure_statement_writes();
     EXPECT_EQ(pending_error, 75u);
     // As the unbuffered print of "cd" left it: the column before it, the position
     // after the byte that went out.
@@ -150,14 +176,14 @@ TEST_F(cache_test, a_failed_write_out_is_told_at_the_statement_end) {
     // The next statement fails in the same way, at the same place.
     pending_error = 0;
     channel_print(12, text("z"), false, false, true);
-    flush_channels();
+    secure_statement_writes();
     EXPECT_EQ(pending_error, 75u);
     EXPECT_EQ(host_position(slot), 4);
     // Room again: the statement's bytes go on where the others stopped.
     pending_error = 0;
     limit_writes(-1);
     channel_print(12, text("z"), false, false, true);
-    flush_channels();
+    secure_statement_writes();
     EXPECT_EQ(pending_error, 0u);
     EXPECT_EQ(host_record(slot).channel.column, 1);
     EXPECT_EQ(read_file("out"), "ab cz\r\n");

@@ -2,6 +2,7 @@
 // table, close, the older open by letter, and deletion by pattern.
 #include "runtime/files/file_channels.h"
 #include "runtime/files/host_file.h"
+#include "runtime/files/host_file_table.h"
 #include "runtime/files/text_io.h"
 #include "runtime/frame/host_memory.h"
 #include "runtime/frame/rt_error.h"
@@ -10,7 +11,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <string>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 using channel_test = file_test;
@@ -381,5 +384,83 @@ TEST_F(channel_test, an_open_file_is_not_deleted) {
     delete_files(name("f"));
     EXPECT_EQ(pending_error, 0u);
     EXPECT_FALSE(exists("f"));
+}
+} // namespace
+
+namespace {
+// The position counts every byte printed, whether or not it has gone out yet.
+TEST_F(channel_test, the_position_of_a_channel) {
+    open_file(name("out"), mode_output, 3, 0, 12, 0, false);
+    EXPECT_EQ(channel_position(12), 0);
+    channel_print(12, text("abc"), false, false, true);
+    EXPECT_EQ(channel_position(12), 5);
+    EXPECT_EQ(read_file("out"), "") << "the bytes still wait in the buffer";
+    write_file("in", "x\r\ny\r\n");
+    open_file(name("in"), mode_input, 2, 0, 13, 0, false);
+    rt_string* line = variable();
+    channel_read_line(13, line);
+    EXPECT_EQ(channel_position(13), 3);
+    EXPECT_EQ(pending_error, 0u);
+    EXPECT_EQ(channel_position(9), -1);
+    EXPECT_EQ(pending_error, 52u);
+}
+
+// A seek moves an input channel and clears its end-of-file flag: the lines read from
+// there are the file's lines from that byte on, across the cache's 64 KiB windows.
+TEST_F(channel_test, seeking_an_input_channel) {
+    std::string bytes;
+    std::vector<int64_t> starts;
+    for (int i = 0; bytes.size() < 200000; ++i) {
+        starts.push_back(int64_t(bytes.size()));
+        bytes += "line " + std::to_string(i) + (i % 3 ? "\r\n" : "\n");
+    }
+    write_file("in", bytes + "\x1a" + "hidden\r\n");
+    open_file(name("in"), mode_input, 2, 0, 13, 0, false);
+    rt_string* line = variable();
+    // To the end, then back to lines in other windows, forwards and backwards.
+    while (channel_at_eof(13) == 0) channel_read_line(13, line);
+    EXPECT_EQ(view_of(line), "line " + std::to_string(starts.size() - 1));
+    for (size_t i : {size_t(0), size_t(5000), size_t(1), size_t(4999), starts.size() - 1}) {
+        seek_channel(13, starts[i]);
+        EXPECT_EQ(channel_at_eof(13), 0) << i;
+        channel_read_line(13, line);
+        EXPECT_EQ(view_of(line), "line " + std::to_string(i));
+        int64_t next_line = i + 1 < starts.size() ? starts[i + 1] : int64_t(bytes.size());
+        EXPECT_EQ(channel_position(13), next_line) << i;
+    }
+    // The byte 26 after the last line still ends the file; past the end a read is 62.
+    EXPECT_EQ(channel_at_eof(13), -1);
+    seek_channel(13, int64_t(bytes.size()) + 100);
+    EXPECT_EQ(channel_at_eof(13), -1);
+    channel_read_line(13, line);
+    EXPECT_EQ(pending_error, 62u);
+    EXPECT_EQ(view_of(line), "");
+}
+
+TEST_F(channel_test, seek_errors) {
+    write_file("in", "abc\r\n");
+    open_file(name("in"), mode_input, 2, 0, 13, 0, false);
+    open_file(name("out"), mode_output, 3, 0, 12, 0, false);
+    struct row {
+        const char* label;
+        int32_t number;
+        int64_t position;
+        uint32_t error;
+    } rows[] = {
+        {"not open", 9, 0, 52},
+        {"number 0", 0, 0, 52},
+        {"an output channel", 12, 0, 54},
+        {"a negative position", 13, -1, 5},
+    };
+    for (const row& r : rows) {
+        pending_error = 0;
+        seek_channel(r.number, r.position);
+        EXPECT_EQ(pending_error, r.error) << r.label;
+    }
+    // While an error is pending, nothing moves.
+    pending_error = 7;
+    seek_channel(13, 2);
+    EXPECT_EQ(pending_error, 7u);
+    EXPECT_EQ(channel_position(13), 0);
 }
 } // namespace

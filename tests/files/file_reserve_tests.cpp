@@ -22,7 +22,7 @@ using reserve_test = file_test;
 // One statement: a line printed on channel 12, then the statement's end.
 void print_statement(rt_string* line) {
     channel_print(12, line, false, false, true);
-    flush_channels();
+    secure_statement_writes();
 }
 
 struct file_space {
@@ -147,7 +147,7 @@ TEST_F(reserve_test, space_reserved_past_the_end_is_given_back_when_the_process_
         answer_boxes_from_script();
         open_file(literal(file), mode_output, 3, 0, 12, 0, false);
         channel_print(12, literal("kept"), false, false, true);
-        flush_channels();
+        secure_statement_writes();
         host_process_end(0);
         _exit(99);
     }

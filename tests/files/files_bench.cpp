@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
         for (long i = 0; i < lines; ++i) {
             channel_print(14, literal(sample), false, false, true);
             temp_cleanup(base, 0);
-            if (statement_ends) flush_channels();
+            if (statement_ends) secure_statement_writes();
         }
         close_file(14, true);
         report(statement_ends ? "print, a statement each" : "print, one run", lines, bytes,

@@ -1,6 +1,7 @@
 // Host file layer: errno translation, creation rules, transfers at the slot's own
 // position, slot reuse, serial-port names and awkward names.
 #include "runtime/files/host_file.h"
+#include "runtime/files/host_file_table.h"
 #include "tests/files/file_fixture.h"
 
 #include <algorithm>

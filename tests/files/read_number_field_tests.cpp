@@ -19,7 +19,6 @@ class read_number_field_test : public file_test {
         open_file(name("in"), mode_input, 2, 0, 13, 0, false);
         std::vector<long double> values;
         for (int i = 0; i < count; ++i) values.push_back(read_number_field(13, type_word));
-        end_of_values();
         return values;
     }
 };

@@ -2,6 +2,7 @@
 // print columns and zones, the errors of each statement, and text fields.
 #include "runtime/files/file_channels.h"
 #include "runtime/files/host_file.h"
+#include "runtime/files/host_file_table.h"
 #include "runtime/files/text_io.h"
 #include "runtime/frame/rt_error.h"
 #include "tests/files/file_fixture.h"
@@ -159,6 +160,162 @@ TEST_F(text_io_test, lines_come_from_memory) {
     EXPECT_EQ(read_calls() - before, 0);
 }
 
+// Where a channel stands: its position, its end-of-file flag, and the end-of-file test.
+std::string standing(int32_t file_number) {
+    int32_t slot = channel_slot(file_number);
+    return "at " + std::to_string(host_position(slot)) + " flag " +
+           std::to_string(host_at_end(slot)) + " end " +
+           std::to_string(channel_at_eof(file_number));
+}
+
+// The line at the start of what a channel shows ahead: true when a line end stands
+// there with no byte 26 before it.
+bool line_ahead(int32_t file_number, std::string_view& line) {
+    std::string_view bytes;
+    if (!channel_bytes_ahead(file_number, bytes)) return false;
+    size_t end = bytes.find_first_of("\r\n\x1a");
+    if (end == std::string_view::npos || bytes[end] == '\x1a') return false;
+    line = bytes.substr(0, end);
+    return true;
+}
+
+// A channel shows the bytes ahead of it that the cache holds, without moving; a line
+// found there is taken as a line read takes it.
+TEST_F(text_io_test, the_line_ahead_in_memory) {
+    struct row {
+        const char* label;
+        std::string bytes;
+        bool shown;
+        std::string line;
+    } rows[] = {
+        {"CR LF", "ab c\r\nd", true, "ab c"},
+        {"LF", "ab\nd", true, "ab"},
+        {"CR", "ab\rd", true, "ab"},
+        {"LF CR", "ab\n\rd", true, "ab"},
+        {"CR CR", "ab\r\rd", true, "ab"},
+        {"an empty line", "\r\nx", true, ""},
+        {"the last line end", "ab\r\n", true, "ab"},
+        {"26 after the line end", "ab\r\n\x1a", true, "ab"},
+        {"NUL kept", std::string("a\0b\r\n", 5), true, std::string("a\0b", 3)},
+        {"no line end", "ab", false, ""},
+        {"26 inside the line",
+         "a\x1a"
+         "b\r\n",
+         false, ""},
+        {"an empty file", "", false, ""},
+        {"across the end of the cached window", std::string(70000, 'x') + "\r\n", false, ""},
+    };
+    rt_string* destination = variable();
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.label);
+        open_input(r.bytes);
+        open_file(name("in"), mode_input, 2, 0, 14, 0, false);
+        std::string_view line;
+        bool shown = line_ahead(13, line);
+        EXPECT_EQ(shown, r.shown);
+        EXPECT_EQ(host_position(channel_slot(13)), 0);
+        uint32_t error = 0;
+        if (shown) {
+            EXPECT_EQ(line, r.line);
+            EXPECT_TRUE(line.data()[line.size()] == '\r' || line.data()[line.size()] == '\n');
+            channel_take_line(13, line);
+        } else {
+            channel_read_line(13, destination); // the long way, as the caller then goes
+            error = pending_error;
+            pending_error = 0;
+        }
+        channel_read_line(14, destination);
+        EXPECT_EQ(pending_error, error);
+        pending_error = 0;
+        EXPECT_EQ(standing(13), standing(14));
+        close_file(13, true);
+        close_file(14, true);
+    }
+}
+
+TEST_F(text_io_test, nothing_ahead_where_a_read_must_do_more) {
+    write_file("in", "ab\r\ncd\r\n");
+    open_input("ab\r\ncd\r\n");
+    open_file(name("in"), mode_append, 3, 0, 12, 0, false);
+    open_file(name("out"), mode_output, 3, 0, 15, 0, false);
+    std::string_view line;
+    int32_t table_size = channel_table_size();
+    struct row {
+        const char* label;
+        int32_t number;
+        uint32_t pending;
+    } rows[] = {
+        {"an output channel", 15, 0}, {"a number that is not open", 9, 0},
+        {"number 0", 0, 0},           {"a number beyond the table", table_size + 5, 0},
+        {"an error pending", 13, 5},
+    };
+    for (const row& r : rows) {
+        pending_error = r.pending;
+        EXPECT_FALSE(channel_bytes_ahead(r.number, line)) << r.label;
+        EXPECT_EQ(pending_error, r.pending) << r.label << ": nothing is reported";
+    }
+    pending_error = 0;
+    EXPECT_EQ(channel_table_size(), table_size);
+    // Bytes printed to the file wait to go out: the line read writes them out first.
+    ASSERT_TRUE(channel_bytes_ahead(13, line));
+    EXPECT_EQ(line, "ab\r\ncd\r\n");
+    channel_print(12, text("ef"), false, false, true);
+    EXPECT_FALSE(channel_bytes_ahead(13, line));
+    rt_string* destination = variable();
+    for (const char* expected : {"ab", "cd", "ef"}) {
+        channel_read_line(13, destination);
+        EXPECT_EQ(view_of(destination), expected);
+    }
+    EXPECT_EQ(channel_at_eof(13), -1);
+}
+
+// Lines taken from memory where the channel shows them, read the long way where it
+// does not, give what line reads alone give: over random files with every line end,
+// the byte 26, and lines across the ends of the cached windows.
+TEST_F(text_io_test, lines_ahead_read_as_line_reads) {
+    std::mt19937 random(19);
+    const std::string pieces[] = {"a",
+                                  "bc",
+                                  "\r",
+                                  "\n",
+                                  "\r\n",
+                                  "\n\r",
+                                  " ",
+                                  "\x1a",
+                                  std::string(4000, 'w'),
+                                  std::string(30000, 'z')};
+    rt_string* destination = variable();
+    for (int round = 0; round < 60; ++round) {
+        std::string bytes;
+        for (int n = int(random() % 60); n > 0; --n) {
+            size_t piece = random() % std::size(pieces);
+            if (piece == 7 && random() % 4) continue; // the byte 26 now and then
+            bytes += pieces[piece];
+        }
+        write_file("in", bytes);
+        open_file(name("in"), mode_input, 2, 0, 13, 0, false);
+        open_file(name("in"), mode_input, 2, 0, 14, 0, false);
+        for (int lines = 0; channel_at_eof(14) == 0; ++lines) {
+            ASSERT_LT(lines, 1000);
+            std::string_view line;
+            std::string ahead;
+            if (line_ahead(13, line)) {
+                ahead = line;
+                channel_take_line(13, line);
+            } else {
+                channel_read_line(13, destination);
+                ahead = view_of(destination);
+            }
+            channel_read_line(14, destination);
+            ASSERT_EQ(ahead, view_of(destination)) << round;
+            ASSERT_EQ(standing(13), standing(14)) << round;
+        }
+        ASSERT_EQ(pending_error, 0u);
+        close_file(13, true);
+        close_file(14, true);
+    }
+}
+
 // Reads one unsigned number the way the numeric field reader does: leading blanks,
 // digits, then the field is finished from the byte that stopped it.
 int64_t read_digits(int32_t file_number) {
@@ -168,7 +325,6 @@ int64_t read_digits(int32_t file_number) {
     int64_t value = 0;
     for (; c >= '0' && c <= '9'; c = channel_read_byte(slot)) value = value * 10 + (c - '0');
     finish_field(slot, c);
-    end_of_values();
     return value;
 }
 
@@ -328,7 +484,7 @@ TEST_F(text_io_test, print_errors) {
         pending_error = 0;
         if (r.fault) fail_write(0, r.fault);
         channel_print(r.number, text("abc"), false, false, true);
-        flush_channels(); // the statement ends
+        secure_statement_writes(); // the statement ends
         EXPECT_EQ(pending_error, r.error) << r.label;
     }
     EXPECT_EQ(column(12), 1);
@@ -341,18 +497,41 @@ TEST_F(text_io_test, a_short_print_keeps_what_was_written) {
     open_file(name("out"), mode_output, 3, 0, 12, 0, false);
     limit_writes(2);
     channel_print(12, text("abc"), false, false, true);
-    flush_channels(); // the statement ends
+    secure_statement_writes(); // the statement ends
     EXPECT_EQ(pending_error, 75u);
     EXPECT_EQ(column(12), 1); // unchanged: the text did not go out whole
     // The blanks fail after the text went out: the column has moved over both.
     pending_error = 0;
     limit_writes(1);
     channel_print(12, text("d"), true, false, false);
-    flush_channels();
+    secure_statement_writes();
     EXPECT_EQ(pending_error, 75u);
     EXPECT_EQ(column(12), 3);
     close_file(12, true);
     EXPECT_EQ(read_file("out"), "abd");
+}
+
+// An item longer than the write buffer goes straight out, and when its write fails the
+// column is where the unbuffered print leaves it: unchanged while its text did not go
+// out whole, past its blanks once it did.
+TEST_F(text_io_test, a_long_item_goes_straight_out) {
+    const std::string long_text(70000, 'x');
+    open_file(name("out"), mode_output, 3, 0, 12, 0, false);
+    channel_print(12, text(long_text), true, false, true);
+    EXPECT_EQ(read_file("out"), long_text + " \r\n") << "out before the statement ends";
+    EXPECT_EQ(column(12), 1);
+    limit_writes(100);
+    channel_print(12, text(long_text), true, false, false);
+    EXPECT_EQ(pending_error, 75u);
+    EXPECT_EQ(column(12), 1);
+    pending_error = 0;
+    limit_writes(70000);
+    channel_print(12, text(long_text), true, false, false);
+    EXPECT_EQ(pending_error, 75u);
+    EXPECT_EQ(column(12), 70002);
+    pending_error = 0;
+    close_file(12, true);
+    EXPECT_EQ(read_file("out"), long_text + " \r\n" + long_text.substr(0, 100) + long_text);
 }
 
 TEST_F(text_io_test, read_errors) {

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 class number_fast_path_test : public runtime_test {
@@ -38,6 +39,24 @@ TEST_F(number_fast_path_test, integer_text_in_a_buffer_equals_int_to_text) {
         int32_t length = int32_text(value, text);
         ASSERT_EQ(std::string(text, size_t(length)), text_of(int_to_text(value))) << value;
         temp_cleanup(base, 0);
+    }
+}
+
+// The one integer formatter against std::to_chars: every digit count, the values
+// around each power of ten, the extremes, and random values of every size.
+TEST_F(number_fast_path_test, integer_texts_are_the_digits_to_chars_writes) {
+    std::vector<int64_t> values = {0, 1, -1, INT64_MAX, INT64_MIN, INT64_MIN + 1};
+    for (int64_t power = 1; power <= INT64_MAX / 10; power *= 10)
+        values.insert(values.end(), {power - 1, power, power + 1, -power, 10 * power - 1});
+    for (int i = 0; i < 200000; ++i) values.push_back(int64_t(random() >> (random() % 64)));
+    for (int64_t value : values) {
+        char expected[24], text[24];
+        char* end = std::to_chars(expected, expected + sizeof expected, value).ptr;
+        ASSERT_EQ(std::string(text, put_integer(text, value)), std::string(expected, end));
+        if (value < INT32_MIN || value > INT32_MAX) continue;
+        std::string sign_column = (value < 0 ? "" : " ") + std::string(expected, end);
+        int32_t length = int32_text(int32_t(value), text);
+        ASSERT_EQ(std::string(text, size_t(length)), sign_column);
     }
 }
 

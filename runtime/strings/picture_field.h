@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-struct numeric_field {
+struct picture_field {
     bool leading_plus = false;
     bool currency = false;  // "$" in front of the digits
     bool star_fill = false; // "*" instead of blanks for unused leading positions
@@ -21,4 +21,4 @@ struct numeric_field {
 
 // Appends the field showing `number`, rounded half up on the magnitude at the last
 // shown digit, or prefixed with "%" and widened when it does not fit.
-void render_numeric_field(const numeric_field& field, const digit_text& number, std::string& out);
+void render_picture_field(const picture_field& field, const digit_text& number, std::string& out);

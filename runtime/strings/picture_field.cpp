@@ -1,7 +1,7 @@
 // Rendering of a numeric picture field: the layout (sign position, separators,
 // overflow, the shown exponent), the characters, and the one rounding pass that
 // renders the field again when the first digit not shown is 5 or more.
-#include "runtime/strings/numeric_field.h"
+#include "runtime/strings/picture_field.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -47,7 +47,7 @@ void drop_integer_zero(const digit_text& number, layout& l) {
     if (l.integer_digits == 1 && l.integer_positions <= 0 && all_zero(number)) l.integer_digits = 0;
 }
 
-void lay_out_plain(const numeric_field& field, const digit_text& number, bool signed_field,
+void lay_out_plain(const picture_field& field, const digit_text& number, bool signed_field,
                    layout& l) {
     if (number.negative && !signed_field) {
         l.sign_position = true;
@@ -66,7 +66,7 @@ void lay_out_plain(const numeric_field& field, const digit_text& number, bool si
     }
 }
 
-void lay_out_exponent(const numeric_field& field, const digit_text& number, bool signed_field,
+void lay_out_exponent(const picture_field& field, const digit_text& number, bool signed_field,
                       layout& l) {
     if (!signed_field) { // the sign always has its position, in front of the digits
         l.sign_position = true;
@@ -97,7 +97,7 @@ void lay_out_exponent(const numeric_field& field, const digit_text& number, bool
     }
 }
 
-layout lay_out(const numeric_field& field, const digit_text& number) {
+layout lay_out(const picture_field& field, const digit_text& number) {
     layout l{field.integer_positions, field.fraction_digits, field.point};
     l.integer_digits = static_cast<int64_t>(number.count) + number.exponent;
     bool signed_field = field.leading_plus || field.trailing_plus || field.trailing_minus;
@@ -112,7 +112,7 @@ void put_digits(std::string& out, digit_reader& digits, int64_t count) {
     for (int64_t i = 0; i < count; ++i) out += digits.next();
 }
 
-void render_exponent_form(const numeric_field& field, const layout& l, digit_reader& digits,
+void render_exponent_form(const picture_field& field, const layout& l, digit_reader& digits,
                           std::string& out) {
     if (field.currency) out += '$';
     if (l.sign_position) out += digits.number.negative ? '-' : l.zero_sign ? '0' : ' ';
@@ -126,7 +126,7 @@ void render_exponent_form(const numeric_field& field, const layout& l, digit_rea
     out += magnitude;
 }
 
-void render_plain_form(const numeric_field& field, const layout& l, digit_reader& digits,
+void render_plain_form(const picture_field& field, const layout& l, digit_reader& digits,
                        std::string& out) {
     int64_t width = std::max<int64_t>(l.integer_digits, 0);
     if (field.comma) width += (width - 1) / 3;
@@ -145,7 +145,7 @@ void render_plain_form(const numeric_field& field, const layout& l, digit_reader
 }
 
 // Renders the field once; returns how many of the value's digits it showed.
-int32_t render_once(const numeric_field& field, const digit_text& number, std::string& out) {
+int32_t render_once(const picture_field& field, const digit_text& number, std::string& out) {
     layout l = lay_out(field, number);
     digit_reader digits{number};
     if (l.overflow) out += '%';
@@ -175,7 +175,7 @@ void round_up(digit_text& number, int32_t shown) {
 }
 } // namespace
 
-void render_numeric_field(const numeric_field& field, const digit_text& number, std::string& out) {
+void render_picture_field(const picture_field& field, const digit_text& number, std::string& out) {
     std::string first;
     int32_t shown = render_once(field, number, first);
     // Round half up on the magnitude, decided by the first digit not shown alone.
