@@ -7,7 +7,7 @@ cd "$work"
 cp "$(dirname "$QUILLFORM")/cube.obj" .
 
 mkfifo "$work/audited"
-Xvfb -displayfd 3 -audit 4 -screen 0 640x480x24 -nolisten tcp 3> "$work/audited" \
+Xvfb -displayfd 3 -audit 4 -screen 0 640x480x24 -nolisten tcp -noreset 3> "$work/audited" \
     > "$work/audit.log" 2>&1 &
 read -r -t 10 number < "$work/audited" || fail "Xvfb did not start"
 export DISPLAY=":$number"

@@ -38,12 +38,15 @@ fail() {
 # leaves out the window manager: every size a client asks for is then granted.
 start_x() {
     # Two servers starting at the same moment may both pick one free number and one
-    # of them gives up ("server already running"); that one tries again.
+    # of them gives up ("server already running"); that one tries again. Its check
+    # of the number is a connection to the other server, and a server whose only
+    # client leaves resets, refusing for a moment a window manager that connects
+    # then ("Failed to open the display"): the servers are told never to reset.
     local number="" attempt
     for attempt in 1 2 3 4 5; do
         rm -f "$work/display"
         mkfifo "$work/display"
-        Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> "$work/display" \
+        Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3> "$work/display" \
             > "$work/xvfb.log" 2>&1 &
         read -r -t 10 number < "$work/display" && [ -n "$number" ] && break
         number=""
