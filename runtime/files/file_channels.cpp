@@ -304,7 +304,7 @@ int64_t channel_position(int32_t file_number) {
     return host_position(channel_slot(file_number));
 }
 
-void seek_channel(int32_t file_number, int64_t position) {
+void seek_channel(int32_t file_number, int64_t position, int64_t extent) {
     if (pending_error) return;
     int32_t error = channel_lookup(file_number) != channel_open                         ? 52
                     : host_record(channel_slot(file_number)).channel.mode != mode_input ? 54
@@ -318,6 +318,7 @@ void seek_channel(int32_t file_number, int64_t position) {
     // The read window is the cache's: it holds while the slot stands where it does, so
     // a slot that moves meets the bytes at its new position.
     host_seek(slot, position);
+    host_expect_read(slot, extent);
     host_record(slot).at_end = 0;
 }
 

@@ -111,8 +111,10 @@ int64_t channel_position(int32_t file_number);
 // Moves an input channel to the byte `position` (0-based; past the end is allowed)
 // and clears its end-of-file flag, so that it reads on from there as from a fresh
 // position. Nothing while an error is pending; error 52 for a number that is not
-// open, 54 for a channel not opened for input, 5 for a negative position.
-void seek_channel(int32_t file_number, int64_t position);
+// open, 54 for a channel not opened for input, 5 for a negative position. A reader
+// that means to read only `extent` bytes from there says so: the channel then reads
+// about that much from the file, not a whole block (0: not known).
+void seek_channel(int32_t file_number, int64_t position, int64_t extent = 0);
 
 // The smallest number from 1 up that is free, or the table's size plus 1.
 int32_t next_free_file_number();

@@ -166,6 +166,10 @@ int32_t host_seek(int32_t slot, int64_t offset) {
     return host_ok;
 }
 
+void host_expect_read(int32_t slot, int64_t count) {
+    if (host_is_open(slot) && count > 0) cache_expect_read(slot, count);
+}
+
 int32_t host_write(int32_t slot, int64_t at, const void* bytes, int64_t count) {
     if (!host_is_open(slot)) return host_not_open;
     host_file& f = host_record(slot);

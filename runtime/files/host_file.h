@@ -61,6 +61,10 @@ int64_t host_size(int32_t slot);
 int64_t host_position(int32_t slot);
 int32_t host_seek(int32_t slot, int64_t offset);
 
+// How many bytes the slot's reader means to read from its position on, when it knows
+// (cache_expect_read); a read beyond them is served as any other.
+void host_expect_read(int32_t slot, int64_t count);
+
 // Transfers `count` bytes at `at` (or at_position). A write that moves fewer bytes
 // gives host_short_write; a read that gets fewer zero-fills the rest, sets at_end and
 // gives host_end_of_file. The position advances by the bytes moved in every case.

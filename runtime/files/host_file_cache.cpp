@@ -36,6 +36,7 @@ struct slot_cache {
     bool reserve_unsupported = false; // the file system cannot reserve: write out instead
     int64_t reserve_again_at = 0;     // after a refusal, no new try before this end
     bool reserved_any = false;        // something may be reserved past the end
+    int64_t next_fill = 0;            // the next fill's size, said by a reader; 0: a block
 };
 
 // How far ahead of the pending bytes a reservation reaches: one reservation serves
@@ -189,12 +190,14 @@ void forget_read(slot_cache& c) {
 
 void fill(int32_t slot, slot_cache& c, int64_t position) {
     forget_read(c);
+    int64_t asked = c.next_fill > 0 ? std::min(c.next_fill, host_cache_bytes) : host_cache_bytes;
+    c.next_fill = 0;
     int64_t got = 0;
-    if (os_read(host_handle(slot), position, c.read_bytes, host_cache_bytes, &got) != host_ok)
+    if (os_read(host_handle(slot), position, c.read_bytes, asked, &got) != host_ok)
         return; // the caller reads directly, and so meets the failure at its own byte
     c.read_start = position;
     c.read_length = got;
-    c.read_to_end = got < host_cache_bytes;
+    c.read_to_end = got < asked;
 }
 
 // Whether the cache answers a read of `count` bytes at `position` (perhaps short, at
@@ -372,6 +375,10 @@ int64_t cache_size(int32_t slot) {
     int64_t size = os_size(host_handle(slot));
     if (size >= 0) c.size = size;
     return size;
+}
+
+void cache_expect_read(int32_t slot, int64_t count) {
+    cache_of(slot).next_fill = count;
 }
 
 int32_t cache_read(int32_t slot, int64_t position, void* buffer, int64_t count, int64_t* moved) {

@@ -213,5 +213,10 @@ void cache_wrote(int32_t slot, int64_t start, int64_t end);
 // The file's size, known or asked once; host_not_allowed when the system cannot tell.
 int64_t cache_size(int32_t slot);
 
+// The slot's next fill of its read cache takes `count` bytes (at most a block) instead
+// of a whole block. A reader that jumps about and reads little at each place says so
+// before it reads there, so that each jump costs the bytes it reads and not 64 KiB.
+void cache_expect_read(int32_t slot, int64_t count);
+
 // Reads as os_read does, from the cache where it holds the bytes.
 int32_t cache_read(int32_t slot, int64_t position, void* buffer, int64_t count, int64_t* moved);

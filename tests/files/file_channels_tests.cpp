@@ -437,6 +437,30 @@ TEST_F(channel_test, seeking_an_input_channel) {
     EXPECT_EQ(view_of(line), "");
 }
 
+// A reader that jumps about says how much it reads at each place: the channel reads
+// about that much there, and what lies beyond is read as ever.
+TEST_F(channel_test, seeking_with_an_extent_reads_that_much) {
+    std::string bytes;
+    for (int i = 0; bytes.size() < 300000; ++i) bytes += "f " + std::to_string(i) + " 1 2\r\n";
+    write_file("in", bytes);
+    open_file(name("in"), mode_input, 2, 0, 13, 0, false);
+    rt_string* line = variable();
+    long asked = read_bytes_asked();
+    for (int64_t at : {int64_t(250000), int64_t(1000), int64_t(120000)}) {
+        int64_t start = int64_t(bytes.find("\r\n", size_t(at))) + 2;
+        size_t end = bytes.find("\r\n", size_t(start));
+        seek_channel(13, start, 40);
+        channel_read_line(13, line);
+        EXPECT_EQ(view_of(line), bytes.substr(size_t(start), end - size_t(start)));
+    }
+    EXPECT_LE(read_bytes_asked() - asked, 3 * 40) << "whole blocks were read";
+    // Past the bytes said, the channel reads on: lines across the end of the extent.
+    seek_channel(13, 0, 5);
+    for (int i = 0; i < 3000; ++i) channel_read_line(13, line);
+    EXPECT_EQ(view_of(line), "f 2999 1 2");
+    EXPECT_EQ(pending_error, 0u);
+}
+
 TEST_F(channel_test, seek_errors) {
     write_file("in", "abc\r\n");
     open_file(name("in"), mode_input, 2, 0, 13, 0, false);

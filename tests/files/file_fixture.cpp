@@ -25,6 +25,7 @@ int bad_offset_error = 0;
 long opens = 0;
 int open_flags = 0;
 long reads = 0;
+long bytes_asked = 0; // by reads
 long writes = 0;
 long reservations = 0;
 int reservation_error = 0; // 0: reservations go to the system
@@ -48,6 +49,7 @@ int faulty_open(const char* path, int flags, mode_t mode) {
 
 ssize_t faulty_pread(int handle, void* buffer, size_t count, off_t offset) {
     ++reads;
+    bytes_asked += static_cast<long>(count);
     if (bad_offset >= 0 && offset + static_cast<off_t>(count) > bad_offset) {
         errno = bad_offset_error;
         return -1;
@@ -110,6 +112,9 @@ int last_open_flags() {
 long read_calls() {
     return reads;
 }
+long read_bytes_asked() {
+    return bytes_asked;
+}
 long write_calls() {
     return writes;
 }
@@ -134,7 +139,7 @@ void file_test::SetUp() {
     open_failure = read_failure = write_failure = unlink_failure = {};
     write_budget = -1;
     bad_offset = -1;
-    opens = reads = writes = reservations = 0;
+    opens = reads = writes = reservations = bytes_asked = 0;
     reservation_error = 0;
     host_calls = system_file_calls;
     host_calls.open = faulty_open;

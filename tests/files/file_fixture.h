@@ -56,6 +56,7 @@ void fail_reservations(int error);
 long open_calls();
 int last_open_flags();
 long read_calls();
+long read_bytes_asked(); // by all the reads together
 long write_calls();
 long reserve_calls();
 
