@@ -155,23 +155,32 @@ void write_index_line(int32_t a, int32_t b, int32_t c, uint32_t line) {
     end_statement(line);
 }
 
+// The statements of one face in the vertex index list, and in the texture index list.
+void write_vertex_index_line(converter_variables& v) {
+    read_face(v, 183);
+    lower_index(v.face_v1, 187);
+    lower_index(v.face_v2, 188);
+    lower_index(v.face_v3, 189);
+    write_index_line(v.face_v1, v.face_v2, v.face_v3, 190);
+}
+
+void write_texture_index_line(converter_variables& v) {
+    read_face(v, 200);
+    lower_index(v.face_t1, 204);
+    lower_index(v.face_t2, 205);
+    lower_index(v.face_t3, 206);
+    write_index_line(v.face_t1, v.face_t2, v.face_t3, 207);
+}
+
 void write_vertex_indices(converter_variables& v) {
     do {
-        read_face(v, 183);
-        lower_index(v.face_v1, 187);
-        lower_index(v.face_v2, 188);
-        lower_index(v.face_v3, 189);
-        write_index_line(v.face_v1, v.face_v2, v.face_v3, 190);
+        write_vertex_index_line(v);
     } while (!loop_ends(channel_at_eof(faces_channel), 191));
 }
 
 void write_texture_indices(converter_variables& v) {
     do {
-        read_face(v, 200);
-        lower_index(v.face_t1, 204);
-        lower_index(v.face_t2, 205);
-        lower_index(v.face_t3, 206);
-        write_index_line(v.face_t1, v.face_t2, v.face_t3, 207);
+        write_texture_index_line(v);
     } while (!loop_ends(channel_at_eof(faces_channel), 208));
 }
 
@@ -267,19 +276,10 @@ void write_group_indices(converter_variables& v, const material_groups& groups, 
         seek_channel(faces_channel, run.offset, extent);
         end_statement(seek_line);
         for (uint32_t i = 0; i < run.triangles; ++i) {
-            if (!texture) {
-                read_face(v, 183);
-                lower_index(v.face_v1, 187);
-                lower_index(v.face_v2, 188);
-                lower_index(v.face_v3, 189);
-                write_index_line(v.face_v1, v.face_v2, v.face_v3, 190);
-            } else {
-                read_face(v, 200);
-                lower_index(v.face_t1, 204);
-                lower_index(v.face_t2, 205);
-                lower_index(v.face_t3, 206);
-                write_index_line(v.face_t1, v.face_t2, v.face_t3, 207);
-            }
+            if (texture)
+                write_texture_index_line(v);
+            else
+                write_vertex_index_line(v);
             if ((ended = loop_ends(0, texture ? 208 : 191))) return;
         }
     });
