@@ -6,7 +6,8 @@
 #    (conversion_bench --minimal), Assimp's command-line tool and ctmconv;
 # 2. the Sterngarten scene of Debian's stellarium-data (6.6 MB of OBJ) through
 #    --batch against the minimal buffered converter: medians of 7 runs each, their
-#    ratio, and the same peers;
+#    ratio, and the same peers; the OBJ file alone, so that both write the one-texture
+#    scene, and then beside its library and maps, as the scene of its 21 materials;
 # 3. the time from the program's start to its banner on screen, under Xvfb with
 #    openbox: the median of 21 runs.
 # The peers write PLY files, which nothing reads; they only stand beside the program
@@ -73,6 +74,14 @@ else
     echo "  the two scenes: $(stat -c %s sterngarten.wrl) and $(stat -c %s minimal.wrl) bytes," \
         "$(cmp -l sterngarten.wrl minimal.wrl | wc -l) bytes differ"
 fi
+
+# Beside its library and its maps, the model's own materials: a Shape for each.
+mkdir with_materials
+for file in "${sterngarten%.obj}".mtl "${sterngarten%.obj}"; do ln -s "$file" with_materials/; done
+ln -s "$sterngarten" with_materials/
+materials=$(timed_runs 7 "$program" --batch "with_materials/${sterngarten##*/}" model.jpg materials.wrl)
+printf '  %-28s %s\n' "with its 21 materials" "$(summary <<< "$materials")"
+grep -q 'USE model_points' materials.wrl || fail "the materials did not make a Shape each"
 
 echo "== start to banner on screen, under Xvfb with openbox"
 start_x
