@@ -155,33 +155,35 @@ void write_index_line(int32_t a, int32_t b, int32_t c, uint32_t line) {
     end_statement(line);
 }
 
-// The statements of one face in the vertex index list, and in the texture index list.
-void write_vertex_index_line(converter_variables& v) {
-    read_face(v, 183);
-    lower_index(v.face_v1, 187);
-    lower_index(v.face_v2, 188);
-    lower_index(v.face_v3, 189);
-    write_index_line(v.face_v1, v.face_v2, v.face_v3, 190);
+// The numbered statements of one face in an index list: the face read, its three
+// indices lowered, the line written, and the test that ends the list.
+struct index_list {
+    int32_t converter_variables::*indices[3];
+    uint32_t read_line, lower_lines[3], write_line, loop_line;
+};
+constexpr index_list vertex_list = {
+    {&converter_variables::face_v1, &converter_variables::face_v2, &converter_variables::face_v3},
+    183,
+    {187, 188, 189},
+    190,
+    191};
+constexpr index_list texture_list = {
+    {&converter_variables::face_t1, &converter_variables::face_t2, &converter_variables::face_t3},
+    200,
+    {204, 205, 206},
+    207,
+    208};
+
+void write_face_indices(converter_variables& v, const index_list& list) {
+    read_face(v, list.read_line);
+    for (int i = 0; i < 3; ++i) lower_index(v.*list.indices[i], list.lower_lines[i]);
+    write_index_line(v.*list.indices[0], v.*list.indices[1], v.*list.indices[2], list.write_line);
 }
 
-void write_texture_index_line(converter_variables& v) {
-    read_face(v, 200);
-    lower_index(v.face_t1, 204);
-    lower_index(v.face_t2, 205);
-    lower_index(v.face_t3, 206);
-    write_index_line(v.face_t1, v.face_t2, v.face_t3, 207);
-}
-
-void write_vertex_indices(converter_variables& v) {
+void write_index_list(converter_variables& v, const index_list& list) {
     do {
-        write_vertex_index_line(v);
-    } while (!loop_ends(channel_at_eof(faces_channel), 191));
-}
-
-void write_texture_indices(converter_variables& v) {
-    do {
-        write_texture_index_line(v);
-    } while (!loop_ends(channel_at_eof(faces_channel), 208));
+        write_face_indices(v, list);
+    } while (!loop_ends(channel_at_eof(faces_channel), list.loop_line));
 }
 
 void close_channel(int32_t channel, uint32_t line) {
@@ -264,7 +266,7 @@ void write_named_point_lists(converter_variables& v, const material_scene& plan)
 // One index list of a group: its faces read run by run; a failed statement ends the
 // list, as it ends a list of the one-Shape scene.
 void write_group_indices(converter_variables& v, const material_groups& groups, size_t group,
-                         bool texture) {
+                         const index_list& list) {
     bool ended = false;
     for_each_run(groups, group, [&](const face_run& run) {
         if (ended) return;
@@ -276,11 +278,8 @@ void write_group_indices(converter_variables& v, const material_groups& groups, 
         seek_channel(faces_channel, run.offset, extent);
         end_statement(seek_line);
         for (uint32_t i = 0; i < run.triangles; ++i) {
-            if (texture)
-                write_texture_index_line(v);
-            else
-                write_vertex_index_line(v);
-            if ((ended = loop_ends(0, texture ? 208 : 191))) return;
+            write_face_indices(v, list);
+            if ((ended = loop_ends(0, list.loop_line))) return;
         }
     });
 }
@@ -308,7 +307,7 @@ void write_shape(converter_variables& v, const material_scene& plan, const mater
         print_line(" insert geometry index ");
         end_statement(180);
     }
-    write_group_indices(v, groups, group, false);
+    write_group_indices(v, groups, group, vertex_list);
     write_template(v, 37, 37);
     if (plan.texture_points) {
         write_template(v, 38, 38);
@@ -316,7 +315,7 @@ void write_shape(converter_variables& v, const material_scene& plan, const mater
             print_line(" insert texture index ");
             end_statement(196);
         }
-        write_group_indices(v, groups, group, true);
+        write_group_indices(v, groups, group, texture_list);
         write_template(v, 39, 39);
     }
     write_template(v, 40, 41);
@@ -352,13 +351,13 @@ void write_vrml_file(converter_variables& v, const material_groups& groups,
     write_template(v, 31, 36);
     print_line(" insert geometry index ");
     end_statement(180);
-    write_vertex_indices(v);
+    write_index_list(v, vertex_list);
     close_channel(faces_channel, 192);
     write_template(v, 37, 38);
     print_line(" insert texture index ");
     end_statement(196);
     open_for_input(faces_file, faces_channel, 197);
-    write_texture_indices(v);
+    write_index_list(v, texture_list);
     close_channel(faces_channel, 209);
     write_template(v, 39, 43);
     close_channel(vrml_channel, 216);

@@ -3,6 +3,7 @@
 // model that does not qualify written exactly as without its libraries; hostile
 // libraries and texture folders neither stop nor misdirect a conversion.
 #include "tests/converter/harness.h"
+#include "tests/converter/run_directory.h"
 
 #include <gtest/gtest.h>
 
@@ -14,29 +15,8 @@
 #include <unistd.h>
 
 namespace {
-class material_conversion : public testing::Test {
+class material_conversion : public run_directory_test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/quillform-materials-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory = pattern;
-    }
-    void TearDown() override { std::system(("rm -rf '" + directory + "'").c_str()); }
-
-    std::string path(const std::string& name) const { return directory + "/" + name; }
-    void write(const std::string& name, const std::string& bytes) const {
-        std::ofstream(path(name), std::ios::binary) << bytes;
-    }
-    std::string read(const std::string& name) const {
-        std::ifstream in(path(name), std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        return bytes.str();
-    }
-    bool exists(const std::string& name) const {
-        struct stat info;
-        return lstat(path(name).c_str(), &info) == 0;
-    }
     converter_outcome convert(const std::string& obj, const std::string& vrml,
                               std::deque<box_answer> answers = {}) {
         converter_run run;
@@ -52,7 +32,6 @@ class material_conversion : public testing::Test {
             text += row.substr(0, row.find_last_not_of(' ') + 1) + "\n";
         return text;
     }
-    std::string directory;
 };
 
 std::string crlf(const std::vector<std::string>& lines) {

@@ -5,6 +5,7 @@
 // checks that the model file comes out unchanged.
 #include "runtime/files/host_file_posix.h"
 #include "tests/converter/harness.h"
+#include "tests/converter/run_directory.h"
 
 #include <gtest/gtest.h>
 
@@ -100,31 +101,11 @@ struct refusal_row {
     std::vector<expected_box> boxes;
 };
 
-class refusal_test : public testing::Test {
+class refusal_test : public run_directory_test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/quillform-refusal-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory = pattern;
+        run_directory_test::SetUp();
         write("model.obj", model);
-    }
-    void TearDown() override {
-        std::system(("chmod -R u+w '" + directory + "'; rm -rf '" + directory + "'").c_str());
-    }
-
-    std::string path(const std::string& name) const { return directory + "/" + name; }
-    void write(const std::string& name, const std::string& bytes) const {
-        std::ofstream(path(name), std::ios::binary) << bytes;
-    }
-    std::string read(const std::string& name) const {
-        std::ifstream in(path(name), std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        return bytes.str();
-    }
-    bool exists(const std::string& name) const {
-        struct stat info;
-        return lstat(path(name).c_str(), &info) == 0;
     }
 
     converter_outcome convert(const std::string& obj, const std::string& vrml,
@@ -146,8 +127,6 @@ class refusal_test : public testing::Test {
         EXPECT_EQ(read("model.obj"), model);
         EXPECT_FALSE(exists("TEMP_V.TMP") || exists("TEMP_VT.TMP") || exists("TEMP_F.TMP"));
     }
-
-    std::string directory;
 };
 
 // The child runs as nobody, whom permissions stop; root passes every permission.

@@ -1,0 +1,20 @@
+// A fresh directory for each whole-conversion test, where its files are written and
+// read back; removed, read-only parts and all, when the test ends.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+
+class run_directory_test : public testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    std::string path(const std::string& name) const { return directory + "/" + name; }
+    void write(const std::string& name, const std::string& bytes) const;
+    std::string read(const std::string& name) const;
+    // Whether the name stands in the directory (a link counts as itself).
+    bool exists(const std::string& name) const;
+
+    std::string directory;
+};
