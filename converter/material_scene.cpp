@@ -156,9 +156,9 @@ std::vector<std::string> material_fields(const mtl_material& m) {
     if (m.has_kd) fields.push_back("diffuseColor " + colour_text(m.kd));
     if (m.has_ks) fields.push_back("specularColor " + colour_text(m.ks));
     // Ns is the highlight's exponent, VRML's shininess that over 128. Without Ns, or
-    // with 0, the material's Ks still makes a highlight: the broadest, exponent 1.
+    // with 0, the material's Ks still makes a highlight: exponent 1.
     if (m.has_ns || m.has_ks)
-        fields.push_back("shininess " + number(unit(std::max(m.has_ns ? m.ns : 1, 1.0) / 128)));
+        fields.push_back("shininess " + number(unit((m.has_ns && m.ns != 0 ? m.ns : 1) / 128)));
     if (m.has_ka) {
         // VRML's ambient colour is the diffuse colour times ambientIntensity: Ka over
         // Kd, channel by channel, averaged over the channels that reflect at all.

@@ -119,8 +119,9 @@ TEST(material_fields, vrml_material_from_mtl) {
                                                "newmtl b\nNs 1000\nTr 1.5\nKa 0.4 0.4 0.4\n"
                                                "newmtl c\n"
                                                "newmtl d\nKd 0 0.5 1\nKa 1 0.25 0.25\nKs 1\n"
-                                               "newmtl e\nKs 1\nNs 0\n",
-                                               {"a", "b", "c", "d", "e"});
+                                               "newmtl e\nKs 1\nNs 0\n"
+                                               "newmtl f\nNs 0.2\n",
+                                               {"a", "b", "c", "d", "e", "f"});
     // Ka over Kd channel by channel: (0.5 + 1 + 0.25) / 3.
     EXPECT_EQ(material_fields(m[0]),
               (std::vector<std::string>{"diffuseColor 0.5 0.25 1", "specularColor 0.1 0.1 0.1",
@@ -131,12 +132,13 @@ TEST(material_fields, vrml_material_from_mtl) {
               (std::vector<std::string>{"shininess 1", "ambientIntensity 0.5", "transparency 1"}));
     EXPECT_TRUE(material_fields(m[2]).empty());
     // A channel that reflects nothing has no say in the ambient intensity; a highlight
-    // without an exponent, or with 0, is the broadest one.
+    // without an exponent, or with 0, has exponent 1.
     EXPECT_EQ(material_fields(m[3]),
               (std::vector<std::string>{"diffuseColor 0 0.5 1", "specularColor 1 1 1",
                                         "shininess 0.0078125", "ambientIntensity 0.375"}));
     EXPECT_EQ(material_fields(m[4]),
               (std::vector<std::string>{"specularColor 1 1 1", "shininess 0.0078125"}));
+    EXPECT_EQ(material_fields(m[5]), (std::vector<std::string>{"shininess 0.0015625"}));
 }
 
 TEST(material_fields, texture_transform_on_written_points) {
