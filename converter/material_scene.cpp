@@ -99,11 +99,6 @@ void read_libraries(const material_groups& groups, const std::string& obj_direct
     }
 }
 
-// The url of a texture image, relative to the scene's directory.
-std::string url_to(const std::string& scene_directory, const std::string& image) {
-    return vrml_escaped(relative_path(scene_directory, host_resolved_path(image)));
-}
-
 shape_look library_look(const mtl_material& material, const material_paths& paths,
                         const std::string& scene_directory, texture_images& images,
                         std::vector<std::string>& notes) {
@@ -118,9 +113,10 @@ shape_look library_look(const mtl_material& material, const material_paths& path
         host_resolved_path(beside(directory_of(material.library), material.map.file));
     bool first = images.by_path.find(image) == images.by_path.end();
     const texture_image& texture = scene_texture(images, image);
-    look.url = url_to(scene_directory, texture.path);
-    if (!first) return look;
+    // The url names the image (or its PNG) from the scene's directory; so do the notes.
     std::string shown = relative_path(scene_directory, host_resolved_path(texture.path));
+    look.url = vrml_escaped(shown);
+    if (!first) return look;
     if (texture.state == texture_state::converted)
         notes.push_back(note(" texture converted to PNG: ", shown));
     else if (texture.state == texture_state::missing)

@@ -191,6 +191,45 @@ void close_channel(int32_t channel, uint32_t line) {
     end_statement(line);
 }
 
+void write_line(std::string_view text, uint32_t line) {
+    write_vrml_line(text);
+    end_statement(line);
+}
+
+// A scene of several Shapes writes the point lists once, in the first, and names them
+// there; the other Shapes use them by name.
+constexpr const char* points_name = "model_points";
+constexpr const char* texture_points_name = "model_texture_points";
+
+// The point lists from the points' "Coordinate {" to the end of the texture points'
+// node (template lines 23 to 33), with the opens of the work files and the progress
+// lines: named for other Shapes when `named`, without the texture points' node when
+// the scene has no texture points.
+void write_point_lists(converter_variables& v, bool named, bool texture_points) {
+    write_line(named ? std::string("DEF ") + points_name + " Coordinate {" : "Coordinate {", 134);
+    write_template(v, 24, 24);
+    open_for_input(points_file, points_channel, 137);
+    open_for_input(texture_points_file, texture_points_channel, 138);
+    open_for_input(faces_file, faces_channel, 139);
+    print_line(" insert geometry points");
+    end_statement(141);
+    write_points(v);
+    close_channel(points_channel, 149);
+    write_template(v, 25, 27);
+    if (texture_points) {
+        write_template(v, 28, 28);
+        write_line(named ? std::string("DEF ") + texture_points_name + " TextureCoordinate {"
+                         : "TextureCoordinate {",
+                   154);
+        write_template(v, 30, 30);
+        print_line(" insert texture points");
+        end_statement(157);
+        write_texture_points(v);
+    }
+    close_channel(texture_points_channel, 172);
+    if (texture_points) write_template(v, 31, 33);
+}
+
 // ---- A scene of the model's materials ----
 
 // The lines a material scene has beyond the template, and the statements of the
@@ -202,16 +241,6 @@ constexpr uint32_t material_field_line = 233;
 constexpr uint32_t url_field_line = 234;
 constexpr uint32_t repeat_field_line = 235;
 constexpr uint32_t transform_line = 236;
-
-// The point lists are written once, in the first Shape, and named there; the other
-// Shapes use them by name.
-constexpr const char* points_name = "model_points";
-constexpr const char* texture_points_name = "model_texture_points";
-
-void write_line(std::string_view text, uint32_t line) {
-    write_vrml_line(text);
-    end_statement(line);
-}
 
 void write_library_appearance(const shape_look& look) {
     write_line("appearance", 118);
@@ -237,30 +266,6 @@ void write_library_appearance(const shape_look& look) {
         write_line("}", transform_line);
     }
     write_line("}", 130);
-}
-
-// The point lists of the first Shape, named, with their progress lines.
-void write_named_point_lists(converter_variables& v, const material_scene& plan) {
-    write_line(std::string("DEF ") + points_name + " Coordinate {", 134);
-    write_line("point [", 135);
-    open_for_input(points_file, points_channel, 137);
-    open_for_input(texture_points_file, texture_points_channel, 138);
-    open_for_input(faces_file, faces_channel, 139);
-    print_line(" insert geometry points");
-    end_statement(141);
-    write_points(v);
-    close_channel(points_channel, 149);
-    write_template(v, 25, 27);
-    if (plan.texture_points) {
-        write_line("texCoord", 153);
-        write_line(std::string("DEF ") + texture_points_name + " TextureCoordinate {", 154);
-        write_line("point [", 155);
-        print_line(" insert texture points");
-        end_statement(157);
-        write_texture_points(v);
-    }
-    close_channel(texture_points_channel, 172);
-    if (plan.texture_points) write_template(v, 31, 33);
 }
 
 // One index list of a group: its faces read run by run; a failed statement ends the
@@ -294,7 +299,7 @@ void write_shape(converter_variables& v, const material_scene& plan, const mater
         write_template(v, 7, 19);
     write_template(v, 20, 22);
     if (group == 0) {
-        write_named_point_lists(v, plan);
+        write_point_lists(v, true, plan.texture_points);
     } else {
         write_line(std::string("USE ") + points_name, use_points_line);
         if (plan.texture_points) {
@@ -335,20 +340,9 @@ void write_material_scene(converter_variables& v, const material_groups& groups,
 void write_vrml_file(converter_variables& v, const material_groups& groups,
                      const material_scene& plan) {
     if (plan.active) return write_material_scene(v, groups, plan);
-    write_template(v, 1, 24);
-    open_for_input(points_file, points_channel, 137);
-    open_for_input(texture_points_file, texture_points_channel, 138);
-    open_for_input(faces_file, faces_channel, 139);
-    print_line(" insert geometry points");
-    end_statement(141);
-    write_points(v);
-    close_channel(points_channel, 149);
-    write_template(v, 25, 30);
-    print_line(" insert texture points");
-    end_statement(157);
-    write_texture_points(v);
-    close_channel(texture_points_channel, 172);
-    write_template(v, 31, 36);
+    write_template(v, 1, 22);
+    write_point_lists(v, false, true);
+    write_template(v, 34, 36);
     print_line(" insert geometry index ");
     end_statement(180);
     write_index_list(v, vertex_list);
