@@ -137,15 +137,9 @@ no_work_left
 # one whose process lives, and one whose lock is held (a run whose id this process
 # namespace does not see).
 set -m
-"$QUILLFORM" --batch big.obj tex.jpg killed.wrl > /dev/null 2>&1 &
-pid=$!
-for _ in $(seq 500); do
-    compgen -G "$TMPDIR/quillform.$pid.*/TEMP_F.TMP" > /dev/null && break
-    sleep 0.01
-done
-compgen -G "$TMPDIR/quillform.$pid.*/TEMP_F.TMP" > /dev/null || fail "SIGKILL: no work files seen"
+start_stopped_run "$QUILLFORM" killed.wrl
 kill -s KILL "$pid"
-wait "$pid" 2> /dev/null || true
+wait_for_end "$pid"
 set +m
 killed_directory=$(compgen -G "$TMPDIR/quillform.$pid.*")
 [ -d "$killed_directory" ] || fail "SIGKILL: the work directory is already gone"

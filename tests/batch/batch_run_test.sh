@@ -101,18 +101,10 @@ no_work_left
 strip_model 40000 > big.obj
 set -m # background jobs keep SIGINT, as in an interactive shell
 for signal in TERM INT; do
-    "$quillform" --batch big.obj tex.jpg big.wrl > /dev/null 2>&1 &
-    pid=$!
-    for _ in $(seq 200); do
-        compgen -G "$TMPDIR/*/TEMP_F.TMP" > /dev/null && break
-        sleep 0.02
-    done
-    compgen -G "$TMPDIR/*/TEMP_F.TMP" > /dev/null || fail "SIG$signal: no work files seen"
+    start_stopped_run "$quillform" big.wrl
     kill -s "$signal" "$pid"
-    set +e
-    wait "$pid"
-    status=$?
-    set -e
+    kill -s CONT "$pid"
+    wait_for_end "$pid"
     [ "$status" = $((128 + $(kill -l "$signal"))) ] || fail "SIG$signal: status $status"
     [ ! -e big.wrl ] || fail "SIG$signal: a part of big.wrl was left"
     [ -z "$(ls -A | grep '^\.')" ] || fail "SIG$signal: left $(ls -A | grep '^\.')"

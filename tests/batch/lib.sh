@@ -32,3 +32,53 @@ strip_model() { # n
         }
     }'
 }
+
+# The state letter of process `pid` (T when stopped), or nothing once it is gone.
+process_state() { # pid
+    local rest
+    read -r rest 2> /dev/null < "/proc/$1/stat" || return 0
+    rest=${rest##*) }
+    echo "${rest%% *}"
+}
+
+# Waits for job `pid` to end and sets `status` to its exit status: a job that was
+# stopped and continued may first be reported as stopped (128 + SIGSTOP).
+wait_for_end() { # pid
+    while :; do
+        status=0
+        wait "$1" || status=$?
+        [ "$status" = $((128 + $(kill -l STOP))) ] || return 0
+        sleep 0.01
+    done
+}
+
+# Starts `program --batch big.obj tex.jpg scene` as a background job (the caller has
+# job control on) and stops it in the middle of its conversion: its work files exist
+# and its last stage has not begun. Sets `pid`. Signalled blindly instead, a fast
+# build, or a test slowed by a loaded machine, could see the run finish first; a run
+# caught too late is let finish, and another started, up to five times.
+start_stopped_run() { # program scene
+    local state
+    for _ in 1 2 3 4 5; do
+        "$1" --batch big.obj tex.jpg "$2" > "$work/stopped_run.txt" 2> /dev/null &
+        pid=$!
+        for _ in $(seq 500); do
+            compgen -G "$TMPDIR/quillform.$pid.*/TEMP_F.TMP" > /dev/null && break
+            sleep 0.01
+        done
+        kill -s STOP "$pid" 2> /dev/null || true
+        for _ in $(seq 300); do
+            state=$(process_state "$pid")
+            [ "$state" = T ] || [ "$state" = Z ] || [ -z "$state" ] && break
+            sleep 0.01
+        done
+        if [ "$state" = T ] && compgen -G "$TMPDIR/quillform.$pid.*/TEMP_F.TMP" > /dev/null &&
+            ! grep -qx ' insert texture index ' "$work/stopped_run.txt"; then
+            return 0
+        fi
+        kill -s CONT "$pid" 2> /dev/null || true
+        wait_for_end "$pid"
+        rm -f "$2"
+    done
+    fail "$2: no run was stopped before its last stage"
+}
