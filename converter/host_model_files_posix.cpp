@@ -4,6 +4,7 @@
 // go through a directory handle opened without following links, and each file is
 // created afresh and renamed into place, so that no link can redirect them.
 #include "converter/host_model_files.h"
+#include "runtime/files/host_file.h"
 
 #include <cerrno>
 #include <climits>
@@ -70,25 +71,6 @@ std::string current_directory() {
     }
 }
 
-// "." and ".." resolved, and repeated separators dropped, without asking the system.
-std::string lexically_normal(const std::string& absolute) {
-    std::vector<std::string> parts;
-    for (size_t at = 0; at <= absolute.size();) {
-        size_t end = absolute.find('/', at);
-        if (end == std::string::npos) end = absolute.size();
-        std::string part = absolute.substr(at, end - at);
-        if (part == "..") {
-            if (!parts.empty()) parts.pop_back();
-        } else if (!part.empty() && part != ".") {
-            parts.push_back(part);
-        }
-        at = end + 1;
-    }
-    std::string normal;
-    for (const std::string& part : parts) normal += "/" + part;
-    return normal.empty() ? "/" : normal;
-}
-
 std::string real_path_of(const std::string& path) {
     char* real = realpath(path.c_str(), nullptr);
     if (!real) return "";
@@ -152,12 +134,12 @@ std::string host_resolved_path(const std::string& path) {
         if (here.empty()) return "";
         absolute = here + "/" + absolute;
     }
-    absolute = lexically_normal(absolute);
+    absolute = host_lexically_normal(absolute);
     // Follow the longest part that exists through its links; the rest stays as it is.
     std::string rest;
     for (std::string head = absolute;;) {
         std::string real = real_path_of(head);
-        if (!real.empty()) return lexically_normal(real + rest);
+        if (!real.empty()) return host_lexically_normal(real + rest);
         size_t cut = head.rfind('/');
         if (cut == std::string::npos || head == "/") return absolute;
         rest = head.substr(cut) + rest;

@@ -147,6 +147,10 @@ int32_t host_delete_matching(const rt_string* pattern);
 // The system's path for a typed name, as an open of that name would use it.
 std::string host_system_path(const rt_string* name);
 
+// An absolute path with "." and ".." resolved by their text and repeated separators
+// dropped, without asking the system: "/" for the root.
+std::string host_lexically_normal(const std::string& absolute);
+
 // Whether two typed names name the same file, whether or not it exists yet.
 bool host_same_file(const rt_string* first, const rt_string* second);
 

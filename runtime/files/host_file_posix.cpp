@@ -327,6 +327,18 @@ std::string resolved_path(const std::string& path) {
         absolute = std::string(here ? here : "") + "/" + path;
         host_calls.free_result(here);
     }
+    std::string normal = host_lexically_normal(absolute);
+    size_t cut = normal.rfind('/');
+    std::string directory = normal.substr(0, cut), last = normal.substr(cut + 1);
+    char* real = host_calls.real_path(directory.empty() ? "/" : directory.c_str());
+    std::string resolved = real ? std::string(real) : directory;
+    host_calls.free_result(real);
+    if (!last.empty()) resolved += (resolved == "/" ? "" : "/") + last;
+    return resolved;
+}
+} // namespace
+
+std::string host_lexically_normal(const std::string& absolute) {
     std::vector<std::string> parts;
     for (size_t start = 0; start <= absolute.size();) {
         size_t slash = std::min(absolute.find('/', start), absolute.size());
@@ -338,15 +350,10 @@ std::string resolved_path(const std::string& path) {
         }
         start = slash + 1;
     }
-    std::string directory, resolved;
-    for (size_t i = 0; i + 1 < parts.size(); ++i) directory += "/" + parts[i];
-    char* real = host_calls.real_path(directory.empty() ? "/" : directory.c_str());
-    resolved = real ? std::string(real) : directory;
-    host_calls.free_result(real);
-    if (!parts.empty()) resolved += (resolved == "/" ? "" : "/") + parts.back();
-    return resolved;
+    std::string normal;
+    for (const std::string& part : parts) normal += "/" + part;
+    return normal.empty() ? "/" : normal;
 }
-} // namespace
 
 bool os_same_file(const std::string& first, const std::string& second) {
     struct stat a, b;
