@@ -156,23 +156,35 @@ void write_index_line(int32_t a, int32_t b, int32_t c, uint32_t line) {
 }
 
 // The numbered statements of one face in an index list: the face read, its three
-// indices lowered, the line written, and the test that ends the list.
+// indices lowered, the line written, and the test that ends the list; and the
+// screen's line as the list begins, with its statement.
 struct index_list {
     int32_t converter_variables::*indices[3];
     uint32_t read_line, lower_lines[3], write_line, loop_line;
+    const char* progress;
+    uint32_t progress_line;
 };
 constexpr index_list vertex_list = {
     {&converter_variables::face_v1, &converter_variables::face_v2, &converter_variables::face_v3},
     183,
     {187, 188, 189},
     190,
-    191};
+    191,
+    " insert geometry index ",
+    180};
 constexpr index_list texture_list = {
     {&converter_variables::face_t1, &converter_variables::face_t2, &converter_variables::face_t3},
     200,
     {204, 205, 206},
     207,
-    208};
+    208,
+    " insert texture index ",
+    196};
+
+void announce(const index_list& list) {
+    print_line(list.progress);
+    end_statement(list.progress_line);
+}
 
 void write_face_indices(converter_variables& v, const index_list& list) {
     read_face(v, list.read_line);
@@ -308,18 +320,12 @@ void write_shape(converter_variables& v, const material_scene& plan, const mater
         }
     }
     write_template(v, 34, 36);
-    if (group == 0) {
-        print_line(" insert geometry index ");
-        end_statement(180);
-    }
+    if (group == 0) announce(vertex_list);
     write_group_indices(v, groups, group, vertex_list);
     write_template(v, 37, 37);
     if (plan.texture_points) {
         write_template(v, 38, 38);
-        if (group == 0) {
-            print_line(" insert texture index ");
-            end_statement(196);
-        }
+        if (group == 0) announce(texture_list);
         write_group_indices(v, groups, group, texture_list);
         write_template(v, 39, 39);
     }
@@ -343,13 +349,11 @@ void write_vrml_file(converter_variables& v, const material_groups& groups,
     write_template(v, 1, 22);
     write_point_lists(v, false, true);
     write_template(v, 34, 36);
-    print_line(" insert geometry index ");
-    end_statement(180);
+    announce(vertex_list);
     write_index_list(v, vertex_list);
     close_channel(faces_channel, 192);
     write_template(v, 37, 38);
-    print_line(" insert texture index ");
-    end_statement(196);
+    announce(texture_list);
     open_for_input(faces_file, faces_channel, 197);
     write_index_list(v, texture_list);
     close_channel(faces_channel, 209);
