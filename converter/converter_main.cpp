@@ -16,6 +16,7 @@
 #include "runtime/frame/program_thread.h"
 #include "runtime/frame/rt_error.h"
 #include "runtime/frame/static_pool.h"
+#include "runtime/program/batch_mode.h"
 #include "runtime/program/program_end.h"
 #include "runtime/program/staged_output.h"
 #include "runtime/screen/line_input.h"
@@ -119,20 +120,37 @@ void open_files(converter_variables& v) {
     end_statement(69);
 }
 
-// The model's own materials, when its faces use them: the libraries are read, the
-// textures looked at, and what came of it is told on the screen.
+// The scene's form: the model's own when it says how it looks (its libraries are
+// read, its textures looked at), and what came of it is told on the screen.
 material_scene plan_materials(const converter_variables& v) {
+    const scanned_model& model = last_scan();
     material_paths paths;
     paths.obj = host_system_path(v.obj_name);
     paths.vrml = host_system_path(v.vrml_name);
     paths.flipped = v.slash_count != 6;
-    paths.has_texture_points = scanned_texture_points() > 0;
-    material_scene scene = plan_material_scene(scanned_material_groups(), paths);
+    paths.has_texture_points = model.counts.texture_points > 0;
+    paths.coloured_points = model.coloured_points;
+    paths.batch = in_batch_run();
+    material_scene scene = plan_material_scene(model.groups, paths);
     for (const std::string& note : scene.notes) {
         print_line(note);
         end_statement(224);
     }
     return scene;
+}
+
+// A model without points or faces gives no scene. A batch run says so, naming the
+// model: the error the template's reads would meet later names a work file, which
+// the user never sees. So does a scene of the model's own form, which never reads an
+// empty work file; the window keeps the template's dialogs for the template's form.
+void check_something_to_convert(const converter_variables& v, const material_scene& plan) {
+    const scanned_model& model = last_scan();
+    if (model.triangles > 0 || (!plan.active && !in_batch_run())) return;
+    print_line(std::string(model.counts.points == 0 ? " model without points: "
+                                                    : " model without faces: ") +
+               std::string(view_of(v.obj_name)));
+    rt_error_on_file(62, view_of(v.obj_name));
+    end_statement(237);
 }
 
 void delete_work_files() {
@@ -160,7 +178,9 @@ void converter_main() {
     open_files(v);
     scan_obj_file(v);
     material_scene scene = plan_materials(v);
-    write_vrml_file(v, scanned_material_groups(), scene);
+    check_something_to_convert(v, scene);
+    write_vrml_file(v, last_scan(), scene);
+    release_scan();
     delete_work_files();
     // The VRML file is complete: a batch run puts it in place now.
     finish_output_file();

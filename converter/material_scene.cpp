@@ -75,14 +75,22 @@ std::string colour_text(const colour& c) {
     return number(unit(c[0])) + " " + number(unit(c[1])) + " " + number(unit(c[2]));
 }
 
-// Each library once, in the order named: its materials that the groups use.
+// Each library once, in the order named: its materials that the groups use. A group
+// takes the material of its whole name, or, when no library defines that, of the name
+// before a "#" (a comment after the name).
 void read_libraries(const material_groups& groups, const std::string& obj_directory,
                     std::vector<mtl_material>& materials, std::vector<std::string>& notes) {
     std::unordered_map<std::string, int32_t> wanted;
-    for (size_t g = 0; g < groups.names.size(); ++g)
-        if (!groups.names[g].empty()) wanted.emplace(groups.names[g], static_cast<int32_t>(g));
-    materials.assign(groups.names.size(), mtl_material{});
-    mtl_reader reader{&wanted, &materials, {}, -1};
+    std::vector<std::vector<std::string>> names(groups.names.size());
+    for (size_t g = 0; g < groups.names.size(); ++g) {
+        if (groups.names[g].empty()) continue;
+        names[g] = material_names(groups.names[g]);
+        for (const std::string& name : names[g])
+            if (!name.empty()) wanted.emplace(name, static_cast<int32_t>(wanted.size()));
+    }
+    if (wanted.empty()) return;
+    std::vector<mtl_material> by_name(wanted.size());
+    mtl_reader reader{&wanted, &by_name, {}, -1};
     std::set<std::string> read;
     auto exists = [&](std::string_view name) {
         return host_is_readable_file(beside(obj_directory, std::string(name)));
@@ -97,6 +105,14 @@ void read_libraries(const material_groups& groups, const std::string& obj_direct
                 notes.push_back(note(" material library not read: ", name));
         }
     }
+    for (size_t g = 0; g < groups.names.size(); ++g)
+        for (const std::string& name : names[g]) {
+            auto found = wanted.find(name);
+            if (found == wanted.end() || !by_name[static_cast<size_t>(found->second)].defined)
+                continue;
+            materials[g] = by_name[static_cast<size_t>(found->second)];
+            break;
+        }
 }
 
 shape_look library_look(const mtl_material& material, const material_paths& paths,
@@ -105,6 +121,10 @@ shape_look library_look(const mtl_material& material, const material_paths& path
     shape_look look;
     look.from_library = true;
     look.material_fields = material_fields(material);
+    // VRML's Color takes the place of diffuseColor; without Kd that is VRML's default.
+    look.point_colour = material.has_kd
+                            ? colour_text(material.kd)
+                            : colour_text({default_diffuse, default_diffuse, default_diffuse});
     if (!material.has_map) return look;
     look.textured = true;
     look.clamp = material.map.clamp;
@@ -170,7 +190,7 @@ std::vector<std::string> material_fields(const mtl_material& m) {
         fields.push_back("ambientIntensity " + number(unit(channels > 0 ? sum / channels : 0)));
     }
     if (m.has_ke) fields.push_back("emissiveColor " + colour_text(m.ke));
-    if (m.has_d || m.has_tr) fields.push_back("transparency " + number(unit(1 - mtl_opacity(m))));
+    if (mtl_has_opacity(m)) fields.push_back("transparency " + number(unit(1 - mtl_opacity(m))));
     return fields;
 }
 
@@ -201,13 +221,24 @@ std::vector<std::string> texture_transform_fields(const texture_map& map, bool f
 
 material_scene plan_material_scene(const material_groups& groups, const material_paths& paths) {
     material_scene scene;
-    if (groups.names.size() < 2) return scene;
-    std::vector<mtl_material> materials;
+    std::vector<mtl_material> materials(groups.names.size());
     read_libraries(groups, directory_of(paths.obj), materials, scene.notes);
     for (const mtl_material& m : materials) scene.materials += m.defined;
-    if (scene.materials == 0) return scene;
+    scene.colours = paths.coloured_points > 0;
+    if (scene.materials == 0 && !scene.colours) {
+        // The template's form. A batch run leaves out the texture points of a model
+        // that has none, rather than read an empty file; the window keeps the template.
+        scene.texture_points = paths.has_texture_points || !paths.batch;
+        return scene;
+    }
     scene.active = true;
-    scene.notes.push_back(" scene uses the model's materials: " + std::to_string(scene.materials));
+    scene.texture_points = paths.has_texture_points;
+    if (scene.materials > 0)
+        scene.notes.push_back(" scene uses the model's materials: " +
+                              std::to_string(scene.materials));
+    if (scene.colours)
+        scene.notes.push_back(" scene uses the model's point colours: " +
+                              std::to_string(paths.coloured_points));
     std::string scene_directory = host_resolved_path(directory_of(paths.vrml));
     std::string scene_file = file_part(paths.vrml);
     size_t dot = scene_file.rfind('.');
@@ -216,14 +247,22 @@ material_scene plan_material_scene(const material_groups& groups, const material
                           scene_file + "_textures",
                           {},
                           {}};
-    bool any_texture = false;
     for (const mtl_material& m : materials) {
         shape_look look;
         look.textured = true; // the typed texture
+        look.point_colour = "1 1 1";
         if (m.defined) look = library_look(m, paths, scene_directory, images, scene.notes);
-        any_texture = any_texture || look.textured;
         scene.looks.push_back(std::move(look));
     }
-    scene.texture_points = paths.has_texture_points || any_texture;
     return scene;
+}
+
+bool shows_texture(const material_scene& scene, const shape_look& look, bool shape_coloured) {
+    if (!look.textured) return false;
+    if (look.from_library || !scene.colours) return true;
+    return scene.texture_points && !shape_coloured;
+}
+
+bool texture_depends_on_colours(const material_scene& scene, const shape_look& look) {
+    return look.textured && !look.from_library && scene.colours && scene.texture_points;
 }

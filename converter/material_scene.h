@@ -1,41 +1,58 @@
-// Whether a scene shows the model's own materials, and how each material group
-// looks then. It does when the faces fall into two or more groups and at least one
-// group names a material that a readable MTL library defines; the scene then has one
-// Shape per group. Every other model is written as it always was, with the one
-// typed texture on every face.
+// The form of a model's scene, and how each material group looks in it. The scene
+// takes the model's own form when the model says how it looks: some group names a
+// material that a readable MTL library defines, or some point carries a colour. It
+// then has a Shape for each part of each group (the faces with normals and those
+// without), each with its own lists. Every other model is written as it always was,
+// in the template's form, with the one typed texture on every face.
 #pragma once
 #include "converter/material_groups.h"
 
 #include <string>
 #include <vector>
 
-// The look of one group's Shape.
+// The look of one group's Shapes.
 struct shape_look {
     bool from_library = false; // else the template's white material and typed texture
     std::vector<std::string> material_fields;  // the lines inside Material { }
-    bool textured = false;                     // an ImageTexture (always, when typed)
+    bool textured = false;                     // an ImageTexture (the typed one unless
+                                               // from_library; see shows_texture)
     std::string url;                           // its url's content: UTF-8, escaped
     bool clamp = false;                        // the texture is not repeated
     std::vector<std::string> transform_fields; // inside TextureTransform { }; none
+    std::string point_colour; // what a point without a colour shows in a Shape with
+                              // colours: the material's diffuse colour, as text
 };
 
 struct material_scene {
-    bool active = false;
+    bool active = false;            // the model's own form; else the template's
     std::vector<shape_look> looks;  // by group
     bool texture_points = true;     // the texture point list and texCoordIndex written
+    bool colours = false;           // some of the model's points carry a colour
     int32_t materials = 0;          // groups whose material a library defines
     std::vector<std::string> notes; // lines for the screen, in code page 437
 };
 
 struct material_paths {
-    std::string obj;         // the model, as the system names it
-    std::string vrml;        // the scene
-    bool flipped = true;     // the texture points are written with v as 1 - v
-    bool has_texture_points; // the model has texture points
+    std::string obj;             // the model, as the system names it
+    std::string vrml;            // the scene
+    bool flipped = true;         // the texture points are written with v as 1 - v
+    bool has_texture_points;     // the model has texture points
+    int64_t coloured_points = 0; // points of the model with a colour
+    bool batch = false;          // a batch run, which nobody watches
 };
 
 // Reads the libraries, and for an active scene looks at (and converts) the textures.
 material_scene plan_material_scene(const material_groups& groups, const material_paths& paths);
+
+// Whether a Shape of `look` shows its texture. A library's map always does (VRML
+// combines it with the Shape's colours by its lighting rules); the typed texture
+// never covers colours: it shows neither on a Shape with colours nor anywhere in a
+// model with colours and no texture points.
+bool shows_texture(const material_scene& scene, const shape_look& look, bool shape_coloured);
+
+// Whether a Shape of `look` shows its texture according to whether its points carry
+// colours, which the writer must then find out before the Shape's look is written.
+bool texture_depends_on_colours(const material_scene& scene, const shape_look& look);
 
 // The path from the directory `from` to `to`, both absolute and without "." or "..".
 std::string relative_path(const std::string& from, const std::string& to);

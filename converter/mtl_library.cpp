@@ -172,6 +172,13 @@ void mtl_read_line(mtl_reader& reader, std::string_view line) {
 
 double mtl_opacity(const mtl_material& material) {
     if (material.has_d) return material.d;
-    if (material.has_tr) return 1 - material.tr;
+    // Exporters disagree on Tr: most mean transparency, some (MeshLab) opacity, and
+    // write "Tr 1" into every opaque material. A Tr of 1 or more is therefore taken as
+    // opaque, so that Tr alone never hides a material.
+    if (material.has_tr && material.tr < 1) return 1 - material.tr;
     return 1;
+}
+
+bool mtl_has_opacity(const mtl_material& material) {
+    return material.has_d || (material.has_tr && material.tr < 1);
 }

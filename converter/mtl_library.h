@@ -1,6 +1,6 @@
 // The materials of MTL libraries, as far as a VRML scene can show them: the colours
-// (Kd, Ks, Ka, Ke), the specular exponent (Ns), the opacity (d, or Tr as its
-// complement) and the diffuse texture map (map_Kd) with its options. The reader is
+// (Kd, Ks, Ka, Ke), the specular exponent (Ns), the opacity (d, or where there is no
+// d, Tr as its complement) and the diffuse texture map (map_Kd) with its options. The reader is
 // fed one line at a time and keeps only the materials whose names the model uses, so
 // a library of any size costs memory in proportion to the model's material groups.
 #pragma once
@@ -47,5 +47,8 @@ struct mtl_reader {
 // One line of a library (without its line end).
 void mtl_read_line(mtl_reader& reader, std::string_view line);
 
-// The opacity of a material: d, else 1 - Tr, else 1 (opaque).
+// The opacity of a material: d, else 1 - Tr for a Tr below 1, else 1 (opaque).
 double mtl_opacity(const mtl_material& material);
+
+// Whether the material says how opaque it is: a d, or a Tr below 1.
+bool mtl_has_opacity(const mtl_material& material);

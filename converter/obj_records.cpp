@@ -116,17 +116,26 @@ corner_part read_part(std::string_view field, size_t& at) {
 
 // "v", "v/vt", "v//vn", "v/vt/vn" (an empty texture part names no texture point).
 bool read_corner(std::string_view field, const record_counts& counts, face_corner& corner) {
-    // The vertex part, the texture part after the first slash, and the slashes counted.
+    // The vertex part, the texture part after the first slash, the normal part after
+    // the second, and any further slashes counted.
     size_t at = 0;
-    corner_part vertex = read_part(field, at), texture;
+    corner_part vertex = read_part(field, at), texture, normal;
     corner.slashes = 0;
     if (at < field.size()) {
         corner.slashes = 1;
         texture = read_part(field, ++at);
-        for (; at < field.size(); ++at) corner.slashes += field[at] == '/';
+        if (at < field.size()) {
+            corner.slashes = 2;
+            normal = read_part(field, ++at);
+            for (; at < field.size(); ++at) corner.slashes += field[at] == '/';
+        }
     }
     corner.texture = 1;
+    corner.normal = 0;
     if (corner.slashes > 2 || !vertex.resolve(field, counts.points, corner.vertex)) return false;
+    if (corner.slashes == 2 && normal.end > normal.begin &&
+        !normal.resolve(field, counts.normals, corner.normal))
+        corner.normal = 0;
     if (corner.slashes == 0 || texture.end == texture.begin) return true;
     return texture.resolve(field, counts.texture_points, corner.texture);
 }
@@ -203,7 +212,7 @@ double plain_number_value(std::string_view field) {
     return error == std::errc() ? value : std::numeric_limits<double>::quiet_NaN();
 }
 
-void append_point_fields(std::string_view text, std::string& line, double xyz[3]) {
+size_t append_point_fields(std::string_view text, std::string& line, double xyz[3]) {
     size_t at = 0;
     for (int i = 0; i < 3; ++i) {
         if (i > 0) line += ' ';
@@ -217,6 +226,24 @@ void append_point_fields(std::string_view text, std::string& line, double xyz[3]
         at = from;
         xyz[i] = plain_number_value(append_number_field(text, at, line));
     }
+    return at;
+}
+
+bool append_point_colour(std::string_view text, size_t at, std::string& line) {
+    std::string_view fields[3];
+    for (std::string_view& field : fields)
+        if ((field = next_field(text, at)).empty()) return false;
+    for (std::string_view field : fields) {
+        line += ' ';
+        bool plain = is_plain_number(field);
+        double value = plain ? plain_number_value(field) : 0;
+        if (std::isnan(value)) value = field[0] == '-' ? -1 : 2; // beyond a double's range
+        if (value >= 0 && value <= 1)
+            line.append(field);
+        else
+            line += value > 1 ? '1' : '0';
+    }
+    return true;
 }
 
 void append_texture_pair(std::string_view text, std::string& line) {

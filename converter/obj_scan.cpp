@@ -1,8 +1,11 @@
-// The OBJ scan. Each line is trimmed and tested for the keys "v", "vt" and "f"; the rest of
-// a record goes to its work file in one form: points as three plain numbers,
-// texture points as two, faces as triangles of "v vt" pairs with absolute indices,
-// so the writer can read every face back as six numbers. The line is examined as a
-// view of a buffer that is kept from line to line, so a line costs no allocation.
+// The OBJ scan. Each line is trimmed and tested for the keys "v", "vt", "vn" and "f"; the
+// rest of a record goes to its work file in one form: points as three plain numbers
+// (and three more when the point has a colour), texture points as two, faces as
+// triangles of "v vt" pairs with absolute indices, so the writer can read every face
+// back as six numbers. Normals, which the template's form does not show, go to a
+// scratch file as text, and the normal indices of the triangles whose corners all
+// carry one to another. The line is examined as a view of a buffer that is kept from
+// line to line, so a line costs no allocation.
 #include "converter/obj_scan.h"
 
 #include "converter/converter_variables.h"
@@ -16,6 +19,7 @@
 #include "runtime/frame/rt_error.h"
 #include "runtime/strings/rt_string.h"
 
+#include <climits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,7 +27,7 @@
 namespace {
 // What the scan keeps from line to line; the buffers keep their size.
 struct scan_state {
-    record_counts counts;
+    scanned_model model;
     point_store points; // x, y, z of every point read: polygons are cut by them
     std::string line;   // the trimmed line, copied out of line_buffer
     std::string record; // the record as it goes to its work file
@@ -31,16 +35,28 @@ struct scan_state {
     std::vector<double> polygon; // positions of the face's corners
     std::vector<uint32_t> triangles;
     polygon_scratch scratch;
-    material_groups groups;
     bool bad_face_shown = false;
 };
 scan_state state;
 
+void release_model() {
+    scanned_model& m = state.model;
+    scratch_reset(m.normal_text);
+    scratch_reset(m.normal_triples);
+    groups_close(m.groups);
+    m = scanned_model{};
+}
+
 void reset_state() {
-    state.counts = record_counts{};
+    release_model();
     point_store_reset(state.points);
-    groups_reset(state.groups);
     state.bad_face_shown = false;
+}
+
+// The next line of a list's work file begins where the channel stands now.
+void note_line(line_index& lines, int32_t channel) {
+    if (line_index_wants(lines)) line_index_add(lines, channel_position(channel));
+    line_index_count(lines);
 }
 
 // Blanks and tabs around the record go, as they do between its fields.
@@ -73,17 +89,40 @@ void write_record(int32_t channel, uint32_t line) {
 void scan_point(std::string_view text) {
     double xyz[3];
     state.record.clear();
-    append_point_fields(text, state.record, xyz);
+    size_t rest = append_point_fields(text, state.record, xyz);
+    state.model.coloured_points += append_point_colour(text, rest, state.record);
     point_store_append(state.points, xyz);
-    ++state.counts.points;
+    ++state.model.counts.points;
+    note_line(state.model.points_lines, points_channel);
     write_record(points_channel, 85);
 }
 
 void scan_texture_point(std::string_view text) {
     state.record.clear();
     append_texture_pair(text, state.record);
-    ++state.counts.texture_points;
+    ++state.model.counts.texture_points;
+    note_line(state.model.texture_points_lines, texture_points_channel);
     write_record(texture_points_channel, 90);
+}
+
+// A normal: its three numbers as written, a line of the normals' scratch file.
+void scan_normal(std::string_view text) {
+    scanned_model& m = state.model;
+    double xyz[3];
+    state.record.clear();
+    append_point_fields(text, state.record, xyz);
+    state.record += '\n';
+    if (line_index_wants(m.normal_lines)) line_index_add(m.normal_lines, m.normal_text.size);
+    line_index_count(m.normal_lines);
+    scratch_append(m.normal_text, state.record.data(), static_cast<int64_t>(state.record.size()));
+    ++m.counts.normals;
+}
+
+// Whether every corner names a normal the scene can index (VRML's indices are 32-bit).
+bool corners_have_normals() {
+    for (const face_corner& corner : state.corners)
+        if (corner.normal < 1 || corner.normal > INT32_MAX) return false;
+    return true;
 }
 
 // The positions of the corners into state.polygon; false when one was lost. The
@@ -127,19 +166,27 @@ void drop_bad_face(const converter_variables& v) {
 // One face line of any polygon; slash_count follows the last triangle written.
 void scan_face(converter_variables& v, std::string_view text) {
     text = text.substr(0, text.find('#')); // a comment after the corners
-    face_reading reading = read_face_corners(text, state.counts, state.corners);
+    scanned_model& m = state.model;
+    face_reading reading = read_face_corners(text, m.counts, state.corners);
     if (reading == face_reading::bad_index) drop_bad_face(v);
     if (reading != face_reading::polygon) return;
     cut_into_triangles();
+    bool normals = corners_have_normals();
     for (size_t t = 0; t < state.triangles.size(); t += 3) {
         const face_corner& a = state.corners[state.triangles[t]];
         const face_corner& b = state.corners[state.triangles[t + 1]];
         const face_corner& c = state.corners[state.triangles[t + 2]];
         v.slash_count = static_cast<float>(a.slashes + b.slashes + c.slashes);
-        // Where a run of one material's triangles begins, the writer will seek to.
-        if (groups_run_starts(state.groups))
-            groups_start_run(state.groups, channel_position(faces_channel));
-        groups_count_triangle(state.groups);
+        // Where a run of one part's triangles begins, the writer will seek to.
+        if (groups_run_starts(m.groups, normals))
+            groups_start_run(m.groups, normals, channel_position(faces_channel));
+        groups_count_triangle(m.groups, normals);
+        if (normals) {
+            int32_t triple[3] = {static_cast<int32_t>(a.normal), static_cast<int32_t>(b.normal),
+                                 static_cast<int32_t>(c.normal)};
+            scratch_append(m.normal_triples, triple, sizeof triple);
+        }
+        ++m.triangles;
         state.record.clear();
         append_face_line(state.record, a, b, c);
         write_record(faces_channel, 103);
@@ -157,19 +204,21 @@ void scan_line(converter_variables& v) {
         scan_texture_point(line.substr(2));
     else if (has_key(line, 'f'))
         scan_face(v, line.substr(2));
+    else if (has_word(line, "vn"))
+        scan_normal(line.substr(2));
     else if (has_word(line, "usemtl"))
-        groups_use_material(state.groups, line.substr(6));
+        groups_use_material(state.model.groups, line.substr(6));
     else if (has_word(line, "mtllib"))
-        groups_note_libraries(state.groups, line.substr(6));
+        groups_note_libraries(state.model.groups, line.substr(6));
 }
 } // namespace
 
-const material_groups& scanned_material_groups() {
-    return state.groups;
+scanned_model& last_scan() {
+    return state.model;
 }
 
-int64_t scanned_texture_points() {
-    return state.counts.texture_points;
+void release_scan() {
+    release_model();
 }
 
 void scan_obj_file(converter_variables& v) {

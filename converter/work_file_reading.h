@@ -23,3 +23,7 @@ void read_face(converter_variables& v, uint32_t line);
 // The statement at source line `line` that reads one texture point from the texture
 // points work file into tex_u and tex_v; the reads stop at the first that fails.
 void read_texture_pair(converter_variables& v, uint32_t line);
+
+// The same reads without the statement's end, for a statement that goes on.
+void read_face_values(converter_variables& v);
+void read_texture_pair_values(converter_variables& v);

@@ -22,6 +22,8 @@
 #include <cstdlib>
 
 namespace {
+bool batch_run_flag = false;
+
 void write_row(std::string_view row) {
     std::string line = batch_output_line(row);
     std::fwrite(line.data(), 1, line.size(), stdout);
@@ -80,11 +82,20 @@ void closing_line(int status) {
 }
 } // namespace
 
+void set_batch_run(bool batch) {
+    batch_run_flag = batch;
+}
+
+bool in_batch_run() {
+    return batch_run_flag;
+}
+
 std::string batch_output_line(std::string_view row) {
     return utf8_from_cp437(row) + "\n";
 }
 
 void run_batch(int argc, char** argv, const batch_run& run) {
+    set_batch_run(true);
     std::string directory = make_work_directory();
     host_remove_at_end(directory, run.work_files);
     std::string program_text; // the parent passed the check, so this cannot fail

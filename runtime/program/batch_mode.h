@@ -27,3 +27,9 @@ struct batch_run {
 
 // A screen row as the line of standard output that stands for it: UTF-8, then "\n".
 std::string batch_output_line(std::string_view row);
+
+// Whether the process converts in a batch run, which nobody watches: the program may
+// then leave out what only a watched run needs. Set by run_batch before the program
+// thread starts (a test's headless run may set it the same way); read by that thread.
+void set_batch_run(bool batch);
+bool in_batch_run();

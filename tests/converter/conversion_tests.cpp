@@ -289,8 +289,10 @@ TEST_F(conversion_test, work_files_in_a_work_directory_of_their_own) {
 TEST_F(conversion_test, mended_records) {
     std::string long_point = "v 1.000000000000000000000000000000 2.000000000000000000000000000000 "
                              "3.000000000000000000000000000005";
+    // A fourth number is a weight: a point of six would carry a colour, and a model
+    // with colours takes its own form.
     write("model.obj", long_point + "\n" +
-                           "v 1 2 3 0.2 0.4 0.6\n"
+                           "v 1 2 3 0.2\n"
                            "v 1]} 5 6\n"
                            "v 0 0 1\n"
                            "vt 0.25 0.5 0\n"

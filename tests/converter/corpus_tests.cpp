@@ -3,6 +3,7 @@
 // triangle its faces hold (n - 2 for a face of n corners); the triangles cover the
 // faces' area, and every index stays inside its list.
 #include "tests/converter/harness.h"
+#include "tests/converter/own_scene_reading.h"
 #include "tests/converter/vrml_reading.h"
 
 #include <gtest/gtest.h>
@@ -18,8 +19,9 @@ const std::string corpus = "/usr/share/assimp/models/";
 struct corpus_model {
     const char* path; // under the corpus folder
     size_t triangles;
-    const char* dialogs;  // "error at line; " each
-    bool twisted = false; // a face whose corners leave its plane: no one area to cover
+    const char* dialogs;   // "error at line; " each
+    bool twisted = false;  // a face whose corners leave its plane: no one area to cover
+    bool own_form = false; // the model says how it looks (here: by its points' colours)
 };
 
 // No texture points: the texture list holds only its closing point, and the read at
@@ -37,8 +39,9 @@ const corpus_model models[] = {
     {"OBJ/concave_polygon.obj", 64, no_vt},
     {"OBJ/cube_mtllib_after_g.obj", 12, no_vt},
     {"OBJ/cube_usemtl.obj", 12, no_vt},
-    {"OBJ/cube_with_vertexcolors.obj", 12, no_vt},
-    {"OBJ/cube_with_vertexcolors_uni.obj", 12, no_vt},
+    // Colours: the model's own form, which reads no empty texture points file.
+    {"OBJ/cube_with_vertexcolors.obj", 12, "", false, true},
+    {"OBJ/cube_with_vertexcolors_uni.obj", 12, "", false, true},
     {"OBJ/empty_mat.obj", 256, no_vt},
     {"OBJ/multiple_spaces.obj", 1, ""},
     {"OBJ/number_formats.obj", 1, no_vt},
@@ -146,6 +149,15 @@ TEST_P(corpus_test, converts_as_the_model_means) {
     converter_outcome outcome = run_converter(run);
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(dialogs_of(outcome), model.dialogs);
+    if (model.own_form) {
+        // Read back and compared corner by corner with the model, box and all.
+        own_scene own = read_own_scene(read_file(directory + "/model.wrl"));
+        EXPECT_EQ(own_scene_differences(own, read_reference_model(obj), false), "");
+        size_t triangles = 0;
+        for (const own_shape& shape : own.shapes) triangles += shape.coordinate_triangles.size();
+        EXPECT_EQ(triangles, model.triangles);
+        return;
+    }
     written_scene scene = read_written_scene(read_file(directory + "/model.wrl"));
     if (model.triangles == 0) { // the index reads met an empty file: one line of -1
         using triple = std::array<long, 3>;

@@ -8,6 +8,7 @@
 #include "runtime/frame/flags.h"
 #include "runtime/frame/host_process.h"
 #include "runtime/frame/host_threads.h"
+#include "runtime/program/batch_mode.h"
 #include "runtime/program/startup.h"
 #include "runtime/screen/key_queue.h"
 #include "runtime/screen/text_page.h"
@@ -130,6 +131,7 @@ void type_last_answer_and_measure(const std::string& answer) {
     answer_boxes(run.box_answers);
     host_set_end_observer(report);
     if (run.child_setup) run.child_setup();
+    set_batch_run(run.batch);
     char name[] = "quillform";
     char* argv[] = {name, nullptr};
     runtime_start_headless(1, argv, converter_main);

@@ -17,6 +17,7 @@ struct converter_run {
     int close_after_answers = -1;       // >= 0: the close box after that many answers
     bool close_at_prompt = false;       // the close box a moment after "Press any key to continue"
     void (*child_setup)() = nullptr;    // run in the child before start-up (patched calls, a user)
+    bool batch = false; // the converter decides as in a batch run (the boxes stay the test's)
 };
 
 struct converter_outcome {

@@ -70,33 +70,36 @@ TEST_F(material_conversion, shape_per_group_in_first_use_order) {
     converter_outcome outcome = convert("model.obj", "model.wrl");
     EXPECT_EQ(outcome.status, 0);
     EXPECT_TRUE(outcome.boxes.empty());
+    // Each Shape holds the points and texture points its faces use, in the model's
+    // order, and its indices count in them; no list ends with a point of its own.
     std::vector<std::string> expected = {
         "#VRML V2.0 utf8", "# converter QUILLFORM by Arvendel arvendel@quillform.example", " ",
         "Group {", "children [",
         // Faces before any usemtl: the template's look and the typed texture.
         "Shape {", "appearance", "Appearance {", "material", "Material {", "", "diffuseColor 1 1 1",
         "specularColor 0.8 0.8 0.8", "}", "texture", "ImageTexture {", "url \"typed.jpg\"", "}",
-        "}", "geometry", "IndexedFaceSet {", "coord", "DEF model_points Coordinate {", "point [",
-        "0 0 0,", "1 0 0,", "1 1 0,", "0 1 0,", "0.0 0.0 0.0", "]", "}", "texCoord",
-        "DEF model_texture_points TextureCoordinate {", "point [", "0.0000 1.0000,",
-        "1.0000 1.0000,", "1.0000 0.0000,", "0.0000 0.0000,", "0.0 0.0", "]", "}", "solid FALSE",
-        "creaseAngle 0.5", "coordIndex [", " 0 ,  1 ,  2 , -1,", "]", "texCoordIndex [",
-        " 0 ,  1 ,  2 , -1,", "]", "}", "}",
+        "}", "geometry", "IndexedFaceSet {", "coord", "Coordinate {", "point [", "0 0 0,", "1 0 0,",
+        "1 1 0,", "]", "}", "texCoord", "TextureCoordinate {", "point [", "0.0000 1.0000,",
+        "1.0000 1.0000,", "1.0000 0.0000,", "]", "}", "solid FALSE", "creaseAngle 0.5",
+        "coordIndex [", " 0 ,  1 ,  2 , -1,", "]", "texCoordIndex [", " 0 ,  1 ,  2 , -1,", "]",
+        "}", "}",
         // wood: its two runs in file order, the texture as the map says on points
         // written with v as 1 - v.
         "Shape {", "appearance", "Appearance {", "material", "Material {", "diffuseColor 1 1 1",
         "}", "texture", "ImageTexture {", "url \"maps/wood.jpg\"", "}", "textureTransform",
         "TextureTransform {", "scale 2 -1", "translation 0 -1", "}", "}", "geometry",
-        "IndexedFaceSet {", "coord", "USE model_points", "texCoord", "USE model_texture_points",
-        "solid FALSE", "creaseAngle 0.5", "coordIndex [", " 0 ,  2 ,  3 , -1,",
-        " 1 ,  2 ,  3 , -1,", "]", "texCoordIndex [", " 0 ,  2 ,  3 , -1,", " 1 ,  2 ,  3 , -1,",
-        "]", "}", "}",
-        // red: colours only.
+        "IndexedFaceSet {", "coord", "Coordinate {", "point [", "0 0 0,", "1 0 0,", "1 1 0,",
+        "0 1 0,", "]", "}", "texCoord", "TextureCoordinate {", "point [", "0.0000 1.0000,",
+        "1.0000 1.0000,", "1.0000 0.0000,", "0.0000 0.0000,", "]", "}", "solid FALSE",
+        "creaseAngle 0.5", "coordIndex [", " 0 ,  2 ,  3 , -1,", " 1 ,  2 ,  3 , -1,", "]",
+        "texCoordIndex [", " 0 ,  2 ,  3 , -1,", " 1 ,  2 ,  3 , -1,", "]", "}", "}",
+        // red: colours only; of the model's points 1, 2 and 4.
         "Shape {", "appearance", "Appearance {", "material", "Material {", "diffuseColor 1 0 0",
         "specularColor 0.5 0.5 0.5", "shininess 0.5", "}", "}", "geometry", "IndexedFaceSet {",
-        "coord", "USE model_points", "texCoord", "USE model_texture_points", "solid FALSE",
-        "creaseAngle 0.5", "coordIndex [", " 3 ,  0 ,  1 , -1,", "]", "texCoordIndex [",
-        " 3 ,  0 ,  1 , -1,", "]", "}", "}", "]", "}"};
+        "coord", "Coordinate {", "point [", "0 0 0,", "1 0 0,", "0 1 0,", "]", "}", "texCoord",
+        "TextureCoordinate {", "point [", "0.0000 1.0000,", "1.0000 1.0000,", "0.0000 0.0000,", "]",
+        "}", "solid FALSE", "creaseAngle 0.5", "coordIndex [", " 2 ,  0 ,  1 , -1,", "]",
+        "texCoordIndex [", " 2 ,  0 ,  1 , -1,", "]", "}", "}", "]", "}"};
     EXPECT_EQ(lines_of(read("model.wrl")), expected);
     std::string rows = screen(outcome);
     EXPECT_NE(rows.find(" scene uses the model's materials: 2\n insert geometry points\n"),
@@ -105,7 +108,8 @@ TEST_F(material_conversion, shape_per_group_in_first_use_order) {
     EXPECT_FALSE(exists("model_textures")); // nothing needed converting
 }
 
-// Models that do not qualify are written byte for byte as without their libraries.
+// Models that say nothing of their look, whatever libraries they name, are written
+// byte for byte as without them.
 TEST_F(material_conversion, other_models_as_without_libraries) {
     write("lib.mtl", "newmtl red\nKd 1 0 0\nnewmtl blue\nKd 0 0 1\n");
     write("other.mtl", "newmtl green\nKd 0 1 0\n");
@@ -122,7 +126,6 @@ TEST_F(material_conversion, other_models_as_without_libraries) {
         const char* note; // the screen's note, "" for none
     };
     std::vector<row> rows = {
-        {"one group", {"mtllib lib.mtl", "usemtl red", "f 1/1 2/2 3/3", "f 1/1 3/3 4/4"}, ""},
         {"no library", {"usemtl red", "f 1/1 2/2 3/3", "usemtl blue", "f 1/1 3/3 4/4"}, ""},
         {"missing library", {"mtllib none.mtl"}, " material library not read: none.mtl"},
         {"directory", {"mtllib folder.mtl"}, " material library not read: folder.mtl"},
@@ -245,13 +248,13 @@ TEST_F(material_conversion, thousands_of_materials) {
     model += "usemtl unknown\r\nf 3 2 1\r\n";
     write("many.mtl", library);
     write("model.obj", model);
-    converter_outcome outcome = convert("model.obj", "model.wrl", {box_answer::yes});
+    converter_outcome outcome = convert("model.obj", "model.wrl");
     EXPECT_EQ(outcome.status, 0);
-    // The unknown material's faces take the typed texture, which needs texture points
-    // the model lacks: the read meets the empty file, as without materials.
-    ASSERT_EQ(outcome.boxes.size(), 1u);
-    EXPECT_EQ(outcome.boxes[0].text.substr(0, 9), "Line:167\n");
+    // The unknown material's faces take the typed texture, which the model, without
+    // texture points, does not need to show: nothing reads the empty file.
+    EXPECT_TRUE(outcome.boxes.empty());
     std::string vrml = read("model.wrl");
+    EXPECT_EQ(vrml.find("texCoord"), std::string::npos);
     size_t shapes = 0;
     for (size_t at = 0; (at = vrml.find("Shape {", at)) != std::string::npos; ++at) ++shapes;
     EXPECT_EQ(shapes, static_cast<size_t>(count + 1));

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 namespace {
 // Reads `text` (lines split at LF) wanting the materials named in `names`.
 std::vector<mtl_material> read_library(const std::string& text,
@@ -127,9 +129,10 @@ TEST(material_fields, vrml_material_from_mtl) {
               (std::vector<std::string>{"diffuseColor 0.5 0.25 1", "specularColor 0.1 0.1 0.1",
                                         "shininess 0.5", "ambientIntensity 0.583333",
                                         "emissiveColor 0.5 0 0", "transparency 0.2"}));
-    // Against VRML's default diffuse colour of 0.8; out-of-range values clamped.
+    // Against VRML's default diffuse colour of 0.8; out-of-range values clamped, and a
+    // Tr of 1 or more is opaque.
     EXPECT_EQ(material_fields(m[1]),
-              (std::vector<std::string>{"shininess 1", "ambientIntensity 0.5", "transparency 1"}));
+              (std::vector<std::string>{"shininess 1", "ambientIntensity 0.5"}));
     EXPECT_TRUE(material_fields(m[2]).empty());
     // A channel that reflects nothing has no say in the ambient intensity; a highlight
     // without an exponent, or with 0, has exponent 1.
@@ -139,6 +142,35 @@ TEST(material_fields, vrml_material_from_mtl) {
     EXPECT_EQ(material_fields(m[4]),
               (std::vector<std::string>{"specularColor 1 1 1", "shininess 0.0078125"}));
     EXPECT_EQ(material_fields(m[5]), (std::vector<std::string>{"shininess 0.0015625"}));
+}
+
+// d says how opaque a material is; Tr is read only without a d, and a Tr that would
+// make the material vanish is taken as MeshLab writes it into every material: opaque.
+TEST(material_fields, opacity_from_d_and_tr) {
+    struct row {
+        const char* statements;
+        const char* transparency; // the field, "" for none
+    } rows[] = {
+        {"d 0.8", "transparency 0.2"},
+        {"d 0", "transparency 1"}, // the material's own word
+        {"d -halo 0.25", "transparency 0.75"},
+        {"Tr 0.3", "transparency 0.3"},
+        {"Tr 0", "transparency 0"},
+        {"Tr 1.000000", ""}, // MeshLab
+        {"Tr 1.5", ""},
+        {"Tr -0.5", "transparency 0"},
+        {"Tr none", ""},
+        {"d 1\nTr 0.5", "transparency 0"},
+        {"Tr 0.5\nd 0.9", "transparency 0.1"},
+        {"d 0.5\nTr 1", "transparency 0.5"},
+    };
+    for (const row& r : rows) {
+        std::vector<mtl_material> m =
+            read_library(std::string("newmtl a\nKd 1 1 1\n") + r.statements + "\n", {"a"});
+        std::vector<std::string> expected = {"diffuseColor 1 1 1"};
+        if (*r.transparency) expected.push_back(r.transparency);
+        EXPECT_EQ(material_fields(m[0]), expected) << r.statements;
+    }
 }
 
 TEST(material_fields, texture_transform_on_written_points) {
@@ -203,35 +235,80 @@ TEST(material_paths, image_signatures) {
     }
 }
 
-TEST(material_groups, groups_in_first_use_order_and_runs) {
+TEST(material_groups, parts_in_first_use_order_and_runs) {
     material_groups groups;
     int64_t offset = 0;
-    auto triangle = [&] {
-        if (groups_run_starts(groups)) groups_start_run(groups, offset);
-        groups_count_triangle(groups);
+    auto triangle = [&](bool normals) {
+        if (groups_run_starts(groups, normals)) groups_start_run(groups, normals, offset);
+        groups_count_triangle(groups, normals);
         offset += 10;
     };
     groups_use_material(groups, "a"); // no face: not a group yet
     groups_use_material(groups, "");
-    triangle();
+    triangle(false);
     groups_use_material(groups, " b ");
-    triangle();
-    triangle();
+    triangle(false);
+    triangle(false);
+    triangle(true);
     groups_use_material(groups, "b");
-    triangle();
+    triangle(true);
     groups_use_material(groups, "");
-    triangle();
+    triangle(false);
+    triangle(true);
     EXPECT_EQ(groups.names, (std::vector<std::string>{"", "b"}));
-    // Each group's runs in file order: where they start and how many triangles.
-    auto runs_of = [&](size_t group) {
-        std::vector<std::pair<int64_t, uint32_t>> runs;
-        for_each_run(groups, group,
-                     [&](const face_run& run) { runs.emplace_back(run.offset, run.triangles); });
-        return runs;
+    // Parts by group and normals, in the order of their first triangles.
+    std::vector<std::pair<int32_t, bool>> parts;
+    for (const face_part& p : groups.parts) parts.emplace_back(p.group, p.normals);
+    EXPECT_EQ(parts, (std::vector<std::pair<int32_t, bool>>{
+                         {0, false}, {1, false}, {1, true}, {0, true}}));
+    // Each part's runs in file order: where they start, how many triangles, and the
+    // first's place among the triangles with normals.
+    using runs = std::vector<std::array<int64_t, 3>>;
+    auto runs_of = [&](size_t part) {
+        runs found;
+        for_each_run(groups, part, [&](const face_run& run, uint32_t) {
+            found.push_back({run.offset, run.triangles, run.normal_start});
+            return true;
+        });
+        return found;
     };
-    using runs = std::vector<std::pair<int64_t, uint32_t>>;
-    EXPECT_EQ(runs_of(0), (runs{{0, 1}, {40, 1}}));
-    EXPECT_EQ(runs_of(1), (runs{{10, 3}}));
+    EXPECT_EQ(runs_of(0), (runs{{0, 1, 0}, {50, 1, 2}}));
+    EXPECT_EQ(runs_of(1), (runs{{10, 2, 0}}));
+    EXPECT_EQ(runs_of(2), (runs{{30, 2, 0}}));
+    EXPECT_EQ(runs_of(3), (runs{{60, 1, 2}}));
+    EXPECT_EQ(groups.parts[2].triangles, 2);
+    EXPECT_EQ(groups.normal_triangles, 3);
+    groups_close(groups);
+}
+
+// A model whose material changes at every face has a run for each: past a block of
+// them they go to a scratch file, and every part still finds its own, linked in order.
+TEST(material_groups, runs_beyond_memory_stay_linked) {
+    material_groups groups;
+    constexpr int64_t triangles = 3 * runs_in_memory + 5;
+    for (int64_t t = 0; t < triangles; ++t) {
+        groups_use_material(groups, t % 3 == 0 ? "a" : "b");
+        bool normals = t % 3 == 2;
+        if (groups_run_starts(groups, normals)) groups_start_run(groups, normals, 10 * t);
+        groups_count_triangle(groups, normals);
+    }
+    EXPECT_GT(groups.runs.on_disk, 0u);
+    EXPECT_LE(groups.runs.tail.size(), size_t{runs_in_memory});
+    ASSERT_EQ(groups.parts.size(), 3u);
+    for (size_t part = 0; part < 3; ++part) {
+        int64_t expected = static_cast<int64_t>(part), seen = 0;
+        for_each_run(groups, part, [&](const face_run& run, uint32_t) {
+            EXPECT_EQ(run.offset, 10 * expected);
+            EXPECT_EQ(run.triangles, 1u);
+            if (part == 2) {
+                EXPECT_EQ(run.normal_start, seen);
+            }
+            expected += 3, ++seen;
+            return true;
+        });
+        EXPECT_EQ(seen, (triangles - static_cast<int64_t>(part) + 2) / 3) << part;
+    }
+    groups_close(groups);
 }
 
 TEST(material_groups, library_names_of_a_statement) {
@@ -240,5 +317,23 @@ TEST(material_groups, library_names_of_a_statement) {
               (std::vector<std::string>{"a.mtl", "b.mtl"}));
     EXPECT_EQ(library_names("my lib.mtl", exists), (std::vector<std::string>{"my lib.mtl"}));
     EXPECT_TRUE(library_names("  ", exists).empty());
+    // A "#" begins a comment, unless the whole text names a file.
+    EXPECT_EQ(library_names("cube.mtl # exported", exists), (std::vector<std::string>{"cube.mtl"}));
+    EXPECT_EQ(library_names("a.mtl b.mtl#c.mtl", exists),
+              (std::vector<std::string>{"a.mtl", "b.mtl"}));
+    EXPECT_EQ(library_names("my lib.mtl # made by hand", exists),
+              (std::vector<std::string>{"my lib.mtl"}));
+    auto hashed = [](std::string_view name) { return name == "#1.mtl # two"; };
+    EXPECT_EQ(library_names("#1.mtl # two", hashed), (std::vector<std::string>{"#1.mtl # two"}));
+    EXPECT_TRUE(library_names("# nothing", exists).empty());
+}
+
+TEST(material_groups, material_names_of_a_statement) {
+    EXPECT_EQ(material_names(" red "), (std::vector<std::string>{"red"}));
+    EXPECT_EQ(material_names("red # the roof"),
+              (std::vector<std::string>{"red # the roof", "red"}));
+    EXPECT_EQ(material_names("Material #25"),
+              (std::vector<std::string>{"Material #25", "Material"}));
+    EXPECT_EQ(material_names("# none"), (std::vector<std::string>{"# none", ""}));
 }
 } // namespace

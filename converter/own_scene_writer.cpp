@@ -1,0 +1,632 @@
+// The writer of the model's own form. Every write to the scene is a numbered statement
+// on channel 12, and so is every read of a work file; a read of the scan's scratch
+// files that fails raises its error in its statement. A statement that fails ends the
+// list it belongs to: the dialog is shown once, not for every line left.
+//
+// A Shape of a scene of several is written in passes over its faces, run by run: one
+// that notes the items its faces use (index_set), then one per list. Its points and
+// texture points are read out of the middle of their work files: a seek to the
+// nearest line the scan kept the offset of, then the lines up to the wanted one; the
+// channel is told how far the stretch of wanted lines reaches, so that it reads about
+// that much.
+#include "converter/own_scene_writer.h"
+
+#include "converter/converter_variables.h"
+#include "converter/index_set.h"
+#include "converter/material_scene.h"
+#include "converter/obj_scan.h"
+#include "converter/scene_template.h"
+#include "converter/statements.h"
+#include "converter/texture_point_text.h"
+#include "converter/vector_text.h"
+#include "converter/work_file_reading.h"
+#include "runtime/files/file_channels.h"
+#include "runtime/files/text_io.h"
+#include "runtime/frame/rt_error.h"
+#include "runtime/strings/number_text.h"
+#include "runtime/strings/rt_string.h"
+#include "runtime/strings/string_ops.h"
+
+#include <algorithm>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace {
+// Statements of the own form that the template's scene does not have.
+constexpr uint32_t seek_faces_line = 230;     // a seek to a run of the Shape's faces
+constexpr uint32_t material_field_line = 233; // a field of a library's Material
+constexpr uint32_t url_field_line = 234;      // a library texture's url
+constexpr uint32_t repeat_field_line = 235;   // its repeatS / repeatT
+constexpr uint32_t transform_line = 236;      // its TextureTransform
+constexpr uint32_t mark_read_line = 238;      // a face read to find its Shape's items
+constexpr uint32_t mark_line = 239;           // its items noted (its normal indices read)
+constexpr uint32_t seek_points_line = 240;    // a seek in the points file
+constexpr uint32_t pass_point_line = 241;     // a line of the points file passed over
+constexpr uint32_t seek_texture_line = 242;   // a seek in the texture points file
+constexpr uint32_t pass_texture_line = 243;   // a line of that file passed over
+constexpr uint32_t colour_line = 244;         // a colour written
+constexpr uint32_t colours_progress_line = 245;
+constexpr uint32_t colour_node_lines[] = {246, 247, 248}; // color, Color {, color [
+constexpr uint32_t colour_list_end_line = 249;            // ]
+constexpr uint32_t colour_node_end_line = 250;            // }
+constexpr uint32_t colour_per_vertex_line = 251;
+constexpr uint32_t normals_progress_line = 252;
+constexpr uint32_t normal_node_lines[] = {253, 254, 255}; // normal, Normal {, vector [
+constexpr uint32_t normal_read_line = 256;                // a normal read
+constexpr uint32_t normal_write_line = 257;               // a normal written
+constexpr uint32_t normal_list_end_line = 258;            // ]
+constexpr uint32_t normal_node_end_line = 259;            // }
+constexpr uint32_t normal_index_progress_line = 260;
+constexpr uint32_t normal_index_begin_line = 261;          // normalIndex [
+constexpr uint32_t normal_indices_read_line = 262;         // a triangle's normal indices read
+constexpr uint32_t normal_index_lines[] = {263, 264, 265}; // each renumbered
+constexpr uint32_t normal_index_write_line = 266;
+constexpr uint32_t normal_index_end_line = 268; // ]
+constexpr uint32_t face_again_line = 269;       // a face of the Shape read back (scratch)
+
+// A wanted line this far after the line a reader stands at is reached by a seek; a
+// nearer one by reading the lines between.
+constexpr int64_t far_lines = 32;
+// Bytes a line's end may look at beyond the stretch a seek announces.
+constexpr int64_t look_beyond = 256;
+// Used items handed out by a walk at a time: the stretch a seek can see ahead.
+constexpr size_t walk_batch = 4096;
+
+// Where a list's work file stands, so that its line k can be read.
+struct line_reader {
+    int32_t channel;
+    uint32_t seek_line, pass_line;
+    const line_index* lines = nullptr;
+    int64_t next = INT64_MAX; // the line the channel reads next; none yet
+};
+
+// Lines of the normals' scratch file.
+struct text_reader {
+    int64_t next = INT64_MAX; // the line handed out next; none yet
+    int64_t at = 0;           // where it begins in the file
+    std::string bytes;        // read ahead, from bytes_at on
+    int64_t bytes_at = 0;
+    int64_t fill = 0; // bytes the next read takes
+};
+
+// Normal indices of a run's triangles, three int32 a triangle, read in blocks.
+struct triple_reader {
+    int64_t next = 0; // the triangle read next, among those with normals
+    std::vector<int32_t> block;
+    size_t at = 0;
+};
+constexpr int64_t triple_bytes = 3 * sizeof(int32_t);
+constexpr int64_t block_triples = 4096;
+
+// The progress lines, each shown as its list is first written.
+enum progress {
+    points_progress,
+    colours_progress,
+    texture_progress,
+    normals_progress,
+    vertex_index_progress,
+    texture_index_progress,
+    normal_index_progress
+};
+
+struct writer {
+    converter_variables& v;
+    scanned_model& model;
+    const material_scene& plan;
+    bool whole = false; // one Shape: the model's lists whole, its indices as they are
+    index_set points = {}, texture_points = {}, normals = {};
+    line_reader point_lines = {points_channel, seek_points_line, pass_point_line};
+    line_reader texture_lines = {texture_points_channel, seek_texture_line, pass_texture_line};
+    text_reader normal_lines = {};
+    std::vector<int64_t> batch = {};
+    std::string text = {};   // the line being made
+    std::string lines = {};  // lines made and not yet printed
+    scratch_file faces = {}; // the Shape's triangles as its first pass read them
+    bool shown[7] = {};
+};
+
+// The indices of one triangle of a Shape: points, texture points, normals (0: none).
+struct shape_triangle {
+    int32_t v[3], t[3], n[3];
+};
+constexpr int64_t triangle_bytes = sizeof(shape_triangle);
+
+void show_progress(writer& w, progress which) {
+    static const char* const texts[] = {" insert geometry points", " insert point colours",
+                                        " insert texture points",  " insert normals",
+                                        " insert geometry index ", " insert texture index ",
+                                        " insert normal index "};
+    static const uint32_t lines[] = {
+        141, colours_progress_line,     157, normals_progress_line, 180,
+        196, normal_index_progress_line};
+    if (w.shown[which]) return;
+    w.shown[which] = true;
+    announce(texts[which], lines[which]);
+}
+
+// ---- Reading the lists
+
+// Brings a list's channel to line k, where the lines in `ahead` are wanted after it:
+// a seek to the nearest kept line before k when k lies behind or far ahead, told how
+// far the wanted lines close after k reach, then the lines before k passed over.
+// False when one of those statements failed.
+bool reach_line(writer& w, line_reader& r, int64_t k, std::span<const int64_t> ahead) {
+    int64_t offset = 0;
+    int64_t base = line_index_before(*r.lines, k, offset);
+    if (k < r.next || base > r.next + far_lines) {
+        int64_t last = k;
+        for (int64_t item : ahead) {
+            if (item - last > far_lines) break;
+            last = item;
+        }
+        int64_t end = line_index_offset_after(*r.lines, last);
+        seek_channel(r.channel, offset, end < 0 ? 0 : end - offset + look_beyond);
+        r.next = base;
+        if (statement_failed(r.seek_line)) return false;
+    }
+    for (; r.next < k; ++r.next) {
+        channel_read_line(r.channel, w.v.line_buffer);
+        if (statement_failed(r.pass_line)) return false;
+    }
+    return true;
+}
+
+// Line k of the points file into work_line, trimmed (statements 143 to 145).
+bool read_point_line(writer& w, int64_t k, std::span<const int64_t> ahead) {
+    if (!reach_line(w, w.point_lines, k, ahead)) return false;
+    channel_read_line(points_channel, w.v.line_buffer);
+    ++w.point_lines.next;
+    if (statement_failed(143)) return false;
+    string_assign(w.v.work_line, w.v.line_buffer);
+    if (statement_failed(144)) return false;
+    string_assign(w.v.work_line, trim_left(trim_right(w.v.work_line)));
+    return !statement_failed(145);
+}
+
+// The next line of the normals' scratch file, from r.at on; false when the file's
+// bytes could not be read (the error raised).
+bool take_text_line(scratch_file& file, text_reader& r, std::string_view& line) {
+    for (;;) {
+        size_t from = static_cast<size_t>(r.at - r.bytes_at);
+        size_t end = r.bytes.find('\n', from);
+        if (end != std::string::npos) {
+            line = std::string_view(r.bytes).substr(from, end - from);
+            r.at = r.bytes_at + static_cast<int64_t>(end) + 1;
+            ++r.next;
+            return true;
+        }
+        // The bytes of the line so far are kept, and more read after them.
+        r.bytes.erase(0, from);
+        r.bytes_at = r.at;
+        int64_t after = r.bytes_at + static_cast<int64_t>(r.bytes.size());
+        int64_t count = std::min(std::max<int64_t>(r.fill, 64), file.size - after);
+        if (count <= 0) { // the last line without its end, which the scan always writes
+            line = r.bytes;
+            r.at = after;
+            ++r.next;
+            return true;
+        }
+        size_t kept = r.bytes.size();
+        r.bytes.resize(kept + static_cast<size_t>(count));
+        if (!scratch_read(file, after, r.bytes.data() + kept, count)) {
+            r.bytes.resize(kept);
+            return false;
+        }
+        r.fill = std::min<int64_t>(2 * r.fill, scratch_block);
+    }
+}
+
+// Normal k, as the scan kept its line (statement 256 follows).
+bool read_normal_line(writer& w, int64_t k, std::span<const int64_t> ahead,
+                      std::string_view& line) {
+    text_reader& r = w.normal_lines;
+    const line_index& lines = w.model.normal_lines;
+    int64_t offset = 0;
+    int64_t base = line_index_before(lines, k, offset);
+    if (k < r.next || base > r.next + far_lines) {
+        int64_t last = k;
+        for (int64_t item : ahead) {
+            if (item - last > far_lines) break;
+            last = item;
+        }
+        int64_t end = line_index_offset_after(lines, last);
+        r = text_reader{base, offset, {}, offset, end < 0 ? scratch_block : end - offset};
+    }
+    while (r.next < k)
+        if (!take_text_line(w.model.normal_text, r, line)) return false;
+    return take_text_line(w.model.normal_text, r, line);
+}
+
+// The next triangle's normal indices, from triangle `start` among those with normals
+// on; the run has `left` triangles after this one.
+bool read_triple(writer& w, triple_reader& r, int64_t left, int32_t triple[3]) {
+    if (r.at * 3 >= r.block.size()) {
+        int64_t count = std::min(block_triples, left + 1);
+        r.block.resize(static_cast<size_t>(3 * count));
+        r.at = 0;
+        if (!scratch_read(w.model.normal_triples, r.next * triple_bytes, r.block.data(),
+                          count * triple_bytes)) {
+            r.block.clear();
+            return false;
+        }
+    }
+    std::copy_n(&r.block[3 * r.at], 3, triple);
+    ++r.at;
+    ++r.next;
+    return true;
+}
+
+// ---- Walking a Shape's items
+
+// Calls `each(k, ahead)` for every item of a Shape's list in the model's order: each
+// of the model's `count` items for a Shape that holds the lists whole, else each item
+// of `set`, with the items after k in the walk's batch as `ahead`. Stops when `each`
+// returns false.
+template <typename F>
+void for_each_item(writer& w, index_set& set, int64_t count, F each) {
+    if (w.whole) {
+        for (int64_t k = 0; k < count; ++k)
+            if (!each(k, std::span<const int64_t>())) return;
+        return;
+    }
+    index_set_walk walk;
+    while (index_set_next(set, walk, w.batch, walk_batch))
+        for (size_t i = 0; i < w.batch.size(); ++i)
+            if (!each(w.batch[i], std::span<const int64_t>(w.batch).subspan(i + 1))) return;
+}
+
+// Seeks the faces file to a run's first triangle, told where the next run in the file
+// begins. False when the seek failed.
+bool seek_run(writer& w, const face_run& run, uint32_t index) {
+    int64_t extent = 0;
+    face_run after;
+    if (index + 1 < w.model.groups.runs.count && groups_run(w.model.groups, index + 1, after))
+        extent = after.offset - run.offset + look_beyond;
+    seek_channel(faces_channel, run.offset, extent);
+    return !statement_failed(seek_faces_line);
+}
+
+// An item of the model (an index of the work files, from 1) noted in a Shape's set;
+// an index left from a failed read that names no item is passed over.
+void note_item(index_set& set, int64_t index) {
+    if (index >= 1 && index <= set.items) index_set_add(set, index - 1);
+}
+
+// The items the part's faces use, in the Shape's sets; and the part's triangles, kept
+// in the writer's scratch file for the Shape's index lists.
+void mark_items(writer& w, size_t part) {
+    const face_part& p = w.model.groups.parts[part];
+    const record_counts& counts = w.model.counts;
+    index_set_begin(w.points, counts.points);
+    if (w.plan.texture_points) index_set_begin(w.texture_points, counts.texture_points);
+    if (p.normals) index_set_begin(w.normals, counts.normals);
+    scratch_rewind(w.faces);
+    converter_variables& v = w.v;
+    for_each_run(w.model.groups, part, [&](const face_run& run, uint32_t index) {
+        if (!seek_run(w, run, index)) return false;
+        triple_reader triples{run.normal_start, {}, 0};
+        for (uint32_t t = 0; t < run.triangles; ++t) {
+            read_face_values(v);
+            if (statement_failed(mark_read_line)) return false;
+            shape_triangle triangle{
+                {v.face_v1, v.face_v2, v.face_v3}, {v.face_t1, v.face_t2, v.face_t3}, {0, 0, 0}};
+            for (int32_t i : triangle.v) note_item(w.points, i);
+            if (w.plan.texture_points)
+                for (int32_t i : triangle.t) note_item(w.texture_points, i);
+            if (p.normals && read_triple(w, triples, run.triangles - t - 1, triangle.n))
+                for (int32_t i : triangle.n) note_item(w.normals, i);
+            scratch_append(w.faces, &triangle, triangle_bytes);
+            if (statement_failed(mark_line)) return false;
+        }
+        return true;
+    });
+    index_set_finish(w.points);
+    if (w.plan.texture_points) index_set_finish(w.texture_points);
+    if (p.normals) index_set_finish(w.normals);
+}
+
+// ---- The Shape's look
+
+void write_library_appearance(const shape_look& look, bool textured) {
+    write_line("appearance", 118);
+    write_line("Appearance {", 119);
+    write_line("material", 120);
+    write_line("Material {", 121);
+    for (const std::string& field : look.material_fields) write_line(field, material_field_line);
+    write_line("}", 125);
+    if (!textured) return write_line("}", 130);
+    write_line("texture", 126);
+    write_line("ImageTexture {", 127);
+    write_line("url \"" + look.url + "\"", url_field_line);
+    if (look.clamp) {
+        write_line("repeatS FALSE", repeat_field_line);
+        write_line("repeatT FALSE", repeat_field_line);
+    }
+    write_line("}", 129);
+    if (!look.transform_fields.empty()) {
+        write_line("textureTransform", transform_line);
+        write_line("TextureTransform {", transform_line);
+        for (const std::string& field : look.transform_fields) write_line(field, transform_line);
+        write_line("}", transform_line);
+    }
+    write_line("}", 130);
+}
+
+void write_appearance(writer& w, const shape_look& look, bool textured) {
+    if (look.from_library) return write_library_appearance(look, textured);
+    write_template(w.v, 7, 14); // the white material
+    if (textured) write_template(w.v, 15, 18);
+    write_template(w.v, 19, 19);
+}
+
+// Whether one of the Shape's points carries a colour: its points read, not written.
+bool probe_colours(writer& w) {
+    bool coloured = false;
+    for_each_item(w, w.points, w.model.counts.points, [&](int64_t k, auto ahead) {
+        if (!read_point_line(w, k, ahead)) return false;
+        coloured = !colour_fields(view_of(w.v.work_line)).empty();
+        return !coloured;
+    });
+    return coloured;
+}
+
+// ---- The lists
+
+// Lines of a list go to the scene a block at a time, each block one print statement:
+// the lines made so far are printed once they fill a block, and when the list ends.
+constexpr size_t print_block = 32 * 1024;
+
+bool print_lines(writer& w, uint32_t line) {
+    if (w.lines.empty()) return true;
+    rt_string text = string_view_descriptor(w.lines.data(), static_cast<int32_t>(w.lines.size()));
+    channel_print(vrml_channel, &text, false, false, false);
+    w.lines.clear();
+    return !statement_failed(line);
+}
+
+// The line made in w.text joins the block, which goes out when full, as the
+// statement at `line`; false when it failed.
+bool queue_text_line(writer& w, uint32_t line) {
+    w.lines += w.text;
+    w.lines += "\r\n";
+    return w.lines.size() < print_block || print_lines(w, line);
+}
+
+// The Shape's points; true when one of them carries a colour.
+bool write_points(writer& w) {
+    write_template(w.v, 23, 24);
+    show_progress(w, points_progress);
+    bool coloured = false;
+    for_each_item(w, w.points, w.model.counts.points, [&](int64_t k, auto ahead) {
+        if (!read_point_line(w, k, ahead)) return false;
+        std::string_view line = view_of(w.v.work_line);
+        coloured = coloured || !colour_fields(line).empty();
+        w.text.clear();
+        append_vector_text(vector_fields(line), vector_kind::point, w.text);
+        if (statement_failed(146)) return false;
+        return queue_text_line(w, 147);
+    });
+    print_lines(w, 147);
+    write_template(w.v, 26, 27);
+    return coloured;
+}
+
+// The colours of the Shape's points, in the order of its points: a point without one
+// shows what its material would.
+void write_colours(writer& w, const shape_look& look) {
+    write_line("color", colour_node_lines[0]);
+    write_line("Color {", colour_node_lines[1]);
+    write_line("color [", colour_node_lines[2]);
+    show_progress(w, colours_progress);
+    for_each_item(w, w.points, w.model.counts.points, [&](int64_t k, auto ahead) {
+        if (!read_point_line(w, k, ahead)) return false;
+        std::string_view colour = colour_fields(view_of(w.v.work_line));
+        w.text.assign(colour.empty() ? std::string_view(look.point_colour) : colour);
+        w.text += ',';
+        return queue_text_line(w, colour_line);
+    });
+    print_lines(w, colour_line);
+    write_line("]", colour_list_end_line);
+    write_line("}", colour_node_end_line);
+    write_line("colorPerVertex TRUE", colour_per_vertex_line);
+}
+
+void write_texture_points(writer& w) {
+    write_template(w.v, 28, 30);
+    show_progress(w, texture_progress);
+    converter_variables& v = w.v;
+    for_each_item(w, w.texture_points, w.model.counts.texture_points, [&](int64_t k, auto ahead) {
+        if (!reach_line(w, w.texture_lines, k, ahead)) return false;
+        read_texture_pair_values(v);
+        ++w.texture_lines.next;
+        if (statement_failed(167)) return false;
+        if (v.slash_count != 6) v.tex_v = static_cast<float>(1 - v.tex_v);
+        if (statement_failed(168)) return false;
+        char text[32];
+        int32_t length = plain_texture_point(v.tex_u, v.tex_v, text);
+        if (length > 0) {
+            w.text.assign(text, static_cast<size_t>(length));
+            return queue_text_line(w, 169);
+        }
+        // A huge or infinite value goes through the picture, in a statement of its own.
+        if (!print_lines(w, 169)) return false;
+        write_texture_point(v);
+        return !statement_failed(169);
+    });
+    print_lines(w, 169);
+    write_template(w.v, 32, 33);
+}
+
+void write_normals(writer& w) {
+    write_line("normal", normal_node_lines[0]);
+    write_line("Normal {", normal_node_lines[1]);
+    write_line("vector [", normal_node_lines[2]);
+    show_progress(w, normals_progress);
+    for_each_item(w, w.normals, w.model.counts.normals, [&](int64_t k, auto ahead) {
+        std::string_view line;
+        bool read = read_normal_line(w, k, ahead, line);
+        if (statement_failed(normal_read_line) || !read) return false;
+        w.text.clear();
+        append_vector_text(vector_fields(line), vector_kind::normal, w.text);
+        return queue_text_line(w, normal_write_line);
+    });
+    print_lines(w, normal_write_line);
+    write_line("]", normal_list_end_line);
+    write_line("}", normal_node_end_line);
+}
+
+// ---- The index lists
+
+// An index of the model (from 1) as the Shape's list numbers it: lowered by one when
+// the Shape holds the list whole, else its rank among the Shape's items. An index
+// left from a failed read that names no item is lowered as the template lowers it.
+void renumber(writer& w, index_set& set, int32_t& index) {
+    int64_t lowered = static_cast<int64_t>(index) - 1;
+    if (!w.whole && lowered >= 0 && lowered < set.items) lowered = index_set_rank(set, lowered);
+    if (lowered < INT32_MIN)
+        rt_error(6);
+    else
+        index = static_cast<int32_t>(lowered);
+}
+
+enum class index_kind { vertex, texture, normal };
+
+// The statements of an index list: a face read, its three indices renumbered, its
+// line written; the template's for coordIndex and texCoordIndex.
+struct list_statements {
+    uint32_t read, renumbered[3], write;
+};
+constexpr list_statements vertex_statements{183, {187, 188, 189}, 190};
+constexpr list_statements texture_statements{200, {204, 205, 206}, 207};
+constexpr list_statements normal_statements{
+    normal_indices_read_line,
+    {normal_index_lines[0], normal_index_lines[1], normal_index_lines[2]},
+    normal_index_write_line};
+
+// The index line of one triangle, as the template prints it: " a ,  b ,  c , -1,".
+void index_text(std::string& text, const int32_t indices[3]) {
+    char digits[12];
+    text.clear();
+    for (int i = 0; i < 3; ++i) {
+        text.append(digits, static_cast<size_t>(int32_text(indices[i], digits)));
+        text += i < 2 ? " , " : " , -1,";
+    }
+}
+
+// An index list of the part's faces: in a scene of several Shapes from the triangles
+// the Shape's first pass kept, else from the faces file (and the normal indices' file).
+void write_index_list(writer& w, size_t part, index_kind kind) {
+    const list_statements& s = kind == index_kind::vertex    ? vertex_statements
+                               : kind == index_kind::texture ? texture_statements
+                                                             : normal_statements;
+    index_set& set = kind == index_kind::vertex    ? w.points
+                     : kind == index_kind::texture ? w.texture_points
+                                                   : w.normals;
+    auto put = [&](int32_t indices[3]) {
+        for (int i = 0; i < 3; ++i) {
+            renumber(w, set, indices[i]);
+            if (statement_failed(s.renumbered[i])) return false;
+        }
+        index_text(w.text, indices);
+        return queue_text_line(w, s.write);
+    };
+    auto pick = [kind](shape_triangle& t) {
+        return kind == index_kind::vertex ? t.v : kind == index_kind::texture ? t.t : t.n;
+    };
+    converter_variables& v = w.v;
+    if (!w.whole) {
+        std::vector<shape_triangle> block;
+        int64_t count = w.faces.size / triangle_bytes, step = scratch_block / triangle_bytes;
+        for (int64_t first = 0; first < count; first += step) {
+            block.resize(static_cast<size_t>(std::min(step, count - first)));
+            bool read = scratch_read(w.faces, first * triangle_bytes, block.data(),
+                                     static_cast<int64_t>(block.size()) * triangle_bytes);
+            if (statement_failed(face_again_line) || !read) break;
+            bool ended = false;
+            for (shape_triangle& t : block)
+                if ((ended = !put(pick(t)))) break;
+            if (ended) break;
+        }
+    } else {
+        for_each_run(w.model.groups, part, [&](const face_run& run, uint32_t index) {
+            triple_reader triples{run.normal_start, {}, 0};
+            if (kind != index_kind::normal && !seek_run(w, run, index)) return false;
+            for (uint32_t t = 0; t < run.triangles; ++t) {
+                shape_triangle triangle{};
+                bool read = true;
+                if (kind == index_kind::normal) {
+                    read = read_triple(w, triples, run.triangles - t - 1, triangle.n);
+                } else {
+                    read_face_values(v);
+                    triangle = {{v.face_v1, v.face_v2, v.face_v3},
+                                {v.face_t1, v.face_t2, v.face_t3},
+                                {0, 0, 0}};
+                }
+                if (statement_failed(s.read) || !read || !put(pick(triangle))) return false;
+            }
+            return true;
+        });
+    }
+    print_lines(w, s.write);
+}
+
+// ---- A Shape
+
+void write_shape(writer& w, size_t part) {
+    const face_part& p = w.model.groups.parts[part];
+    const shape_look& look = w.plan.looks[static_cast<size_t>(p.group)];
+    if (!w.whole) mark_items(w, part);
+    // A Shape of the lists whole has a colour when the model has; another finds out
+    // from its points, before its look when the look depends on it.
+    bool coloured = w.whole && w.plan.colours;
+    if (!w.whole && w.plan.colours && texture_depends_on_colours(w.plan, look))
+        coloured = probe_colours(w);
+    write_line("Shape {", 117);
+    write_appearance(w, look, shows_texture(w.plan, look, coloured));
+    write_template(w.v, 20, 22);
+    bool points_coloured = write_points(w);
+    if (!w.whole) coloured = w.plan.colours && points_coloured;
+    if (coloured) write_colours(w, look);
+    if (w.plan.texture_points) write_texture_points(w);
+    if (p.normals) write_normals(w);
+    write_template(w.v, 34, 36);
+    show_progress(w, vertex_index_progress);
+    write_index_list(w, part, index_kind::vertex);
+    write_template(w.v, 37, 37);
+    if (w.plan.texture_points) {
+        write_template(w.v, 38, 38);
+        show_progress(w, texture_index_progress);
+        write_index_list(w, part, index_kind::texture);
+        write_template(w.v, 39, 39);
+    }
+    if (p.normals) {
+        write_line("normalIndex [", normal_index_begin_line);
+        show_progress(w, normal_index_progress);
+        write_index_list(w, part, index_kind::normal);
+        write_line("]", normal_index_end_line);
+    }
+    write_template(w.v, 40, 41);
+}
+} // namespace
+
+void write_own_scene(converter_variables& v, scanned_model& model, const material_scene& plan) {
+    writer w{v, model, plan};
+    w.whole = model.groups.parts.size() == 1;
+    w.point_lines.lines = &model.points_lines;
+    w.texture_lines.lines = &model.texture_points_lines;
+    write_template(v, 1, 5);
+    open_for_input(points_file, points_channel, 137);
+    open_for_input(texture_points_file, texture_points_channel, 138);
+    open_for_input(faces_file, faces_channel, 139);
+    for (size_t part = 0; part < model.groups.parts.size(); ++part) write_shape(w, part);
+    close_channel(points_channel, 149);
+    close_channel(texture_points_channel, 172);
+    close_channel(faces_channel, 209);
+    write_template(v, 42, 43);
+    close_channel(vrml_channel, 216);
+    index_set_close(w.points);
+    index_set_close(w.texture_points);
+    index_set_close(w.normals);
+    scratch_reset(w.faces);
+}

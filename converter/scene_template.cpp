@@ -1,0 +1,140 @@
+// The scene's template lines and the line forms both of the scene's forms write.
+#include "converter/scene_template.h"
+
+#include "converter/converter_variables.h"
+#include "converter/statements.h"
+#include "converter/texture_point_text.h"
+#include "runtime/files/file_channels.h"
+#include "runtime/files/text_io.h"
+#include "runtime/frame/rt_error.h"
+#include "runtime/strings/number_text.h"
+#include "runtime/strings/rt_string.h"
+
+#include <string>
+
+namespace {
+struct template_line {
+    uint32_t source_line;
+    const char* text; // null: the converter line or the url line
+};
+
+// The scene, in the order written; the lists go in after lines 24, 30, 36 and 38.
+const template_line scene[] = {
+    {112, "#VRML V2.0 utf8"},
+    {113, nullptr /* converter line */},
+    {114, " "},
+    {115, "Group {"},
+    {116, "children ["},
+    {117, "Shape {"},
+    {118, "appearance"},
+    {119, "Appearance {"},
+    {120, "material"},
+    {121, "Material {"},
+    {122, ""},
+    {123, "diffuseColor 1 1 1"},
+    {124, "specularColor 0.8 0.8 0.8"},
+    {125, "}"},
+    {126, "texture"},
+    {127, "ImageTexture {"},
+    {128, nullptr /* url line */},
+    {129, "}"},
+    {130, "}"},
+    {131, "geometry"},
+    {132, "IndexedFaceSet {"},
+    {133, "coord"},
+    {134, "Coordinate {"},
+    {135, "point ["},
+    {150, "0.0 0.0 0.0"},
+    {151, "]"},
+    {152, "}"},
+    {153, "texCoord"},
+    {154, "TextureCoordinate {"},
+    {155, "point ["},
+    {173, "0.0 0.0"},
+    {174, "]"},
+    {175, "}"},
+    {176, "solid FALSE"},
+    {177, "creaseAngle 0.5"},
+    {178, "coordIndex ["},
+    {193, "]"},
+    {194, "texCoordIndex ["},
+    {211, "]"},
+    {212, "}"},
+    {213, "}"},
+    {214, "]"},
+    {215, "}"},
+};
+static_assert(sizeof scene / sizeof scene[0] == 43);
+} // namespace
+
+void write_template(const converter_variables& v, int first, int last) {
+    for (int i = first; i <= last; ++i) {
+        const template_line& line = scene[i - 1];
+        if (line.source_line == 113)
+            write_vrml_line("# converter QUILLFORM by Arvendel " + std::string(author_address));
+        else if (line.source_line == 128)
+            channel_print(vrml_channel, v.url_line, false, false, true);
+        else
+            write_vrml_line(line.text);
+        end_statement(line.source_line);
+    }
+}
+
+void write_line(std::string_view text, uint32_t line) {
+    write_vrml_line(text);
+    end_statement(line);
+}
+
+void open_for_input(const char* name, int32_t channel, uint32_t line) {
+    open_file(work_file_name(name), mode_input, access_read_only, 0, channel, 0, false);
+    end_statement(line);
+}
+
+void close_channel(int32_t channel, uint32_t line) {
+    close_file(channel, true);
+    end_statement(line);
+}
+
+// Coordinates of any usual size have their line made directly; a huge or infinite
+// one, or a pending error, goes through the picture.
+void write_texture_point(converter_variables& v) {
+    char text[32];
+    int32_t length = pending_error == 0 ? plain_texture_point(v.tex_u, v.tex_v, text) : 0;
+    if (length > 0) {
+        rt_string line = string_view_descriptor(text, length);
+        channel_print(vrml_channel, &line, false, false, true);
+        return;
+    }
+    rt_string* output = string_new(0, false);
+    texture_point_through_picture(v.tex_u, v.tex_v, output);
+    channel_print(vrml_channel, output, false, false, pending_error == 0);
+    string_release(output);
+}
+
+// The texts live on the stack: printing only reads them.
+void write_index_line(int32_t a, int32_t b, int32_t c, uint32_t line) {
+    print_index_line(a, b, c);
+    end_statement(line);
+}
+
+void print_index_line(int32_t a, int32_t b, int32_t c) {
+    char text[3][12];
+    auto index = [&](int i, int32_t value) {
+        return std::string_view(text[i], static_cast<size_t>(int32_text(value, text[i])));
+    };
+    const print_piece items[] = {{index(0, a), true}, {", "},
+                                 {index(1, b), true}, {", "},
+                                 {index(2, c), true}, {", -1,", false, false, true}};
+    channel_print_items(vrml_channel, items, 6);
+}
+
+void announce(std::string_view text, uint32_t line) {
+    print_line(text);
+    end_statement(line);
+}
+
+bool statement_failed(uint32_t line) {
+    bool failed = pending_error != 0;
+    end_statement(line);
+    return failed;
+}

@@ -1,0 +1,33 @@
+// The pieces of the scene that both of its forms write: the template's lines (each
+// with its statement's line number), single lines of the scene, texture point lines,
+// index lines, the work files' opens and closes, and the screen's progress lines.
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+struct converter_variables;
+
+// Template lines `first` to `last`, numbered from 1 as in the template's scene.
+void write_template(const converter_variables& v, int first, int last);
+
+// One line of the scene and its line end, as the statement at source line `line`.
+void write_line(std::string_view text, uint32_t line);
+
+void open_for_input(const char* name, int32_t channel, uint32_t line);
+void close_channel(int32_t channel, uint32_t line);
+
+// The texture point line of tex_u and tex_v (statement 169 follows).
+void write_texture_point(converter_variables& v);
+
+// One statement of six print items: " a ,  b ,  c , -1," with the blank that printing
+// a number adds after each; print_index_line prints them without ending the statement.
+void write_index_line(int32_t a, int32_t b, int32_t c, uint32_t line);
+void print_index_line(int32_t a, int32_t b, int32_t c);
+
+// A screen line that tells what the writer begins, as its own statement.
+void announce(std::string_view text, uint32_t line);
+
+// The statement at `line` ends; true when it raised an error (which its end has shown
+// and, after Yes, cleared). A list of the scene ends at such a statement rather than
+// fail again for each of its lines.
+bool statement_failed(uint32_t line);
