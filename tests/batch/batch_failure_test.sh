@@ -16,6 +16,9 @@ no_hidden_left() { # label
 
 triangle_model > model.obj
 printf 'v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n' > untextured.obj
+printf 'v 0 0 0\nv 1 0 0\nv 0 1 0\n' > points.obj
+printf '# nothing but comments\r\n\r\n' > comments.obj
+: > empty.obj
 printf 'v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nf 1/1 2/1 9/1\n' > badface.obj
 strip_model 300 > strip.obj
 echo 'the scene of an earlier run' > old.wrl
@@ -24,7 +27,9 @@ echo 'the scene of an earlier run' > old.wrl
 # expression) | limit on the size of a file the run writes, in KiB (none: empty)
 cases=(
     "missing model|nothing.obj|2|^quillform: nothing\.obj: File not found \(error 53\)$|"
-    "model without texture points|untextured.obj|2|^quillform: $TMPDIR/quillform\.[0-9]+\.[A-Za-z0-9]{6}/TEMP_VT\.TMP: Input past end of file \(error 62\)$|"
+    "model without faces|points.obj|2|^quillform: points\.obj: Input past end of file \(error 62\)$|"
+    "model of comments only|comments.obj|2|^quillform: comments\.obj: Input past end of file \(error 62\)$|"
+    "empty model|empty.obj|2|^quillform: empty\.obj: Input past end of file \(error 62\)$|"
     "a face beyond the points|badface.obj|2|^quillform: badface\.obj: Subscript out of range \(error 9\)$|"
     "the file size limit (a disk that fills)|strip.obj|2|^quillform: scene\.wrl: Path/File access error \(error 75\)$|24"
 )
@@ -47,6 +52,19 @@ for row in "${cases[@]}"; do
     no_hidden_left "$label"
     no_work_left
 done
+
+# A model without texture points converts: its scene has no texture coordinates, and
+# nothing reads the empty texture points file.
+"$QUILLFORM" --batch untextured.obj tex.jpg untextured.wrl > out.txt 2> err.txt ||
+    fail "model without texture points: status $?; $(cat err.txt)"
+[ ! -s err.txt ] || fail "model without texture points: $(cat err.txt)"
+! grep -q 'texCoord' untextured.wrl || fail "model without texture points: texture coordinates"
+grep -qx 'url "tex.jpg"' <(tr -d '\r' < untextured.wrl) || fail "untextured.wrl: no typed texture"
+# A model with nothing to convert says so on its screen lines too.
+"$QUILLFORM" --batch points.obj tex.jpg points.wrl > out.txt 2> err.txt || true
+grep -qx ' model without faces: points.obj' out.txt || fail "points.obj: $(tail -n 3 out.txt)"
+no_hidden_left "models without texture points or faces"
+no_work_left
 
 # The file size limit with --keep-going: every box answered Yes, the scene completed
 # after each and put in place, " Done ! ", and status 3, not 0.
@@ -119,7 +137,7 @@ loop=$(sed -n '/^failed=0 /,/^exit \$failed$/p' "$readme")
 mkdir -p folder/models folder/scenes folder/bin
 ln -s "$QUILLFORM" folder/bin/quillform
 cp model.obj folder/models/first.obj
-cp untextured.obj folder/models/second.obj
+cp points.obj folder/models/second.obj
 cp model.obj folder/models/third.obj
 set +e
 (cd folder && PATH="$PWD/bin:$PATH" bash -c "$loop") > loop.out 2> loop.err

@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
-# The VRML files proven by an independent reader. Three models are converted in
-# batch mode: the example cube, a model whose texture name holds a double quote, a
-# backslash and an accented letter, and a messy exported model (comments, groups,
+# The VRML files proven by an independent reader. Models are converted in batch
+# mode: the example cube, a model whose texture name holds a double quote, a
+# backslash and an accented letter, a messy exported model (comments, groups,
 # materials, smoothing groups, polygons, relative indices, faces without texture
-# indices and faces with normals). tovrmlx3d must read
-# each without an error or a warning. Then view3dscene renders the converted cube,
-# and the picture must show the texture's colours where the cube is; the same scene
-# with its texture missing shows none, which proves that the check can fail.
+# indices and faces with normals), models in their own form (two materials with a
+# library, normals on some faces only, colours on some points only; one material
+# with its map; colours without texture points), and every model of Debian's
+# assimp-testmodels OBJ folder: each valid ASCII model with faces converts without
+# --keep-going with status 0, and the others (no faces, UTF-16) fail naming the
+# model. tovrmlx3d must read each scene without an error or a warning. Then
+# view3dscene renders the converted cube, and the picture must show the texture's
+# colours where the cube is; the same scene with its texture missing shows none,
+# which proves that the check can fail.
 source "$(dirname "$0")/lib.sh"
 examples="$(dirname "$QUILLFORM")"
 cd "$work"
@@ -25,14 +30,56 @@ convert_model() { # obj texture wrl
         status=$?
     [ "$status" = 0 ] || fail "$1: status $status; $(cat "$work/$3.log")"
 }
+printf '%s\n' 'newmtl brick' 'Kd 0.6 0.2 0.1' 'Ks 0.2 0.2 0.2' 'Ns 20' 'newmtl glass' 'Kd 0.5 0.6 1' \
+    'd 0.5' 'newmtl steel' 'Kd 0.7 0.7 0.7' 'Tr 1.000000' 'map_Kd -s 2 2 cube.jpg' > own.mtl
+printf '%s\r\n' 'mtllib own.mtl # written by hand' 'v 0 0 0 1 0 0' 'v 1 0 0' 'v 1 1 0 0 1 0' \
+    'v 0 1 0' 'v 0 0 1' 'v 1 0 1 0.2 0.4 0.6' 'vt 0 0' 'vt 1 0' 'vt 1 1' 'vt 0 1' \
+    'vn 0 0 1' 'vn 0 -1 0' 'usemtl brick' 'f 1/1/1 2/2/1 3/3/1' 'f 1/1 3/3 4/4' \
+    'usemtl glass # the window' 'f 1/1/2 2/2/2 6/3/2 5/4/2' 'usemtl steel' 'f 4/1 3/2 6/3' \
+    > mixed.obj
+printf '%s\n' 'mtllib own.mtl' 'usemtl steel' 'v -1 -1 0' 'v 1 -1 0' 'v 1 1 0' 'v -1 1 0' \
+    'vt 0 0' 'vt 1 0' 'vt 1 1' 'vt 0 1' 'vn 0 0 1' 'f 1/1/1 2/2/1 3/3/1 4/4/1' > single.obj
+printf '%s\n' 'v 0 0 0 1 0 0' 'v 1 0 0 0 1 0' 'v 0 1 0 0 0 1' 'v 1 1 0' 'vn 0 0 1' \
+    'f 1//1 2//1 3//1' 'f 2 4 3' > coloured.obj
 convert_model cube.obj cube.jpg cube.wrl
 convert_model cube.obj 'my"tex\é.jpg' accent.wrl
 convert_model house.obj house.jpg house.wrl
+convert_model mixed.obj cube.jpg mixed.wrl
+convert_model single.obj cube.jpg single.wrl
+convert_model coloured.obj cube.jpg coloured.wrl
+scenes=(cube.wrl accent.wrl house.wrl mixed.wrl single.wrl coloured.wrl)
+# The model's own form: a Shape for each material's faces with normals and without,
+# every list ending with the model's own last point, the colours and normals kept.
+[ "$(grep -c '^Shape {' mixed.wrl)" = 4 ] || fail "mixed.wrl: not four Shapes"
+! grep -q '^0\.0 0\.0' mixed.wrl single.wrl coloured.wrl || fail "a closing point in the own form"
+grep -q '^normalIndex \[' single.wrl || fail "single.wrl: no normals"
+grep -q '^colorPerVertex TRUE' coloured.wrl || fail "coloured.wrl: no colours"
+! grep -q 'transparency 1' mixed.wrl || fail "mixed.wrl: Tr 1 made a material vanish"
+
+# Debian's assimp-testmodels, each in a folder of its own with its libraries and maps.
+corpus=/usr/share/assimp/models/OBJ
+[ -d "$corpus" ] || fail "$corpus is missing: scripts/install_deps.sh test"
+mkdir corpus
+cp "$corpus"/* corpus/
+for model in corpus/*.obj; do
+    name=$(basename "$model" .obj)
+    status=0
+    (cd corpus && env -u DISPLAY "$QUILLFORM" --batch "$name.obj" tex.jpg "$name.wrl" \
+        > "$name.out" 2> "$name.log") || status=$?
+    if grep -q '^ *f ' "$model" && [ "$name" != box_UTF16BE ]; then
+        [ "$status" = 0 ] || fail "$model: status $status; $(cat "corpus/$name.log")"
+        scenes+=("corpus/$name.wrl")
+    else
+        [ "$status" = 2 ] || fail "$model: status $status, though it has no faces to convert"
+        grep -qx "quillform: $name.obj: .*" "corpus/$name.log" ||
+            fail "$model: $(tail -n 1 "corpus/$name.log")"
+    fi
+done
 grep -qxF 'url "my\"tex\\é.jpg"' <(tr -d '\r' < accent.wrl) || fail "accent.wrl: url line"
 triangles=$(tr -d '\r' < house.wrl | sed -n '/^coordIndex \[/,/^\]/p' | grep -c -- '-1,$' || true)
 [ "$triangles" = 9 ] || fail "house.wrl: $triangles triangles, not 9"
 
-for scene in cube.wrl accent.wrl house.wrl; do
+for scene in "${scenes[@]}"; do
     status=0
     tovrmlx3d "$scene" --encoding classic > "$scene.reread" 2> "$scene.reader" || status=$?
     [ "$status" = 0 ] || fail "tovrmlx3d $scene: status $status: $(cat "$scene.reader")"
