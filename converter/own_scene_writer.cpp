@@ -147,6 +147,13 @@ void show_progress(writer& w, progress which) {
 
 // ---- Reading the lists
 
+// A statement of a reader that failed leaves the reader's place unknown: its next
+// line is reached by a seek.
+bool reader_failed(line_reader& r) {
+    r.next = INT64_MAX;
+    return false;
+}
+
 // Brings a list's channel to line k, where the lines in `ahead` are wanted after it:
 // a seek to the nearest kept line before k when k lies behind or far ahead, told how
 // far the wanted lines close after k reach, then the lines before k passed over.
@@ -163,11 +170,11 @@ bool reach_line(writer& w, line_reader& r, int64_t k, std::span<const int64_t> a
         int64_t end = line_index_offset_after(*r.lines, last);
         seek_channel(r.channel, offset, end < 0 ? 0 : end - offset + look_beyond);
         r.next = base;
-        if (statement_failed(r.seek_line)) return false;
+        if (statement_failed(r.seek_line)) return reader_failed(r);
     }
     for (; r.next < k; ++r.next) {
         channel_read_line(r.channel, w.v.line_buffer);
-        if (statement_failed(r.pass_line)) return false;
+        if (statement_failed(r.pass_line)) return reader_failed(r);
     }
     return true;
 }
@@ -177,7 +184,7 @@ bool read_point_line(writer& w, int64_t k, std::span<const int64_t> ahead) {
     if (!reach_line(w, w.point_lines, k, ahead)) return false;
     channel_read_line(points_channel, w.v.line_buffer);
     ++w.point_lines.next;
-    if (statement_failed(143)) return false;
+    if (statement_failed(143)) return reader_failed(w.point_lines);
     string_assign(w.v.work_line, w.v.line_buffer);
     if (statement_failed(144)) return false;
     string_assign(w.v.work_line, trim_left(trim_right(w.v.work_line)));
@@ -210,7 +217,7 @@ bool take_text_line(scratch_file& file, text_reader& r, std::string_view& line) 
         size_t kept = r.bytes.size();
         r.bytes.resize(kept + static_cast<size_t>(count));
         if (!scratch_read(file, after, r.bytes.data() + kept, count)) {
-            r.bytes.resize(kept);
+            r = text_reader{}; // its place unknown: the next line is sought afresh
             return false;
         }
         r.fill = std::min<int64_t>(2 * r.fill, scratch_block);
@@ -440,7 +447,7 @@ void write_texture_points(writer& w) {
         if (!reach_line(w, w.texture_lines, k, ahead)) return false;
         read_texture_pair_values(v);
         ++w.texture_lines.next;
-        if (statement_failed(167)) return false;
+        if (statement_failed(167)) return reader_failed(w.texture_lines);
         if (v.slash_count != 6) v.tex_v = static_cast<float>(1 - v.tex_v);
         if (statement_failed(168)) return false;
         char text[32];

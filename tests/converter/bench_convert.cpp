@@ -10,12 +10,16 @@
 // converted twice in one run: as it is, then with an MTL library of 1,000 materials
 // (colours, every fourth with a JPEG texture) whose usemtl statements change every
 // 100 cells, so that each material has ten runs of faces; the second conversion's time
-// and added memory are given against the first's.
+// and added memory are given against the first's. With --own-form the grid's points
+// carry colours and a normal each (v x y z r g b, vn, v/vt/vn corners), which takes
+// the model's own form with its colours and normals, and it is converted beside the
+// same grid without the colours, which the template's form writes without normals:
+// the own form's time against the template's.
 //
 // With --minimal it only runs the minimal program on the given model, as a process of
 // its own, for benchmarks that time whole processes (tests/bench/startup_bench.sh).
 //
-// Usage: conversion_bench [model.obj | --quads | --materials]
+// Usage: conversion_bench [model.obj | --quads | --materials | --own-form]
 //        conversion_bench --minimal model.obj scene.wrl texture.jpg
 #include "tests/converter/harness.h"
 
@@ -75,8 +79,14 @@ struct block_writer {
 constexpr int grid_materials = 1000;
 constexpr int cells_per_material_run = 100;
 
-long write_grid(const std::string& path, int columns, int rows, bool quads,
-                bool materials = false) {
+// What a grid's points carry beyond their positions.
+struct grid_extras {
+    bool colours = false; // v x y z r g b
+    bool normals = false; // a vn for each point, and corners v/vt/vn
+};
+
+long write_grid(const std::string& path, int columns, int rows, bool quads, bool materials = false,
+                grid_extras extras = {}) {
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0) std::exit(2);
     block_writer out(fd);
@@ -87,8 +97,25 @@ long write_grid(const std::string& path, int columns, int rows, bool quads,
             out.put_fixed(x * 1000L, 4);
             out.put(" ");
             out.put_fixed(y * 1000L, 4);
-            out.put(" 0.25\r\n");
+            out.put(" 0.25");
+            if (extras.colours) {
+                out.put(" ");
+                out.put_fixed(x % 1000, 3);
+                out.put(" ");
+                out.put_fixed(y % 1000, 3);
+                out.put(" 0.5");
+            }
+            out.put("\r\n");
         }
+    if (extras.normals)
+        for (int y = 0; y <= rows; ++y)
+            for (int x = 0; x <= columns; ++x) {
+                out.put("vn 0.");
+                out.put_fixed(x % 100, 2);
+                out.put(" 0.");
+                out.put_fixed(y % 100, 2);
+                out.put(" 0.9\r\n");
+            }
     for (int y = 0; y <= rows; ++y)
         for (int x = 0; x <= columns; ++x) {
             out.put("vt ");
@@ -97,10 +124,14 @@ long write_grid(const std::string& path, int columns, int rows, bool quads,
             out.put_fixed(y * 1000000L / rows, 6);
             out.put("\r\n");
         }
-    auto corner = [&out](long index, const char* after) {
+    auto corner = [&out, &extras](long index, const char* after) {
         out.put_int(index);
         out.put("/");
         out.put_int(index);
+        if (extras.normals) {
+            out.put("/");
+            out.put_int(index);
+        }
         out.put(after);
     };
     for (int y = 0; y < rows; ++y)
@@ -382,6 +413,28 @@ int materials_bench(const std::string& dir) {
     return 0;
 }
 
+// The grid with colours and normals in its own form, and without colours in the
+// template's, converted one after the other.
+int own_form_bench(const std::string& dir) {
+    std::string model = dir + "/model.obj";
+    write_grid(model, 1000, 1000, false, false, {false, true});
+    converter_outcome plain = converted(dir);
+    long plain_size = file_size(dir + "/model.wrl");
+    write_grid(model, 1000, 1000, false, false, {true, true});
+    converter_outcome own = converted(dir);
+    std::printf("grid of 2000000 textured triangles with a normal at every point, without "
+                "colours (the template's form) and with them (the model's own form)\n");
+    print_conversion("template's form", plain);
+    print_conversion("own form, colours and normals", own);
+    std::printf("VRML %.1f MB and %.1f MB\n", plain_size / 1e6,
+                file_size(dir + "/model.wrl") / 1e6);
+    std::printf("ratio %.2f (processor time %.2f)\n",
+                own.conversion_seconds / plain.conversion_seconds,
+                (own.conversion_user_seconds + own.conversion_system_seconds) /
+                    (plain.conversion_user_seconds + plain.conversion_system_seconds));
+    std::system(("rm -rf '" + dir + "'").c_str());
+    return 0;
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -394,6 +447,7 @@ int main(int argc, char** argv) {
     std::string dir = pattern;
     std::string model = dir + "/model.obj";
     if (argc >= 2 && std::strcmp(argv[1], "--materials") == 0) return materials_bench(dir);
+    if (argc >= 2 && std::strcmp(argv[1], "--own-form") == 0) return own_form_bench(dir);
     bool quads = argc >= 2 && std::strcmp(argv[1], "--quads") == 0;
     bool grid = argc < 2 || quads;
     if (grid) {

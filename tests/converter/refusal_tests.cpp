@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
@@ -267,5 +268,45 @@ TEST_F(refusal_test, disk_fills_while_the_scene_is_written) {
     EXPECT_LT(kept.size(), complete.size());
     EXPECT_EQ(kept, complete.substr(0, kept.size()));
     EXPECT_FALSE(exists("TEMP_V.TMP") || exists("TEMP_VT.TMP") || exists("TEMP_F.TMP"));
+}
+
+// The same in a scene of the model's own form: every dialog names a statement that
+// prints to the scene, with the full disk's error, and what went in before stays.
+// A list ends at its first failed statement rather than fail once for each line.
+TEST_F(refusal_test, disk_fills_while_a_scene_of_the_models_own_form_is_written) {
+    std::string obj = "mtllib own.mtl\n";
+    for (int i = 0; i < 3000; ++i)
+        obj += "v " + std::to_string(i) + " " + std::to_string(i % 7) + " 0 0.5 0.25 1\n";
+    obj += "vn 0 0 1\n";
+    for (int i = 1; i + 2 <= 3000; ++i)
+        obj += std::string(i % 2 ? "usemtl a\n" : "usemtl b\n") + "f " + std::to_string(i) +
+               "//1 " + std::to_string(i + 1) + "//1 " + std::to_string(i + 2) + "//1\n";
+    write("own.mtl", "newmtl a\nKd 1 0 0\nnewmtl b\nKd 0 1 0\n");
+    write("own.obj", obj);
+    converter_outcome whole = convert("own.obj", "whole.wrl");
+    ASSERT_TRUE(whole.boxes.empty());
+    std::string complete = read("whole.wrl");
+    for (int at : {3, 40}) {
+        SCOPED_TRACE(at);
+        full_at = at;
+        converter_outcome outcome = convert("own.obj", "full.wrl", fill_the_disk);
+        EXPECT_EQ(outcome.status, 0);
+        ASSERT_FALSE(outcome.boxes.empty());
+        const std::vector<int> prints = {112, 113, 114, 115, 116, 117, 118, 119, 120, 121, 125, 130,
+                                         131, 132, 133, 134, 135, 147, 151, 152, 176, 177, 178, 190,
+                                         193, 212, 213, 214, 215, 233, 244, 246, 247, 248, 249, 250,
+                                         251, 253, 254, 255, 257, 258, 259, 261, 266, 268};
+        // Two Shapes, each with four lists, and fewer than 40 statements of single lines.
+        EXPECT_LT(outcome.boxes.size(), 2u * (4 + 40));
+        for (const shown_box& box : outcome.boxes) {
+            int line = std::atoi(box.text.c_str() + 5);
+            EXPECT_NE(std::find(prints.begin(), prints.end(), line), prints.end()) << box.text;
+            EXPECT_NE(box.text.find(message_of(75)), std::string::npos) << box.text;
+        }
+        std::string kept = read("full.wrl");
+        EXPECT_LT(kept.size(), complete.size());
+        EXPECT_EQ(kept, complete.substr(0, kept.size()));
+        EXPECT_FALSE(exists("TEMP_V.TMP") || exists("TEMP_VT.TMP") || exists("TEMP_F.TMP"));
+    }
 }
 } // namespace
