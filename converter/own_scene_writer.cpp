@@ -13,6 +13,7 @@
 
 #include "converter/converter_variables.h"
 #include "converter/index_set.h"
+#include "converter/list_reading.h"
 #include "converter/material_scene.h"
 #include "converter/obj_scan.h"
 #include "converter/scene_template.h"
@@ -65,39 +66,8 @@ constexpr uint32_t normal_index_write_line = 266;
 constexpr uint32_t normal_index_end_line = 268; // ]
 constexpr uint32_t face_again_line = 269;       // a face of the Shape read back (scratch)
 
-// A wanted line this far after the line a reader stands at is reached by a seek; a
-// nearer one by reading the lines between.
-constexpr int64_t far_lines = 32;
-// Bytes a line's end may look at beyond the stretch a seek announces.
-constexpr int64_t look_beyond = 256;
 // Used items handed out by a walk at a time: the stretch a seek can see ahead.
 constexpr size_t walk_batch = 4096;
-
-// Where a list's work file stands, so that its line k can be read.
-struct line_reader {
-    int32_t channel;
-    uint32_t seek_line, pass_line;
-    const line_index* lines = nullptr;
-    int64_t next = INT64_MAX; // the line the channel reads next; none yet
-};
-
-// Lines of the normals' scratch file.
-struct text_reader {
-    int64_t next = INT64_MAX; // the line handed out next; none yet
-    int64_t at = 0;           // where it begins in the file
-    std::string bytes;        // read ahead, from bytes_at on
-    int64_t bytes_at = 0;
-    int64_t fill = 0; // bytes the next read takes
-};
-
-// Normal indices of a run's triangles, three int32 a triangle, read in blocks.
-struct triple_reader {
-    int64_t next = 0; // the triangle read next, among those with normals
-    std::vector<int32_t> block;
-    size_t at = 0;
-};
-constexpr int64_t triple_bytes = 3 * sizeof(int32_t);
-constexpr int64_t block_triples = 4096;
 
 // The progress lines, each shown as its list is first written.
 enum progress {
@@ -143,125 +113,6 @@ void show_progress(writer& w, progress which) {
     if (w.shown[which]) return;
     w.shown[which] = true;
     announce(texts[which], lines[which]);
-}
-
-// ---- Reading the lists
-
-// A statement of a reader that failed leaves the reader's place unknown: its next
-// line is reached by a seek.
-bool reader_failed(line_reader& r) {
-    r.next = INT64_MAX;
-    return false;
-}
-
-// Brings a list's channel to line k, where the lines in `ahead` are wanted after it:
-// a seek to the nearest kept line before k when k lies behind or far ahead, told how
-// far the wanted lines close after k reach, then the lines before k passed over.
-// False when one of those statements failed.
-bool reach_line(writer& w, line_reader& r, int64_t k, std::span<const int64_t> ahead) {
-    int64_t offset = 0;
-    int64_t base = line_index_before(*r.lines, k, offset);
-    if (k < r.next || base > r.next + far_lines) {
-        int64_t last = k;
-        for (int64_t item : ahead) {
-            if (item - last > far_lines) break;
-            last = item;
-        }
-        int64_t end = line_index_offset_after(*r.lines, last);
-        seek_channel(r.channel, offset, end < 0 ? 0 : end - offset + look_beyond);
-        r.next = base;
-        if (statement_failed(r.seek_line)) return reader_failed(r);
-    }
-    for (; r.next < k; ++r.next) {
-        channel_read_line(r.channel, w.v.line_buffer);
-        if (statement_failed(r.pass_line)) return reader_failed(r);
-    }
-    return true;
-}
-
-// Line k of the points file into work_line, trimmed (statements 143 to 145).
-bool read_point_line(writer& w, int64_t k, std::span<const int64_t> ahead) {
-    if (!reach_line(w, w.point_lines, k, ahead)) return false;
-    channel_read_line(points_channel, w.v.line_buffer);
-    ++w.point_lines.next;
-    if (statement_failed(143)) return reader_failed(w.point_lines);
-    string_assign(w.v.work_line, w.v.line_buffer);
-    if (statement_failed(144)) return false;
-    string_assign(w.v.work_line, trim_left(trim_right(w.v.work_line)));
-    return !statement_failed(145);
-}
-
-// The next line of the normals' scratch file, from r.at on; false when the file's
-// bytes could not be read (the error raised).
-bool take_text_line(scratch_file& file, text_reader& r, std::string_view& line) {
-    for (;;) {
-        size_t from = static_cast<size_t>(r.at - r.bytes_at);
-        size_t end = r.bytes.find('\n', from);
-        if (end != std::string::npos) {
-            line = std::string_view(r.bytes).substr(from, end - from);
-            r.at = r.bytes_at + static_cast<int64_t>(end) + 1;
-            ++r.next;
-            return true;
-        }
-        // The bytes of the line so far are kept, and more read after them.
-        r.bytes.erase(0, from);
-        r.bytes_at = r.at;
-        int64_t after = r.bytes_at + static_cast<int64_t>(r.bytes.size());
-        int64_t count = std::min(std::max<int64_t>(r.fill, 64), file.size - after);
-        if (count <= 0) { // the last line without its end, which the scan always writes
-            line = r.bytes;
-            r.at = after;
-            ++r.next;
-            return true;
-        }
-        size_t kept = r.bytes.size();
-        r.bytes.resize(kept + static_cast<size_t>(count));
-        if (!scratch_read(file, after, r.bytes.data() + kept, count)) {
-            r = text_reader{}; // its place unknown: the next line is sought afresh
-            return false;
-        }
-        r.fill = std::min<int64_t>(2 * r.fill, scratch_block);
-    }
-}
-
-// Normal k, as the scan kept its line (statement 256 follows).
-bool read_normal_line(writer& w, int64_t k, std::span<const int64_t> ahead,
-                      std::string_view& line) {
-    text_reader& r = w.normal_lines;
-    const line_index& lines = w.model.normal_lines;
-    int64_t offset = 0;
-    int64_t base = line_index_before(lines, k, offset);
-    if (k < r.next || base > r.next + far_lines) {
-        int64_t last = k;
-        for (int64_t item : ahead) {
-            if (item - last > far_lines) break;
-            last = item;
-        }
-        int64_t end = line_index_offset_after(lines, last);
-        r = text_reader{base, offset, {}, offset, end < 0 ? scratch_block : end - offset};
-    }
-    while (r.next < k)
-        if (!take_text_line(w.model.normal_text, r, line)) return false;
-    return take_text_line(w.model.normal_text, r, line);
-}
-
-// The next triangle's normal indices, from triangle `start` among those with normals
-// on; the run has `left` triangles after this one.
-bool read_triple(writer& w, triple_reader& r, int64_t left, int32_t triple[3]) {
-    if (r.at * 3 >= r.block.size()) {
-        int64_t count = std::min(block_triples, left + 1);
-        r.block.resize(static_cast<size_t>(3 * count));
-        r.at = 0;
-        if (!scratch_read(w.model.normal_triples, r.next * triple_bytes, r.block.data(),
-                          count * triple_bytes)) {
-            r.block.clear();
-            return false;
-        }
-    }
-    std::copy_n(&r.block[3 * r.at], 3, triple);
-    ++r.at;
-    ++r.next;
-    return true;
 }
 
 // ---- Walking a Shape's items
@@ -321,7 +172,8 @@ void mark_items(writer& w, size_t part) {
             for (int32_t i : triangle.v) note_item(w.points, i);
             if (w.plan.texture_points)
                 for (int32_t i : triangle.t) note_item(w.texture_points, i);
-            if (p.normals && read_triple(w, triples, run.triangles - t - 1, triangle.n))
+            if (p.normals &&
+                read_triple(w.model.normal_triples, triples, run.triangles - t - 1, triangle.n))
                 for (int32_t i : triangle.n) note_item(w.normals, i);
             scratch_append(w.faces, &triangle, triangle_bytes);
             if (statement_failed(mark_line)) return false;
@@ -371,7 +223,7 @@ void write_appearance(writer& w, const shape_look& look, bool textured) {
 bool probe_colours(writer& w) {
     bool coloured = false;
     for_each_item(w, w.points, w.model.counts.points, [&](int64_t k, auto ahead) {
-        if (!read_point_line(w, k, ahead)) return false;
+        if (!read_point_line(w.v, w.point_lines, k, ahead)) return false;
         coloured = !colour_fields(view_of(w.v.work_line)).empty();
         return !coloured;
     });
@@ -406,7 +258,7 @@ bool write_points(writer& w) {
     show_progress(w, points_progress);
     bool coloured = false;
     for_each_item(w, w.points, w.model.counts.points, [&](int64_t k, auto ahead) {
-        if (!read_point_line(w, k, ahead)) return false;
+        if (!read_point_line(w.v, w.point_lines, k, ahead)) return false;
         std::string_view line = view_of(w.v.work_line);
         coloured = coloured || !colour_fields(line).empty();
         w.text.clear();
@@ -427,7 +279,7 @@ void write_colours(writer& w, const shape_look& look) {
     write_line("color [", colour_node_lines[2]);
     show_progress(w, colours_progress);
     for_each_item(w, w.points, w.model.counts.points, [&](int64_t k, auto ahead) {
-        if (!read_point_line(w, k, ahead)) return false;
+        if (!read_point_line(w.v, w.point_lines, k, ahead)) return false;
         std::string_view colour = colour_fields(view_of(w.v.work_line));
         w.text.assign(colour.empty() ? std::string_view(look.point_colour) : colour);
         w.text += ',';
@@ -444,10 +296,10 @@ void write_texture_points(writer& w) {
     show_progress(w, texture_progress);
     converter_variables& v = w.v;
     for_each_item(w, w.texture_points, w.model.counts.texture_points, [&](int64_t k, auto ahead) {
-        if (!reach_line(w, w.texture_lines, k, ahead)) return false;
+        if (!reach_line(v, w.texture_lines, k, ahead)) return false;
         read_texture_pair_values(v);
         ++w.texture_lines.next;
-        if (statement_failed(167)) return reader_failed(w.texture_lines);
+        if (statement_failed(167)) return reader_lost(w.texture_lines);
         if (v.slash_count != 6) v.tex_v = static_cast<float>(1 - v.tex_v);
         if (statement_failed(168)) return false;
         char text[32];
@@ -472,7 +324,8 @@ void write_normals(writer& w) {
     show_progress(w, normals_progress);
     for_each_item(w, w.normals, w.model.counts.normals, [&](int64_t k, auto ahead) {
         std::string_view line;
-        bool read = read_normal_line(w, k, ahead, line);
+        bool read = read_text_line(w.model.normal_text, w.model.normal_lines, w.normal_lines, k,
+                                   ahead, line);
         if (statement_failed(normal_read_line) || !read) return false;
         w.text.clear();
         append_vector_text(vector_fields(line), vector_kind::normal, w.text);
@@ -563,7 +416,8 @@ void write_index_list(writer& w, size_t part, index_kind kind) {
                 shape_triangle triangle{};
                 bool read = true;
                 if (kind == index_kind::normal) {
-                    read = read_triple(w, triples, run.triangles - t - 1, triangle.n);
+                    read = read_triple(w.model.normal_triples, triples, run.triangles - t - 1,
+                                       triangle.n);
                 } else {
                     read_face_values(v);
                     triangle = {{v.face_v1, v.face_v2, v.face_v3},
