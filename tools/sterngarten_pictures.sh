@@ -3,7 +3,7 @@
 # with 21 materials and 15 JPEG and PNG maps) as its OBJ file and as the converted scene,
 # both rendered by view3dscene from their default viewpoints at 800x600. Prints the
 # share of the model's pixels that differ (picture_diff: a pixel differs when a channel
-# moves by more than 25 of 255) and writes the two pictures side by side to
+# moves by more than 25 of 255, or when only one picture shows the model) and writes the two pictures side by side to
 # docs/sterngarten.jpg for the README; fails when more than 1% differ. The package is
 # large (246 MB); `scripts/install_deps.sh test` installs it, since the readers' test and
 # the picture test read it too. This runs by hand, not from ./test.sh.
