@@ -31,12 +31,16 @@ if [ "$need" = test ] || [ "$need" = bench ]; then
     packages+=(lintian desktop-file-utils passwd man-db)
     # The independent VRML readers of tests/e2e/readers_test.sh: VTK's importer and Coin
     # (FreeCAD's scene graph) as modules of Debian's Python, MeshLab, Blender, KiCad's
-    # VRML plugin (its 3D models, a recommendation of 1 GB, are not needed); Node for
-    # three.js and x3d-tidy, whose npm packages are installed below. Debian's stellarium-
-    # data holds the Sterngarten scene and the asteroid 243ida (246 MB, the largest
-    # download); Assimp's tool makes the picture test's reference of vertex colours.
-    packages+=(python3 python3-minimal python3-vtk9 python3-pivy meshlab blender kicad nodejs
+    # VRML plugin (its 3D models, a recommendation of 1 GB, are not needed). Debian's
+    # stellarium-data holds the Sterngarten scene and the asteroid 243ida (246 MB, the
+    # largest download); Assimp's tool makes the picture test's reference of vertex colours.
+    packages+=(python3 python3-minimal python3-vtk9 python3-pivy meshlab blender kicad
                stellarium-data assimp-utils tar)
+    # Node for three.js and x3d-tidy, whose npm packages are installed below: the
+    # machine's own (Node 20 with npm, on the machines this runs on), else Debian's.
+    if ! command -v node > /dev/null 2>&1; then
+        packages+=(nodejs)
+    fi
 fi
 if [ "$need" = bench ]; then
     # The start-up benchmark's other peer.
