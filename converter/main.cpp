@@ -6,6 +6,7 @@
 #include "runtime/frame/rt_error.h"
 #include "runtime/program/batch_mode.h"
 #include "runtime/program/command_line.h"
+#include "runtime/program/conversion_options.h"
 #include "runtime/program/host_display.h"
 #include "runtime/program/startup.h"
 #include "runtime/screen/typed_ahead.h"
@@ -18,13 +19,15 @@ int main(int argc, char** argv) {
     case run_kind::help: std::fputs(usage_text().c_str(), stdout); return 0;
     case run_kind::version: std::fputs(version_text().c_str(), stdout); return 0;
     case run_kind::usage_error:
-        std::fprintf(stderr, "quillform: %s\n%s", request.problem.c_str(), usage_text().c_str());
+        std::fprintf(stderr, "%s\n", usage_error_line(request.problem).c_str());
         return failure_exit_status;
     case run_kind::batch:
+        set_conversion_options(request.options);
         run_batch(argc, argv,
                   {request, converter_main, {points_file, texture_points_file, faces_file}});
     case run_kind::window: break;
     }
+    set_conversion_options(request.options);
     for (const std::string& answer : request.answers) type_ahead(answer);
     host_display_allow_threads();
     runtime_main(argc, argv, converter_main);
