@@ -10,12 +10,14 @@
 #include "converter/statements.h"
 #include "converter/vrml_text.h"
 #include "converter/vrml_writer.h"
+#include "runtime/charset/code_page.h"
 #include "runtime/files/file_channels.h"
 #include "runtime/files/host_file.h"
 #include "runtime/frame/flags.h"
 #include "runtime/frame/program_thread.h"
 #include "runtime/frame/rt_error.h"
 #include "runtime/frame/static_pool.h"
+#include "runtime/program/batch_mode.h"
 #include "runtime/program/program_end.h"
 #include "runtime/program/staged_output.h"
 #include "runtime/screen/line_input.h"
@@ -132,6 +134,9 @@ material_scene plan_materials(const converter_variables& v) {
         print_line(note);
         end_statement(224);
     }
+    // A script that sends the screen's lines away still learns what was not used.
+    for (const std::string& unused : scene.unused)
+        report_unused(utf8_from_cp437(view_of(v.obj_name)), unused);
     return scene;
 }
 
