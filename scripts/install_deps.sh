@@ -27,8 +27,9 @@ if [ "$need" = test ] || [ "$need" = bench ]; then
     # the OBJ files the converter's regression test reads.
     packages+=(libclang-rt-14-dev locales assimp-testmodels)
     # The package's checks and its installed use: lintian, the desktop entry's
-    # validator, a user without privileges, the manual page's lookup.
-    packages+=(lintian desktop-file-utils passwd man-db)
+    # validator, a user without privileges, the manual page's lookup, and GIO,
+    # which launches the entry as a desktop's "Open with" does.
+    packages+=(lintian desktop-file-utils passwd man-db libglib2.0-bin)
 fi
 if [ "$need" = bench ]; then
     # The start-up benchmark's peers and its real model (246 MB, also the one that
