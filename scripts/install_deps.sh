@@ -22,7 +22,7 @@ if [ "$need" = test ] || [ "$need" = bench ]; then
     # the shell utilities the scripts call.
     packages+=(clang clang-format xvfb openbox xdotool x11-utils x11-xserver-utils
                imagemagick-6.q16 view3dscene libc-bin dash diffutils findutils mawk sed
-               util-linux)
+               util-linux bsdutils)
     # The sanitizer and fuzzer runtimes of clang; the locale sources for localedef;
     # the OBJ files the converter's regression test reads.
     packages+=(libclang-rt-14-dev locales assimp-testmodels)

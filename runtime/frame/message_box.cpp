@@ -3,6 +3,7 @@
 #include "runtime/frame/message_box.h"
 
 #include "runtime/charset/code_page.h"
+#include "runtime/frame/host_process.h"
 
 #include <atomic>
 #include <cstdio>
@@ -58,7 +59,7 @@ void report_start_failure(std::string_view line, std::string_view problem, bool 
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fputc('\n', stderr);
     std::fflush(stderr);
-    if (!with_box) return;
+    if (!with_box || host_error_output_is_terminal()) return;
     std::string text = "Quillform cannot start:\n" + cp437_shown_from_utf8(problem);
     box_answer answer = box_answer::ok;
     if (message_box_handler replacement = handler.load())

@@ -8,7 +8,8 @@
 # program's directory, with a scene typed into a folder of its own, gets a url that
 # finds the texture beside the model. A name that the window cannot take is shown in
 # a box titled "Quillform" and in one line on standard error, and the program ends
-# with status 2 once the box is answered.
+# with status 2 once the box is answered; started from a terminal, it shows the line
+# alone and ends at once.
 source "$(dirname "$0")/lib.sh"
 start_x
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -97,5 +98,13 @@ for row in "${rows[@]}"; do
     [ "$(wait_status refused)" = 2 ] || fail "refused: exit status $(cat "$work/refused.status")"
     rm "$work/refused.status"
 done
+
+# From a terminal, whose user reads the line, no box holds the shell up: the run
+# ends by itself, with the line on the terminal.
+status=0
+timeout 20 script -qec "'$app/quillform' '$long'" /dev/null > "$work/terminal.txt" 2>&1 || status=$?
+[ "$status" = 2 ] || fail "from a terminal: status $status; $(cat "$work/terminal.txt")"
+grep -qF "a name is longer than 255 characters" "$work/terminal.txt" ||
+    fail "from a terminal: $(cat "$work/terminal.txt")"
 [ -z "$(ls "$work/elsewhere")" ] || fail "wrote in the starting directory"
 echo "desktop launch test passed"
