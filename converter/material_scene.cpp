@@ -58,6 +58,15 @@ std::string note(std::string_view lead, std::string_view name) {
     return std::string(lead) + text;
 }
 
+// A note of something not used: its row on the screen, and the whole of it for
+// scripts (one line: control characters shown as "?").
+void note_unused(material_scene& scene, std::string_view lead, std::string_view name) {
+    scene.notes.push_back(note(lead, name));
+    std::string whole(lead.substr(1));
+    for (char c : name) whole += static_cast<unsigned char>(c) < 32 ? '?' : c;
+    scene.unused.push_back(whole);
+}
+
 std::string number(double value) {
     if (value == 0) return "0"; // never "-0"
     char text[32];
@@ -77,7 +86,7 @@ std::string colour_text(const colour& c) {
 
 // Each library once, in the order named: its materials that the groups use.
 void read_libraries(const material_groups& groups, const std::string& obj_directory,
-                    std::vector<mtl_material>& materials, std::vector<std::string>& notes) {
+                    std::vector<mtl_material>& materials, material_scene& scene) {
     std::unordered_map<std::string, int32_t> wanted;
     for (size_t g = 0; g < groups.names.size(); ++g)
         if (!groups.names[g].empty()) wanted.emplace(groups.names[g], static_cast<int32_t>(g));
@@ -94,14 +103,14 @@ void read_libraries(const material_groups& groups, const std::string& obj_direct
             reader.library = path;
             reader.current = -1;
             if (!host_read_lines(path, [&](std::string_view text) { mtl_read_line(reader, text); }))
-                notes.push_back(note(" material library not read: ", name));
+                note_unused(scene, " material library not read: ", name);
         }
     }
 }
 
 shape_look library_look(const mtl_material& material, const material_paths& paths,
                         const std::string& scene_directory, texture_images& images,
-                        std::vector<std::string>& notes) {
+                        material_scene& scene) {
     shape_look look;
     look.from_library = true;
     look.material_fields = material_fields(material);
@@ -118,11 +127,11 @@ shape_look library_look(const mtl_material& material, const material_paths& path
     look.url = vrml_escaped(shown);
     if (!first) return look;
     if (texture.state == texture_state::converted)
-        notes.push_back(note(" texture converted to PNG: ", shown));
+        scene.notes.push_back(note(" texture converted to PNG: ", shown));
     else if (texture.state == texture_state::missing)
-        notes.push_back(note(" texture not found, url kept: ", shown));
+        note_unused(scene, " texture not found, url kept: ", shown);
     else if (texture.state == texture_state::unreadable)
-        notes.push_back(note(" texture not read, url kept: ", shown));
+        note_unused(scene, " texture not read, url kept: ", shown);
     return look;
 }
 } // namespace
@@ -203,7 +212,7 @@ material_scene plan_material_scene(const material_groups& groups, const material
     material_scene scene;
     if (groups.names.size() < 2) return scene;
     std::vector<mtl_material> materials;
-    read_libraries(groups, directory_of(paths.obj), materials, scene.notes);
+    read_libraries(groups, directory_of(paths.obj), materials, scene);
     for (const mtl_material& m : materials) scene.materials += m.defined;
     if (scene.materials == 0) return scene;
     scene.active = true;
@@ -220,7 +229,7 @@ material_scene plan_material_scene(const material_groups& groups, const material
     for (const mtl_material& m : materials) {
         shape_look look;
         look.textured = true; // the typed texture
-        if (m.defined) look = library_look(m, paths, scene_directory, images, scene.notes);
+        if (m.defined) look = library_look(m, paths, scene_directory, images, scene);
         any_texture = any_texture || look.textured;
         scene.looks.push_back(std::move(look));
     }

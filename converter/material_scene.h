@@ -25,6 +25,9 @@ struct material_scene {
     bool texture_points = true;     // the texture point list and texCoordIndex written
     int32_t materials = 0;          // groups whose material a library defines
     std::vector<std::string> notes; // lines for the screen, in code page 437
+    // The notes of what was not used (a library, a texture), each whole and in UTF-8
+    // without its leading blank, for scripts: "texture not found, url kept: NAME".
+    std::vector<std::string> unused;
 };
 
 struct material_paths {

@@ -22,13 +22,14 @@ if [ "$need" = test ] || [ "$need" = bench ]; then
     # the shell utilities the scripts call.
     packages+=(clang clang-format xvfb openbox xdotool x11-utils x11-xserver-utils
                imagemagick-6.q16 view3dscene libc-bin dash diffutils findutils mawk sed
-               util-linux)
+               util-linux bsdutils)
     # The sanitizer and fuzzer runtimes of clang; the locale sources for localedef;
     # the OBJ files the converter's regression test reads.
     packages+=(libclang-rt-14-dev locales assimp-testmodels)
     # The package's checks and its installed use: lintian, the desktop entry's
-    # validator, a user without privileges, the manual page's lookup.
-    packages+=(lintian desktop-file-utils passwd man-db)
+    # validator, a user without privileges, the manual page's lookup, and GIO,
+    # which launches the entry as a desktop's "Open with" does.
+    packages+=(lintian desktop-file-utils passwd man-db libglib2.0-bin)
     # The independent VRML readers of tests/e2e/readers_test.sh: VTK's importer and Coin
     # (FreeCAD's scene graph) as modules of Debian's Python, MeshLab, Blender, KiCad's
     # VRML plugin (its 3D models, a recommendation of 1 GB, are not needed). Debian's
