@@ -7,10 +7,12 @@
 #include "runtime/files/host_file_cache.h"
 #include "runtime/files/host_file_os.h"
 #include "runtime/files/host_file_table.h"
+#include "runtime/frame/error_numbers.h"
 #include "runtime/frame/host_memory.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 namespace {
 int64_t& last_read_count = host_slots.last_read_count;
@@ -286,22 +288,44 @@ bool host_same_file(const rt_string* first, const rt_string* second) {
     return os_same_file(os_path(up_to_nul(first)), os_path(up_to_nul(second)));
 }
 
+namespace {
+// Every host result and the runtime error it becomes, after an open and after a
+// transfer. An open's unlisted failures, and a transfer's faults and short writes, are
+// told as the design of the statements fixed them: "File not found" and "Path/File
+// access error"; a full disk reads the same for now, under its own code.
+struct host_result_row {
+    int32_t code;
+    error_number after_open;
+    error_number after_transfer;
+};
+constexpr host_result_row host_result_rows[] = {
+    {host_short_write, error_file_not_found, error_path_file_access},
+    {host_not_open, error_file_not_found, error_invalid_handle},
+    {host_not_allowed, error_file_not_found, error_bad_file_mode},
+    {host_negative, error_file_not_found, error_illegal_function_call},
+    {host_not_found, error_file_not_found, error_path_file_access},
+    {host_path_not_found, error_path_not_found, error_path_file_access},
+    {host_access_denied, error_permission_denied, error_permission_denied},
+    {host_device_unavailable, error_device_unavailable, error_path_file_access},
+    {host_io_fault, error_file_not_found, error_path_file_access},
+    {host_end_of_file, error_file_not_found, error_path_file_access}, // no error to readers
+    {host_bad_device_name, error_bad_file_name, error_path_file_access},
+    {host_disk_full, error_file_not_found, error_path_file_access},
+    {host_other_failure, error_file_not_found, error_path_file_access},
+};
+
+// The row of `code`; an unknown code reads as an unlisted failure.
+const host_result_row& host_result_row_of(int32_t code) {
+    for (const host_result_row& row : host_result_rows)
+        if (row.code == code) return row;
+    return host_result_rows[std::size(host_result_rows) - 1];
+}
+} // namespace
+
 int32_t open_error_number(int32_t code) {
-    switch (code) {
-    case host_path_not_found: return 76;
-    case host_access_denied: return 70;
-    case host_device_unavailable: return 68;
-    case host_bad_device_name: return 64;
-    default: return 53; // not found, and every unlisted failure
-    }
+    return host_result_row_of(code).after_open;
 }
 
 int32_t transfer_error_number(int32_t code) {
-    switch (code) {
-    case host_not_open: return 258;
-    case host_not_allowed: return 54;
-    case host_negative: return 5;
-    case host_access_denied: return 70;
-    default: return 75; // short writes and faults (host_end_of_file is no error)
-    }
+    return host_result_row_of(code).after_transfer;
 }

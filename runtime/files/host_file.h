@@ -14,13 +14,15 @@ constexpr int32_t host_short_write = -1;        // a write moved fewer bytes tha
 constexpr int32_t host_not_open = -2;           // the slot holds no open file
 constexpr int32_t host_not_allowed = -3;        // direction not allowed, or size/seek refused
 constexpr int32_t host_negative = -4;           // negative count or offset
-constexpr int32_t host_not_found = -5;          // file not found, or an unlisted open failure
+constexpr int32_t host_not_found = -5;          // no such file
 constexpr int32_t host_path_not_found = -6;     // a directory of the path is missing
 constexpr int32_t host_access_denied = -7;      // refused, read-only, busy, or a directory
 constexpr int32_t host_device_unavailable = -8; // no such device or medium
 constexpr int32_t host_io_fault = -9;           // too many files, or a read or write fault
 constexpr int32_t host_end_of_file = -10;       // a read ended before its count was complete
 constexpr int32_t host_bad_device_name = -11;   // a malformed serial-port name
+constexpr int32_t host_disk_full = -12;         // no room left on the device, or over quota
+constexpr int32_t host_other_failure = -13;     // an open failure of no class above
 
 // Access bits and lock bits of an open. The lock bits are recorded in the slot but
 // are advisory: this host has no sharing modes, so other openers are not refused.
@@ -154,6 +156,7 @@ std::string host_lexically_normal(const std::string& absolute);
 // Whether two typed names name the same file, whether or not it exists yet.
 bool host_same_file(const rt_string* first, const rt_string* second);
 
-// Runtime error numbers for a failed open and for a failed transfer.
+// The runtime error of a result code after an open and after a transfer, from the one
+// table of host results (host_file.cpp).
 int32_t open_error_number(int32_t code);
 int32_t transfer_error_number(int32_t code);

@@ -40,7 +40,10 @@ TEST_F(host_file_test, open_failures_translate_errno) {
         {"no such device", ENXIO, host_device_unavailable},
         {"no device", ENODEV, host_device_unavailable},
         {"no medium", ENOMEDIUM, host_device_unavailable},
-        {"anything else", EINVAL, host_not_found},
+        {"disk full", ENOSPC, host_disk_full},
+        {"over quota", EDQUOT, host_disk_full},
+        {"name too long", ENAMETOOLONG, host_other_failure},
+        {"anything else", EINVAL, host_other_failure},
     };
     int descriptors = open_descriptor_count();
     for (const row& r : rows) {
@@ -293,7 +296,8 @@ TEST_F(host_file_test, transfer_failures_translate_errno) {
         {"read fault", false, EIO, host_io_fault},
         {"write refused", true, EACCES, host_access_denied},
         {"write locked", true, EAGAIN, host_access_denied},
-        {"disk full", true, ENOSPC, host_io_fault},
+        {"disk full", true, ENOSPC, host_disk_full},
+        {"over quota", true, EDQUOT, host_disk_full},
         {"too large", true, EFBIG, host_io_fault},
     };
     uint8_t buffer[3] = {7, 7, 7};
@@ -389,7 +393,7 @@ TEST_F(host_file_test, awkward_names) {
         {"NUL inside", path("ab") + std::string("\0cd", 3), true, host_ok},
         {"backslashes", backslashed, true, host_ok},
         {"code page 437 e-acute", path("caf\x82"), true, host_ok},
-        {"very long", path(std::string(5000, 'a')), false, host_not_found},
+        {"very long", path(std::string(5000, 'a')), false, host_other_failure},
         {"only slashes", "///", false, host_access_denied},
         {"only backslashes", "\\\\", false, host_access_denied},
         {"control bytes", path("\x01\x1a"), false, host_not_found},
@@ -413,6 +417,8 @@ TEST_F(host_file_test, translation_to_runtime_errors) {
         {host_not_found, 53, 75},     {host_path_not_found, 76, 75},
         {host_access_denied, 70, 70}, {host_device_unavailable, 68, 75},
         {host_io_fault, 53, 75},      {host_bad_device_name, 64, 75},
+        {host_disk_full, 53, 75},     {host_other_failure, 53, 75},
+        {host_end_of_file, 53, 75},   {-99, 53, 75},
     };
     for (const row& r : rows) {
         EXPECT_EQ(open_error_number(r.code), r.after_open) << r.code;
