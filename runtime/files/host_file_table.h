@@ -31,7 +31,6 @@ struct host_file {
     uint8_t at_end = 0;      // a read came up short, or the end-of-file byte was met
     int32_t file_number = 0; // bound file number, 0 when none
     file_channel channel;
-    uint8_t port = 0; // serial port number; always 0, there are no ports here
 };
 
 // A fresh zeroed slot with a new serial (not yet in use), or host_io_fault when the

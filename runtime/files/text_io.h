@@ -72,13 +72,3 @@ int32_t channel_at_eof(int32_t file_number);
 // Reads one text field: quoted up to the next quote, or up to a comma or line end
 // with trailing blanks and tabs removed.
 void channel_read_text(int32_t file_number, rt_string* destination);
-
-// Where column functions print: the screen (the start-up value) or a file number.
-constexpr int32_t target_screen = 1;
-constexpr int32_t target_file = 2;
-struct print_target_pair {
-    int32_t kind = target_screen;
-    int32_t file_number = 0;
-};
-print_target_pair print_target();
-void set_print_target(int32_t kind, int32_t file_number);

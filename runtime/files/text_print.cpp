@@ -1,8 +1,8 @@
 // Printing to file channels: each print item (text, blanks, line end) as one buffered
 // write, the items of a statement together in place where they join the bytes waiting
-// to go out, the channel's print column with its 14-column zones, and the print target
-// pair. Each buffered item is remembered until its bytes are out, so that a failed
-// write-out can leave the column where the unbuffered print would have left it.
+// to go out, and the channel's print column with its 14-column zones. Each buffered item is
+// remembered until its bytes are out, so that a failed write-out can leave the column where the
+// unbuffered print would have left it.
 #include "runtime/files/byte_words.h"
 #include "runtime/files/file_channels.h"
 #include "runtime/files/host_file.h"
@@ -18,8 +18,6 @@
 
 namespace {
 constexpr int64_t zone_width = 14;
-
-print_target_pair target;
 
 // Where one buffered item's bytes lie in the file, and the print column before it and
 // after its text and blanks.
@@ -238,12 +236,4 @@ void channel_print_items(int32_t file_number, const print_piece* items, int32_t 
         for (int32_t i = 0; i < group; ++i)
             if (!print_one(slot, pieces[i], entries[i], blanks[i])) return;
     }
-}
-
-print_target_pair print_target() {
-    return target;
-}
-
-void set_print_target(int32_t kind, int32_t file_number) {
-    target = {kind, file_number};
 }

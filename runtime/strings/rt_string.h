@@ -11,12 +11,11 @@ struct rt_string {
     uint8_t in_low_area = 0;
     uint16_t* low_area_entry = nullptr; // {length, offset} of a string with a slot in the low area
     uint16_t low_area_entry_offset = 0;
-    int32_t area_index = 0;         // slot in heap_list or low_list
-    uint8_t temporary = 0;          // the next consumer may release or reuse it
-    int32_t temp_index = 0;         // slot in temp_list; 0 = not listed
-    uint8_t fixed_length = 0;       // text is memory owned by a variable; length never changes
-    uint8_t read_only = 0;          // text is constant data: never written, moved or freed
-    void* record_binding = nullptr; // random-access field mapping; never made here
+    int32_t area_index = 0;   // slot in heap_list or low_list
+    uint8_t temporary = 0;    // the next consumer may release or reuse it
+    int32_t temp_index = 0;   // slot in temp_list; 0 = not listed
+    uint8_t fixed_length = 0; // text is memory owned by a variable; length never changes
+    uint8_t read_only = 0;    // text is constant data: never written, moved or freed
 };
 
 // Permanent shared strings: length 0, and one blank.

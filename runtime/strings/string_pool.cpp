@@ -431,7 +431,6 @@ rt_string* string_append(rt_string* destination, const void* bytes, int32_t coun
 }
 
 void string_release(rt_string* s) {
-    s->record_binding = nullptr; // no field mapping exists in this program
     if (s->temp_index != 0) {
         temp_list[s->temp_index] = dead_slot;
         s->temp_index = 0;
