@@ -5,7 +5,6 @@
 // over-long lines end in an error or in the stop request, never in a crash.
 #include "runtime/files/file_channels.h"
 #include "runtime/files/host_file.h"
-#include "runtime/files/host_file_table.h"
 #include "runtime/files/text_io.h"
 #include "runtime/frame/flags.h"
 #include "runtime/frame/host_process.h"
@@ -170,7 +169,7 @@ TEST_F(cache_test, a_failed_write_out_is_told_at_the_statement_end) {
     EXPECT_EQ(pending_error, 75u);
     // As the unbuffered print of "cd" left it: the column before it, the position
     // after the byte that went out.
-    EXPECT_EQ(host_record(slot).channel.column, 4);
+    EXPECT_EQ(channel_of(12).column, 4);
     EXPECT_EQ(host_position(slot), 4);
     EXPECT_EQ(read_file("out"), "ab c");
     // The next statement fails in the same way, at the same place.
@@ -185,7 +184,7 @@ TEST_F(cache_test, a_failed_write_out_is_told_at_the_statement_end) {
     channel_print(12, text("z"), false, false, true);
     secure_statement_writes();
     EXPECT_EQ(pending_error, 0u);
-    EXPECT_EQ(host_record(slot).channel.column, 1);
+    EXPECT_EQ(channel_of(12).column, 1);
     EXPECT_EQ(read_file("out"), "ab cz\r\n");
 }
 

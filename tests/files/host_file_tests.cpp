@@ -1,7 +1,6 @@
 // Host file layer: errno translation, creation rules, transfers at the slot's own
 // position, slot reuse, serial-port names and awkward names.
 #include "runtime/files/host_file.h"
-#include "runtime/files/host_file_table.h"
 #include "tests/files/file_fixture.h"
 
 #include <algorithm>
@@ -200,8 +199,8 @@ TEST_F(host_file_test, any_access_falls_back_to_read_then_write) {
             continue;
         }
         ASSERT_GE(slot, 0);
-        EXPECT_EQ(host_record(slot).can_read, r.can_read);
-        EXPECT_EQ(host_record(slot).can_write, r.can_write);
+        EXPECT_EQ(host_slot_state_of(slot).can_read, r.can_read);
+        EXPECT_EQ(host_slot_state_of(slot).can_write, r.can_write);
         host_close(slot);
     }
 }
@@ -343,14 +342,14 @@ TEST_F(host_file_test, closed_slots_are_reused_with_a_new_serial) {
     int32_t second = host_open(name("f"), access_read, 0, open_existing);
     ASSERT_GE(first, 0);
     ASSERT_GE(second, 0);
-    int64_t highest = std::max(host_record(first).serial, host_record(second).serial);
+    int64_t highest = std::max(host_slot_state_of(first).serial, host_slot_state_of(second).serial);
     EXPECT_EQ(host_close(first), host_ok);
     EXPECT_FALSE(host_is_open(first));
     // A failed open takes the free slot and gives it back.
     EXPECT_EQ(host_open(name("missing"), access_read, 0, open_existing), host_not_found);
     int32_t third = host_open(name("f"), access_read, 0, open_existing);
     EXPECT_EQ(third, first);
-    EXPECT_EQ(host_record(third).serial, highest + 2);
+    EXPECT_EQ(host_slot_state_of(third).serial, highest + 2);
     EXPECT_TRUE(host_is_open(third));
 }
 
