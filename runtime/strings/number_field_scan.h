@@ -212,9 +212,10 @@ concept shows_bytes_ahead = requires(Source& source) {
 
 // Scans one field from `source`: the result, and `number` with the character that
 // ended the field (taken). Where the source shows its bytes, the short plain field
-// that ends among them is read there in one pass first (scan_short_plain), which
-// halves the cost of a work file's index field (conversion_bench: 1.84 s against
-// 1.13 s for the grid without it); every other field goes through the state machine.
+// that ends among them is read there in one pass first (scan_short_plain); every other
+// field goes through the state machine. The first branch earns 0.17 s of the grid's
+// 1.19 s (conversion_bench; files_bench: 2 million six-number statements in 0.124 s
+// against 0.185 s).
 template <typename Source>
 scan_result scan_field(Source& source, number_scan& number) {
     if constexpr (shows_bytes_ahead<Source>) {
@@ -259,7 +260,8 @@ inline bool value_of(const number_scan& number, uint32_t type_word, long double&
 
 // One field from a source that has begun (see read_number_from), stored into `value`
 // (0 after an error). Stored in place: a long double handed back through the x87
-// stack and stored again costs a sixth of a work file's field (files_bench).
+// stack and stored again cost a tenth of a six-number statement (files_bench: 0.155 s
+// against 0.140 s for 2 million).
 template <typename Source>
 void scan_number_into(Source& source, uint32_t type_word, long double& value) {
     using namespace field_scan;
