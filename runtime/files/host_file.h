@@ -150,9 +150,21 @@ int32_t host_write_out_all();
 // now, so that a failure is told as at any write-out. The first failure's code.
 int32_t host_secure_pending();
 
+// What every statement's end asks of the open files: whether pending bytes may lie
+// outside reserved space, and how many write-out failures wait to be taken. Written by
+// open_files.cpp alone, and read here without a call: the grid of conversion_bench
+// ends 46 million statements, which took 0.03 s more asking through a call.
+struct host_statement_state {
+    bool unsecured = false;
+    int32_t failed_slots = 0;
+};
+extern const host_statement_state& host_statement;
+
 // Whether host_secure_pending has anything to do: pending bytes that may lie outside
-// reserved space, or a write-out failure not yet taken. Asked at every statement end.
-bool host_unsecured_writes();
+// reserved space, or a write-out failure not yet taken.
+inline bool host_unsecured_writes() {
+    return host_statement.unsecured || host_statement.failed_slots > 0;
+}
 
 // Whether any slot holds a write-out failure not yet taken.
 bool host_write_failed();

@@ -97,9 +97,10 @@ int64_t next_serial = 1;
 
 // Counts over every slot, so that the questions asked at every statement's end cost a
 // look at a word.
-int32_t pending_slots = 0; // slots holding bytes not yet written out
-int32_t failed_slots = 0;  // slots holding a write-out failure not yet taken
-bool unsecured = false;    // pending bytes may lie outside reserved space
+host_statement_state statement_state;                 // read outside through host_statement
+int32_t pending_slots = 0;                            // slots holding bytes not yet written out
+int32_t& failed_slots = statement_state.failed_slots; // slots holding a failure untaken
+bool& unsecured = statement_state.unsecured; // pending bytes may lie outside reserved space
 int64_t last_read_count = 0;
 
 // ---- The table
@@ -517,6 +518,8 @@ const host_result_row& host_result_row_of(int32_t code) {
 }
 } // namespace
 
+const host_statement_state& host_statement = statement_state;
+
 // ---- Opening and closing
 
 int32_t host_open(const rt_string* name, int32_t access, int32_t lock, int32_t disposition) {
@@ -770,10 +773,6 @@ int32_t host_secure_pending() {
     for (int32_t slot = 0; pending_slots > 0 && slot < slot_count; ++slot)
         if (is_open(slot)) code = first_failure(code, secure_one(slot));
     return code;
-}
-
-bool host_unsecured_writes() {
-    return unsecured || failed_slots > 0;
 }
 
 bool host_write_failed() {
