@@ -66,6 +66,7 @@ struct open_file {
     int64_t read_used_low = 0; // the span of the cached bytes handed out so far
     int64_t read_used_high = 0;
     int64_t fill_size = cache_bytes;
+    int32_t whole_fills = 0; // fills still to take whole blocks after a jump back
 
     uint8_t* write_bytes = nullptr; // kept across opens of the slot
     int64_t write_start = 0;
@@ -200,35 +201,42 @@ void wrote(int32_t slot, int64_t start, int64_t end) {
     });
 }
 
-// How much the next fill at `position` takes. A reader that goes on where the cached
-// bytes end takes a whole block. One that jumps takes about twice the span it used of
-// the bytes it leaves, counting the new position when it lies near them: a reader that
-// jumps far and reads little at each place (the writer's runs of one material's faces)
-// pays for the bytes it reads and not 64 KiB a jump, and one that jumps about nearby
-// (the point store's lookups, a material's runs close together) gets a window wide
-// enough to take them in.
-int64_t fill_size_after(const open_file& f, int64_t position) {
+// How much the next fill at `position` takes, by how the reader moves:
+// - going on where the cached bytes end doubles the fill, up to a whole block (a run
+//   that ends just past the bytes of a jump costs a small fill more);
+// - jumping back to before them (a reader that comes back, such as the point store's
+//   lookups of corners in two rows) takes whole blocks for the next few fills;
+// - jumping on takes a size that follows how much of the last fill was used: under a
+//   quarter, about twice what was used; over a half, twice the size.
+// So a reader that jumps on and reads little at each place (the writer's runs of one
+// material's faces) pays for the bytes it reads and not 64 KiB a jump: on the grid
+// whose material changes every face (1,000 materials), whole blocks a jump made
+// 256 GB to copy (conversion_bench --materials 1: 2.3 s against 12.1 s).
+int64_t fill_size_after(open_file& f, int64_t position) {
     if (f.read_length == 0) return f.fill_size;
-    int64_t end = f.read_start + f.read_length;
-    if (position == end) return cache_bytes;
-    int64_t low = f.read_used_low, high = f.read_used_high;
-    if (position > f.read_start - cache_bytes && position < end + cache_bytes) {
-        low = std::min(low, position);
-        high = std::max(high, position + 1);
+    if (position == f.read_start + f.read_length) return std::min(cache_bytes, 2 * f.fill_size);
+    if (position < f.read_start) f.whole_fills = 4;
+    if (f.whole_fills > 0) {
+        --f.whole_fills;
+        return cache_bytes;
     }
-    auto wanted = static_cast<uint64_t>(2 * (high - low));
-    return std::clamp<int64_t>(static_cast<int64_t>(std::bit_ceil(wanted)), smallest_fill,
-                               cache_bytes);
+    int64_t used = f.read_used_high - f.read_used_low;
+    if (4 * used < f.fill_size)
+        return std::max(smallest_fill,
+                        static_cast<int64_t>(std::bit_ceil(static_cast<uint64_t>(2 * used))));
+    if (2 * used > f.fill_size) return std::min(cache_bytes, 2 * f.fill_size);
+    return f.fill_size;
 }
 
-// Fills the cache at `position` for a read of `count` bytes: a block of the fill's size
-// aligned to that size (so that bytes looked up out of order near each other share one
-// fill), or a whole block from the position where that would not hold the read.
+// Fills the cache at `position` for a read of `count` bytes. A small fill starts a
+// quarter of its size before the position, so that bytes looked up out of order near
+// each other share it; a whole block starts at the position, and so does a fill that
+// would not hold the read otherwise.
 void fill(int32_t slot, int64_t position, int64_t count) {
     open_file& f = slots[slot];
     int64_t size = fill_size_after(f, position);
-    int64_t start = size < cache_bytes ? position & ~(size - 1) : position;
-    if (position + count > start + size) start = position, size = cache_bytes;
+    int64_t start = size < cache_bytes ? std::max<int64_t>(0, position - size / 4) : position;
+    if (position + count > start + size) start = position, size = std::max(size, count);
     forget_read(f);
     f.fill_size = size;
     int64_t got = 0;

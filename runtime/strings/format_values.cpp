@@ -1,6 +1,7 @@
 // The value entries of formatted output: each turns its value into the digit text that
 // the picture engine places. Floating values are given with enough digits that the
 // rounding at any shown position is decided on the exact value.
+#include "runtime/frame/error_numbers.h"
 #include "runtime/frame/rt_error.h"
 #include "runtime/strings/picture_format.h"
 
@@ -80,7 +81,7 @@ void integer_number(uint64_t magnitude, bool negative) {
 
 bool finite_or_error(long double value) {
     if (std::isfinite(value)) return true;
-    rt_error(5);
+    rt_error(error_illegal_function_call);
     return false;
 }
 } // namespace

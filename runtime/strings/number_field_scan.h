@@ -6,6 +6,7 @@
 // has the short plain field read there at once. The conversion of the store is
 // number_scan.cpp's.
 #pragma once
+#include "runtime/frame/error_numbers.h"
 #include "runtime/frame/rt_error.h"
 #include "runtime/strings/byte_source.h"
 #include "runtime/strings/type_words.h"
@@ -274,12 +275,12 @@ void scan_number_into(Source& source, uint32_t type_word, long double& value) {
     source.finish(number.stopping);
     if (result == scan_result::no_data) {
         value = 0;
-        rt_error(62);
+        rt_error(error_input_past_end_of_file);
         return;
     }
     if (result == scan_result::too_long || !value_of(number, type_word, value)) {
         value = 0;
-        rt_error(6);
+        rt_error(error_overflow);
     }
 }
 

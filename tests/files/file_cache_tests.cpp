@@ -256,3 +256,23 @@ TEST_F(cache_test, a_long_read_returns_when_the_program_is_stopped) {
     EXPECT_LT(stopped_at, 16 << 20); // it returned early, well before the line end
 }
 } // namespace
+
+namespace {
+// A reader that comes back and forth between two places near each other, as the point
+// store looks up the corners of a face in two rows, gets windows that take in both:
+// a few fills for thousands of lookups, each answer the file's own bytes.
+TEST_F(cache_test, a_reader_that_comes_back_keeps_wide_windows) {
+    std::string big(1 << 20, '\0');
+    for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7 % 251);
+    write_file("points", big);
+    int32_t slot = host_open(name("points"), access_read, 0, open_existing);
+    ASSERT_GE(slot, 0);
+    long before = read_calls();
+    for (int64_t at = 100000; at < 500000; at += 24) {
+        ASSERT_EQ(bytes_read(slot, at, 24, host_ok), big.substr(size_t(at), 24)) << at;
+        ASSERT_EQ(bytes_read(slot, at + 24000, 24, host_ok), big.substr(size_t(at + 24000), 24));
+    }
+    EXPECT_LE(read_calls() - before, 40) << "the windows were too small";
+    host_close(slot);
+}
+} // namespace

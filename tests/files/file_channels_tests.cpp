@@ -438,8 +438,8 @@ TEST_F(channel_test, seeking_an_input_channel) {
     EXPECT_EQ(view_of(line), "");
 }
 
-// A reader that jumps about and reads a line at each place gets about what it reads
-// there from the file, not a whole block a jump; what lies beyond is read as ever.
+// A reader that jumps on and reads a line at each place gets about what it reads there
+// from the file, not a whole block a jump; what lies beyond is read as ever.
 TEST_F(channel_test, a_reader_that_jumps_about_reads_little_at_each_place) {
     std::string bytes;
     for (int i = 0; bytes.size() < 3000000; ++i) bytes += "f " + std::to_string(i) + " 1 2\r\n";
@@ -453,7 +453,7 @@ TEST_F(channel_test, a_reader_that_jumps_about_reads_little_at_each_place) {
         channel_read_line(13, line);
         EXPECT_EQ(view_of(line), bytes.substr(size_t(start), end - size_t(start))) << at;
     };
-    read_line_at(2900000); // the first read of the file takes a whole block
+    read_line_at(0); // the first read of the file takes a whole block
     long asked = read_bytes_asked();
     for (int64_t at = 100000; at < 2800000; at += 100000) read_line_at(at);
     EXPECT_LE(read_bytes_asked() - asked, 27 * 1024) << "whole blocks were read";
