@@ -196,16 +196,6 @@ void write_out_at_exit() {
     host_write_out_at_exit();
 }
 
-int32_t mode_from_letter(uint8_t letter) {
-    switch (letter | 0x20) {
-    case 'r': return mode_random;
-    case 'b': return mode_binary;
-    case 'i': return mode_input;
-    case 'o': return mode_output;
-    case 'a': return mode_append;
-    default: return 0;
-    }
-}
 } // namespace
 
 int32_t channel_lookup_growing(int32_t file_number) {
@@ -258,18 +248,6 @@ void open_file(rt_string* name, int32_t mode, int32_t access, int32_t lock, int3
     channels[file_number].column = 1;
     bool length_given = record_length_given && record_length != -1;
     prepare_channel(file_number, mode, length_given ? record_length : default_record_length);
-}
-
-void open_file_by_letter(rt_string* mode_text, int32_t file_number, rt_string* name,
-                         int64_t record_length, bool record_length_given) {
-    int32_t mode = mode_text->length > 0 ? mode_from_letter(mode_text->text[0]) : 0;
-    if (mode_text->temporary && mode_text != name) string_release(mode_text);
-    if (mode == 0) {
-        const consumed_argument consumed{name};
-        rt_error(error_bad_file_mode);
-        return;
-    }
-    open_file(name, mode, 0, 0, file_number, record_length, record_length_given);
 }
 
 void close_file(int32_t file_number, bool number_given) {
@@ -340,12 +318,6 @@ std::string file_in_hand_name() {
     if (file_in_hand >= 1 && static_cast<size_t>(file_in_hand) < opened_names.size())
         return opened_names[static_cast<size_t>(file_in_hand)];
     return {};
-}
-
-int32_t next_free_file_number() {
-    for (int32_t n = 1; n <= table_size; ++n)
-        if (numbers[n] < 0) return n;
-    return table_size + 1;
 }
 
 int32_t channel_table_size() {

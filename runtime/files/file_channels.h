@@ -90,11 +90,6 @@ void channel_unbind(int32_t file_number);
 void open_file(rt_string* name, int32_t mode, int32_t access, int32_t lock, int32_t file_number,
                int64_t record_length, bool record_length_given);
 
-// The older open: the first letter of `mode_text` (R, B, I, O or A, any case) is the
-// mode; no access, no lock. Temporary texts are released.
-void open_file_by_letter(rt_string* mode_text, int32_t file_number, rt_string* name,
-                         int64_t record_length, bool record_length_given);
-
 // Closes one number (a number that is not open is ignored), or every open number
 // when none is given. Reports nothing.
 void close_file(int32_t file_number, bool number_given);
@@ -138,9 +133,6 @@ int64_t channel_position(int32_t file_number);
 // position. Nothing while an error is pending; error 52 for a number that is not
 // open, 54 for a channel not opened for input, 5 for a negative position.
 void seek_channel(int32_t file_number, int64_t position);
-
-// The smallest number from 1 up that is free, or the table's size plus 1.
-int32_t next_free_file_number();
 
 // The highest number the table holds (for tests and diagnostics).
 int32_t channel_table_size();

@@ -56,9 +56,6 @@ int32_t host_open_scratch();
 // back the space reserved beyond the file's end. A close reports nothing else.
 int32_t host_close(int32_t slot);
 
-// Frees an open slot without touching its operating-system file.
-int32_t host_release(int32_t slot);
-
 bool host_is_open(int32_t slot);
 
 // Whether the slot may be read / written; false for a slot that is not open.
@@ -126,7 +123,7 @@ host_bytes host_take(int32_t slot, int64_t count);
 // longer than the buffer goes straight to the system. Gives host_ok, the code of the
 // unbuffered write, or the code of an earlier buffered write that failed on its way
 // out now (the bytes are then not taken). `pending_from`, when given, gets where the
-// slot's pending bytes begin afterwards (host_pending_from).
+// slot's pending bytes begin afterwards, or -1 when none wait.
 int32_t host_write_buffered(int32_t slot, const void* bytes, int64_t count,
                             int64_t* pending_from = nullptr);
 
@@ -179,9 +176,6 @@ bool host_read_needs_write_out(int32_t slot);
 // Takes the failure of a write-out of the slot's bytes: the code an unbuffered write
 // would have given and the file offset where the bytes stopped.
 bool host_take_write_failure(int32_t slot, int32_t* code, int64_t* stopped_at);
-
-// The offset where the slot's pending bytes begin, or -1 when none wait.
-int64_t host_pending_from(int32_t slot);
 
 // The last write-out when the process ends without closing its files: every slot's
 // pending bytes, then the space reserved beyond each file's end given back.

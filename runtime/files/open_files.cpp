@@ -584,12 +584,6 @@ int32_t host_close(int32_t slot) {
     return host_ok;
 }
 
-int32_t host_release(int32_t slot) {
-    if (!is_open(slot)) return host_not_open;
-    free_slot(slot);
-    return host_ok;
-}
-
 bool host_is_open(int32_t slot) {
     return is_open(slot);
 }
@@ -803,11 +797,6 @@ bool host_take_write_failure(int32_t slot, int32_t* code, int64_t* stopped_at) {
     f.failed_code = 0;
     --failed_slots;
     return true;
-}
-
-int64_t host_pending_from(int32_t slot) {
-    if (!is_open(slot)) return -1;
-    return slots[slot].write_length > 0 ? slots[slot].write_start : -1;
 }
 
 int32_t host_write_out_at_exit() {

@@ -53,7 +53,3 @@ void channel_read_line(int32_t file_number, rt_string* destination);
 
 // -1 when the channel is at its end, else 0.
 int32_t channel_at_eof(int32_t file_number);
-
-// Reads one text field: quoted up to the next quote, or up to a comma or line end
-// with trailing blanks and tabs removed.
-void channel_read_text(int32_t file_number, rt_string* destination);

@@ -1,7 +1,7 @@
 // Reading text from file channels: lines with every line-end form, the end-of-file
-// byte 26, the end-of-file test, text fields, and the numeric field reader with its
-// field ends. The rules are those of one host read per byte, and each has one home
-// here. They read through a channel_cursor, which takes the bytes the file's cache
+// byte 26, the end-of-file test, and the numeric field reader with its field ends.
+// The rules are those of one host read per byte, and each has one home here. They
+// read through a channel_cursor, which takes the bytes the file's cache
 // holds at the channel's position from memory and hands what it took back to the file
 // layer in one step; what the cache cannot show goes through host_read.
 #include "runtime/files/byte_words.h"
@@ -274,42 +274,6 @@ void read_binary_line(int32_t slot, rt_string* destination) {
     assign_bytes(destination, line);
 }
 
-int32_t skip_blanks_and_tabs(channel_cursor& bytes) {
-    int32_t c;
-    do {
-        c = bytes.next();
-    } while (c == ' ' || c == '\t');
-    return c;
-}
-
-// The text between quotes; returns the byte after the closing quote.
-int32_t read_quoted(channel_cursor& bytes, std::string& text) {
-    int32_t c = bytes.next();
-    while (c >= 0 && c != '"') {
-        text.push_back(static_cast<char>(c));
-        c = bytes.next();
-    }
-    return c == '"' ? bytes.next() : c;
-}
-
-// The text up to a comma or line end, less trailing blanks and tabs; returns the byte
-// that ended it.
-int32_t read_unquoted(channel_cursor& bytes, int32_t c, std::string& text) {
-    while (c >= 0 && c != ',' && !is_line_end(c)) {
-        text.push_back(static_cast<char>(c));
-        c = bytes.next();
-    }
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
-    return c;
-}
-
-// Skips up to and including the next comma or line end.
-int32_t skip_rest_of_field(channel_cursor& bytes, int32_t c) {
-    while (c >= 0 && c != ',' && !is_line_end(c)) c = bytes.next();
-    if (is_line_end(c)) end_line(bytes, c);
-    return c;
-}
-
 // The numeric field scan's source: a channel's cursor, which shows the bytes the cache
 // holds, so that a field in the cache is read there (the scan's first branch).
 struct cursor_source {
@@ -435,22 +399,4 @@ long double read_number_field(int32_t file_number, uint32_t type_word) {
         if (pending_error) break;
     }
     return read;
-}
-
-void channel_read_text(int32_t file_number, rt_string* destination) {
-    if (pending_error) return;
-    int32_t slot = begin_value_read(file_number);
-    if (slot == no_value_slot) return;
-    channel_cursor bytes(slot);
-    int32_t c = skip_blanks_and_tabs(bytes);
-    if (c == read_failed) return;
-    if (c == end_of_data) {
-        bytes.settle();
-        return assign_past_end(destination);
-    }
-    std::string text;
-    c = c == '"' ? read_quoted(bytes, text) : read_unquoted(bytes, c, text);
-    if (skip_rest_of_field(bytes, c) == read_failed) return;
-    bytes.settle();
-    assign_bytes(destination, text);
 }

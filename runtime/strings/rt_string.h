@@ -29,8 +29,7 @@ void string_pool_init();
 // A length beyond 2^31 - 1 is critical error 512.
 rt_string* string_new(int64_t length, bool temporary);
 
-// Read-only temporary strings over constant text (not copied).
-rt_string* string_from_text(const char* text);
+// A read-only temporary string over constant bytes (not copied).
 rt_string* string_from_bytes(const void* bytes, int64_t length);
 
 // A fixed-length string over caller-owned memory of `length` bytes.
@@ -38,9 +37,6 @@ rt_string* string_over_memory(void* memory, int32_t length, bool temporary);
 
 // A string in the low area (start-up only).
 rt_string* string_new_low(int32_t length, bool temporary);
-
-// Lists an existing descriptor as temporary.
-void make_temporary(rt_string* s);
 
 // Gives `destination` the value of `source` (releasing a temporary source) and
 // returns `destination`. Fixed-length destinations are cut or padded with blanks.

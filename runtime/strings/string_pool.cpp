@@ -3,8 +3,8 @@
 // lists and the temporary list, and the value operations built on them.
 #include "runtime/strings/rt_string.h"
 
-#include "runtime/frame/host_memory.h"
 #include "runtime/frame/error_numbers.h"
+#include "runtime/frame/host_memory.h"
 #include "runtime/frame/rt_error.h"
 
 #include <algorithm>
@@ -298,10 +298,6 @@ rt_string* string_new(int64_t length, bool temporary) {
     return s;
 }
 
-rt_string* string_from_text(const char* text) {
-    return string_from_bytes(text, text ? static_cast<int64_t>(std::strlen(text)) : 0);
-}
-
 rt_string* string_from_bytes(const void* bytes, int64_t length) {
     rt_string* s = take_descriptor();
     s->text = static_cast<uint8_t*>(const_cast<void*>(bytes));
@@ -338,10 +334,6 @@ rt_string* string_new_low(int32_t length, bool temporary) {
     else
         give_low_entry(s, error_low_entry_out_of_memory);
     return s;
-}
-
-void make_temporary(rt_string* s) {
-    list_temporary(s);
 }
 
 void heap_compact(int64_t request) {

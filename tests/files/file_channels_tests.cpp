@@ -200,11 +200,6 @@ TEST_F(channel_test, the_table_grows_to_the_number_looked_up) {
     int32_t beyond = channel_table_size() + 1000;
     EXPECT_EQ(channel_lookup(beyond), channel_free);
     EXPECT_EQ(channel_table_size(), beyond);
-    EXPECT_EQ(next_free_file_number(), 1);
-    write_file("f", "x");
-    open_file(name("f"), mode_input, 0, 0, 1, 0, false);
-    open_file(name("f"), mode_input, 0, 0, 2, 0, false);
-    EXPECT_EQ(next_free_file_number(), 3);
     // Without memory for the table: error 67 and the table stays as it was.
     host_memory_fail_after(0);
     EXPECT_EQ(channel_lookup(beyond + 10), channel_no_room);
@@ -247,35 +242,11 @@ TEST_F(channel_test, reopening_a_number_reads_from_the_first_byte) {
     }
 }
 
-TEST_F(channel_test, open_by_letter) {
-    write_file("f", "abc");
-    struct row {
-        const char* letter;
-        uint32_t error;
-        uint8_t mode;
-    } rows[] = {
-        {"r", 0, mode_random}, {"B", 0, mode_binary}, {"Input", 0, mode_input},
-        {"a", 0, mode_output}, {"O", 0, mode_output}, {"", 54, 0},
-        {"x", 54, 0},          {" I", 54, 0},
-    };
-    for (const row& r : rows) {
-        pending_error = 0;
-        open_file_by_letter(text(r.letter), 20, name("f"), 0, false);
-        EXPECT_EQ(pending_error, r.error) << r.letter;
-        if (r.error == 0) {
-            EXPECT_EQ(channel_of(20).mode, r.mode) << r.letter;
-        }
-        close_file(20, true);
-    }
-}
-
 TEST_F(channel_test, temporary_names_are_released) {
     write_file("f", "x");
     int32_t top = temp_mark();
     open_file(name("f"), mode_input, 0, 0, 12, 0, false);
     open_file(name("f"), mode_input, 0, 0, 12, 0, false); // 55
-    pending_error = 0;
-    open_file_by_letter(text("z"), 13, name("f"), 0, false); // 54
     pending_error = 0;
     delete_files(name("nothing"));
     EXPECT_EQ(temp_mark(), top);

@@ -249,7 +249,6 @@ TEST_F(host_file_test, argument_and_direction_checks) {
         {"size closed", static_cast<int32_t>(host_size(closed)), host_not_open},
         {"seek closed", host_seek(closed, 0), host_not_open},
         {"close closed", host_close(closed), host_not_open},
-        {"release closed", host_release(closed), host_not_open},
         {"past size closed", host_past_size(closed), host_not_open},
         {"at end closed", host_at_end(closed), host_not_open},
         {"slot out of range", host_read(1 << 30, at_position, &byte, 1), host_not_open},

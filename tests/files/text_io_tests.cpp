@@ -563,19 +563,6 @@ TEST_F(text_io_test, value_reads_check_the_channel) {
     EXPECT_EQ(pending_error, 258u);
 }
 
-TEST_F(text_io_test, text_fields) {
-    open_input("\"hello, world\" , next\r\n  abc \t,def\r\n\"open");
-    rt_string* destination = variable();
-    for (const char* expected : {"hello, world", "next", "abc", "def", "open"}) {
-        channel_read_text(13, destination);
-        EXPECT_EQ(view_of(destination), expected);
-    }
-    EXPECT_EQ(pending_error, 0u);
-    channel_read_text(13, destination);
-    EXPECT_EQ(pending_error, 62u);
-    EXPECT_EQ(view_of(destination), "");
-}
-
 TEST_F(text_io_test, binary_lines_keep_every_byte) {
     write_file("in", "ab\r\ncd\x1a\ne\rf");
     open_file(name("in"), mode_binary, 0, 0, 13, 0, false);
@@ -596,7 +583,6 @@ TEST_F(text_io_test, statements_wait_while_an_error_is_pending) {
     pending_error = 5;
     rt_string* destination = variable();
     channel_read_line(13, destination);
-    channel_read_text(13, destination);
     channel_print(12, text("x"), false, false, true);
     EXPECT_EQ(view_of(destination), "");
     EXPECT_EQ(host_position(channel_slot(13)), 0);
