@@ -287,12 +287,7 @@ void write_group_indices(converter_variables& v, const material_groups& groups, 
     bool ended = false;
     for_each_run(groups, group, [&](const face_run& run) {
         if (ended) return;
-        // The run's bytes end where the next run in the file begins; the channel reads
-        // about that much there, plus the few bytes a line's end may look at beyond.
-        auto index = static_cast<size_t>(&run - groups.runs.data());
-        int64_t extent =
-            index + 1 < groups.runs.size() ? groups.runs[index + 1].offset - run.offset + 256 : 0;
-        seek_channel(faces_channel, run.offset, extent);
+        seek_channel(faces_channel, run.offset);
         end_statement(seek_line);
         for (uint32_t i = 0; i < run.triangles; ++i) {
             write_face_indices(v, list);

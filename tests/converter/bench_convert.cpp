@@ -9,13 +9,14 @@
 // writes no such scene, and the scenes are not compared. With --materials the grid is
 // converted twice in one run: as it is, then with an MTL library of 1,000 materials
 // (colours, every fourth with a JPEG texture) whose usemtl statements change every
-// 100 cells, so that each material has ten runs of faces; the second conversion's time
+// 100 cells (or every N cells with --materials N), so that each material has ten runs
+// of faces (or 1000 / N); the second conversion's time
 // and added memory are given against the first's.
 //
 // With --minimal it only runs the minimal program on the given model, as a process of
 // its own, for benchmarks that time whole processes (tests/bench/startup_bench.sh).
 //
-// Usage: conversion_bench [model.obj | --quads | --materials]
+// Usage: conversion_bench [model.obj | --quads | --materials [cells a material run]]
 //        conversion_bench --minimal model.obj scene.wrl texture.jpg
 #include "tests/converter/harness.h"
 
@@ -73,7 +74,7 @@ struct block_writer {
 // ---- the grid: columns x rows cells, two triangles each, CR LF line ends
 
 constexpr int grid_materials = 1000;
-constexpr int cells_per_material_run = 100;
+int cells_per_material_run = 100; // --materials N sets it
 
 long write_grid(const std::string& path, int columns, int rows, bool quads,
                 bool materials = false) {
@@ -393,7 +394,10 @@ int main(int argc, char** argv) {
     if (!mkdtemp(pattern)) return 1;
     std::string dir = pattern;
     std::string model = dir + "/model.obj";
-    if (argc >= 2 && std::strcmp(argv[1], "--materials") == 0) return materials_bench(dir);
+    if (argc >= 2 && std::strcmp(argv[1], "--materials") == 0) {
+        if (argc >= 3) cells_per_material_run = std::max(1, std::atoi(argv[2]));
+        return materials_bench(dir);
+    }
     bool quads = argc >= 2 && std::strcmp(argv[1], "--quads") == 0;
     bool grid = argc < 2 || quads;
     if (grid) {
