@@ -4,12 +4,15 @@
 #include "converter/converter_main.h"
 
 #include "converter/converter_variables.h"
+#include "converter/host_model_files.h"
 #include "converter/material_groups.h"
 #include "converter/material_scene.h"
+#include "converter/names_beside_model.h"
 #include "converter/obj_scan.h"
 #include "converter/statements.h"
 #include "converter/vrml_text.h"
 #include "converter/vrml_writer.h"
+#include "runtime/charset/code_page.h"
 #include "runtime/files/file_channels.h"
 #include "runtime/files/host_file.h"
 #include "runtime/frame/flags.h"
@@ -17,6 +20,7 @@
 #include "runtime/frame/rt_error.h"
 #include "runtime/frame/static_pool.h"
 #include "runtime/program/batch_mode.h"
+#include "runtime/program/conversion_options.h"
 #include "runtime/program/program_end.h"
 #include "runtime/program/staged_output.h"
 #include "runtime/screen/line_input.h"
@@ -76,14 +80,36 @@ void ask(const char* question, uint32_t question_line, rt_string* answer) {
     end_statement(question_line + 1);
 }
 
+// The system's absolute path of a typed name, its links followed as far as it exists.
+std::string resolved_typed_name(const std::string& typed) {
+    rt_string name = string_view_descriptor(typed.data(), static_cast<int32_t>(typed.size()));
+    return host_resolved_path(host_system_path(&name));
+}
+
+// A window started with the model's name takes the typed names against the model's
+// directory, so that "Open with" puts the scene beside its model. Returns the
+// texture's url from the scene's directory when that is not the typed name itself.
+std::string place_beside_model(converter_variables& v) {
+    if (!requested_conversion().started_with_model) return "";
+    std::string model(view_of(v.obj_name)), scene(view_of(v.vrml_name));
+    std::string url =
+        texture_url_beside_model(model, view_of(v.texture_name), scene, resolved_typed_name);
+    string_assign(v.vrml_name, temporary_copy(scene_beside_model(model, scene)));
+    return url;
+}
+
 void prepare(converter_variables& v) {
     string_assign(v.texture_name, trim_left(trim_right(v.texture_name)));
     end_statement(58);
+    std::string url_beside_model = place_beside_model(v);
+    end_statement(59);
     string_assign(v.quote_mark, char_from_code(34));
     end_statement(60);
     // The name goes into a VRML string: escaped, and in UTF-8 as the file declares.
     rt_string* url = string_concat(literal("url "), v.quote_mark);
-    url = string_concat(url, vrml_string_content(v.texture_name));
+    url = string_concat(url, url_beside_model.empty()
+                                 ? vrml_string_content(v.texture_name)
+                                 : temporary_copy(vrml_escaped(url_beside_model)));
     string_assign(v.url_line, string_concat(url, v.quote_mark));
     end_statement(62);
 }
@@ -96,13 +122,15 @@ bool names_work_file(rt_string* name) {
 
 // Opening the VRML file over the model or a work file would empty it before it is
 // read: such a name is refused as a bad file name. A batch run writes the VRML file
-// under a temporary name, which takes its place at the end.
-void open_files(converter_variables& v) {
+// under a temporary name, which takes its place at the end. True when the VRML file
+// was opened.
+bool open_files(converter_variables& v) {
     if (host_same_file(v.vrml_name, v.obj_name) || names_work_file(v.vrml_name))
         rt_error_on_file(64, view_of(v.vrml_name));
     else
         open_file(output_file_name(v.vrml_name), mode_output, access_write_only, 0, vrml_channel, 0,
                   false);
+    bool scene_opened = pending_error == 0;
     end_statement(64);
     if (names_work_file(v.obj_name))
         rt_error_on_file(64, view_of(v.obj_name));
@@ -118,6 +146,7 @@ void open_files(converter_variables& v) {
     open_file(work_file_name(faces_file), mode_output, access_write_only, 0, faces_channel, 0,
               false);
     end_statement(69);
+    return scene_opened;
 }
 
 // The scene's form: the model's own when it says how it looks (its libraries are
@@ -136,6 +165,9 @@ material_scene plan_materials(const converter_variables& v) {
         print_line(note);
         end_statement(224);
     }
+    // A script that sends the screen's lines away still learns what was not used.
+    for (const std::string& unused : scene.unused)
+        report_unused(utf8_from_cp437(view_of(v.obj_name)), unused);
     return scene;
 }
 
@@ -175,7 +207,7 @@ void converter_main() {
     print_empty_line();
     end_statement(56);
     prepare(v);
-    open_files(v);
+    bool scene_opened = open_files(v);
     scan_obj_file(v);
     material_scene scene = plan_materials(v);
     check_something_to_convert(v, scene);
@@ -186,5 +218,12 @@ void converter_main() {
     finish_output_file();
     print_line(" Done ! ");
     end_statement(222);
+    // A window started from a launcher tells where the scene went: its user typed a
+    // name, but chose no directory.
+    if (scene_opened && requested_conversion().started_with_model) {
+        print_line(" Scene written to " +
+                   cp437_shown_from_utf8(host_resolved_path(host_system_path(v.vrml_name))));
+        end_statement(223);
+    }
     program_end();
 }

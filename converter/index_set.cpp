@@ -1,5 +1,5 @@
 // Shape item sets: pages of bits, held in memory up to a bound, the rest in a scratch
-// file; ranks from each page's count and each block's within the page.
+// file; ranks from each page's count and each word's within the page.
 #include "converter/index_set.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
-// The own form's reads of its lists: seeks told how far the wanted lines reach, lines
-// passed over, and the scratch files read in blocks.
+// The own form's reads of its lists: seeks to kept lines, lines passed over, and the
+// scratch files read in blocks.
 #include "converter/list_reading.h"
 
 #include "converter/converter_variables.h"
@@ -16,30 +16,19 @@ namespace {
 // nearer one by reading the lines between.
 constexpr int64_t far_lines = 32;
 
+// Bytes of the normals' file read after a seek; each further read takes twice as many,
+// up to a block, so that a Shape's few normals cost a small read and a whole list a
+// few large ones.
+constexpr int64_t first_fill = 4096;
+
 constexpr int64_t triple_bytes = 3 * sizeof(int32_t);
 constexpr int64_t block_triples = 4096;
 
-// Where a reader at line `next` goes for line k: nowhere (it reads on), or to the
-// nearest kept line before k, with the bytes from there to the kept line after the
-// wanted lines that lie close after k (0: up to the file's end).
-struct reach {
-    bool seek = false;
-    int64_t line = 0, offset = 0, extent = 0;
-};
-
-reach plan_reach(const line_index& lines, int64_t next, int64_t k, std::span<const int64_t> ahead) {
-    reach r;
-    r.line = line_index_before(lines, k, r.offset);
-    if (k >= next && r.line <= next + far_lines) return r;
-    r.seek = true;
-    int64_t last = k;
-    for (int64_t item : ahead) {
-        if (item - last > far_lines) break;
-        last = item;
-    }
-    int64_t end = line_index_offset_after(lines, last);
-    r.extent = end < 0 ? 0 : end - r.offset + look_beyond;
-    return r;
+// The kept line a reader at line `next` seeks to for line k, its offset in `offset`;
+// -1 when the reader reads on, k lying ahead and near.
+int64_t seek_for(const line_index& lines, int64_t next, int64_t k, int64_t& offset) {
+    int64_t line = line_index_before(lines, k, offset);
+    return k >= next && line <= next + far_lines ? -1 : line;
 }
 
 // The next line of the text file from r.at on.
@@ -57,7 +46,7 @@ bool take_text_line(scratch_file& file, text_reader& r, std::string_view& line) 
         r.bytes.erase(0, from);
         r.bytes_at = r.at;
         int64_t after = r.bytes_at + static_cast<int64_t>(r.bytes.size());
-        int64_t count = std::min(std::max<int64_t>(r.fill, 64), file.size - after);
+        int64_t count = std::min(r.fill, file.size - after);
         if (count <= 0) { // a last line without its end, which the scan never writes
             line = r.bytes;
             r.at = after;
@@ -80,11 +69,11 @@ bool reader_lost(line_reader& r) {
     return false;
 }
 
-bool reach_line(converter_variables& v, line_reader& r, int64_t k, std::span<const int64_t> ahead) {
-    reach to = plan_reach(*r.lines, r.next, k, ahead);
-    if (to.seek) {
-        seek_channel(r.channel, to.offset, to.extent);
-        r.next = to.line;
+bool reach_line(converter_variables& v, line_reader& r, int64_t k) {
+    int64_t offset = 0;
+    if (int64_t line = seek_for(*r.lines, r.next, k, offset); line >= 0) {
+        seek_channel(r.channel, offset);
+        r.next = line;
         if (statement_failed(r.seek_line)) return reader_lost(r);
     }
     for (; r.next < k; ++r.next) {
@@ -94,9 +83,8 @@ bool reach_line(converter_variables& v, line_reader& r, int64_t k, std::span<con
     return true;
 }
 
-bool read_point_line(converter_variables& v, line_reader& r, int64_t k,
-                     std::span<const int64_t> ahead) {
-    if (!reach_line(v, r, k, ahead)) return false;
+bool read_point_line(converter_variables& v, line_reader& r, int64_t k) {
+    if (!reach_line(v, r, k)) return false;
     channel_read_line(r.channel, v.line_buffer);
     ++r.next;
     if (statement_failed(143)) return reader_lost(r);
@@ -107,11 +95,10 @@ bool read_point_line(converter_variables& v, line_reader& r, int64_t k,
 }
 
 bool read_text_line(scratch_file& file, const line_index& lines, text_reader& r, int64_t k,
-                    std::span<const int64_t> ahead, std::string_view& line) {
-    reach to = plan_reach(lines, r.next, k, ahead);
-    if (to.seek)
-        r = text_reader{
-            to.line, to.offset, {}, to.offset, to.extent == 0 ? scratch_block : to.extent};
+                    std::string_view& line) {
+    int64_t offset = 0;
+    if (int64_t kept = seek_for(lines, r.next, k, offset); kept >= 0)
+        r = text_reader{kept, offset, {}, offset, first_fill};
     while (r.next < k)
         if (!take_text_line(file, r, line)) return false;
     return take_text_line(file, r, line);

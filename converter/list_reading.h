@@ -8,16 +8,11 @@
 #include "converter/scratch_file.h"
 
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 struct converter_variables;
-
-// Bytes a line's end may look at beyond the stretch of lines a seek announces to its
-// channel.
-constexpr int64_t look_beyond = 256;
 
 // Where a list's work file stands, so that its line k can be read; the statements
 // of its seeks and of the lines it passes over.
@@ -28,14 +23,12 @@ struct line_reader {
     int64_t next = INT64_MAX; // the line the channel reads next; none yet
 };
 
-// Brings the reader's channel to line k, where the lines in `ahead` (in order) are
-// wanted after it. False when one of its statements failed: the reader's place is
-// then unknown, and its next line is reached by a seek.
-bool reach_line(converter_variables& v, line_reader& r, int64_t k, std::span<const int64_t> ahead);
+// Brings the reader's channel to line k. False when one of its statements failed:
+// the reader's place is then unknown, and its next line is reached by a seek.
+bool reach_line(converter_variables& v, line_reader& r, int64_t k);
 
 // Line k of the points file into work_line, trimmed (statements 143 to 145).
-bool read_point_line(converter_variables& v, line_reader& r, int64_t k,
-                     std::span<const int64_t> ahead);
+bool read_point_line(converter_variables& v, line_reader& r, int64_t k);
 
 // The reader's place, lost by a failed statement of the caller's own.
 bool reader_lost(line_reader& r);
@@ -46,13 +39,13 @@ struct text_reader {
     int64_t at = 0;           // where it begins in the file
     std::string bytes;        // read ahead, from bytes_at on
     int64_t bytes_at = 0;
-    int64_t fill = 0; // bytes the next read takes
+    int64_t fill = 0; // bytes the next read takes: few after a seek, more as it reads on
 };
 
-// Line k of the file (kept at `lines`), where the lines in `ahead` are wanted after
-// it. False, with the runtime error raised, when the file's bytes could not be had.
+// Line k of the file (its line offsets kept at `lines`). False, with the runtime error
+// raised, when the file's bytes could not be had.
 bool read_text_line(scratch_file& file, const line_index& lines, text_reader& r, int64_t k,
-                    std::span<const int64_t> ahead, std::string_view& line);
+                    std::string_view& line);
 
 // Normal indices of a run's triangles, three int32 a triangle, read in blocks.
 struct triple_reader {

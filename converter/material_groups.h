@@ -82,14 +82,13 @@ void groups_count_triangle(material_groups& groups, bool normals);
 // file lost it.
 bool groups_run(material_groups& groups, uint32_t index, face_run& run);
 
-// Calls `each` with every run of part `part`, in file order, and the index of the run
-// after it in the file (no_run for the last); stops when a run cannot be had or `each`
-// returns false.
+// Calls `each` with every run of part `part`, in file order; stops when a run cannot be
+// had or `each` returns false.
 template <typename F>
 void for_each_run(material_groups& groups, size_t part, F each) {
     face_run run;
     for (uint32_t index = groups.parts[part].first_run; index != no_run; index = run.next)
-        if (!groups_run(groups, index, run) || !each(run, index)) return;
+        if (!groups_run(groups, index, run) || !each(run)) return;
 }
 
 // Frees the runs and closes their scratch file.

@@ -1,5 +1,6 @@
-// Planning a scene of the model's materials: the libraries read, the groups matched
-// to their materials, each material's VRML fields and texture, and the screen's notes.
+// Planning a scene's form: the libraries read, the groups matched to their materials,
+// each material's VRML fields, texture and the colour its uncoloured points show, the
+// rules of the typed texture, and the screen's notes.
 #include "converter/material_scene.h"
 
 #include "converter/host_model_files.h"
@@ -58,6 +59,15 @@ std::string note(std::string_view lead, std::string_view name) {
     return std::string(lead) + text;
 }
 
+// A note of something not used: its row on the screen, and the whole of it for
+// scripts (one line: control characters shown as "?").
+void note_unused(material_scene& scene, std::string_view lead, std::string_view name) {
+    scene.notes.push_back(note(lead, name));
+    std::string whole(lead.substr(1));
+    for (char c : name) whole += static_cast<unsigned char>(c) < 32 ? '?' : c;
+    scene.unused.push_back(whole);
+}
+
 std::string number(double value) {
     if (value == 0) return "0"; // never "-0"
     char text[32];
@@ -79,7 +89,7 @@ std::string colour_text(const colour& c) {
 // takes the material of its whole name, or, when no library defines that, of the name
 // before a "#" (a comment after the name).
 void read_libraries(const material_groups& groups, const std::string& obj_directory,
-                    std::vector<mtl_material>& materials, std::vector<std::string>& notes) {
+                    std::vector<mtl_material>& materials, material_scene& scene) {
     std::unordered_map<std::string, int32_t> wanted;
     std::vector<std::vector<std::string>> names(groups.names.size());
     for (size_t g = 0; g < groups.names.size(); ++g) {
@@ -102,7 +112,7 @@ void read_libraries(const material_groups& groups, const std::string& obj_direct
             reader.library = path;
             reader.current = -1;
             if (!host_read_lines(path, [&](std::string_view text) { mtl_read_line(reader, text); }))
-                notes.push_back(note(" material library not read: ", name));
+                note_unused(scene, " material library not read: ", name);
         }
     }
     for (size_t g = 0; g < groups.names.size(); ++g)
@@ -117,7 +127,7 @@ void read_libraries(const material_groups& groups, const std::string& obj_direct
 
 shape_look library_look(const mtl_material& material, const material_paths& paths,
                         const std::string& scene_directory, texture_images& images,
-                        std::vector<std::string>& notes) {
+                        material_scene& scene) {
     shape_look look;
     look.from_library = true;
     look.material_fields = material_fields(material);
@@ -138,11 +148,11 @@ shape_look library_look(const mtl_material& material, const material_paths& path
     look.url = vrml_escaped(shown);
     if (!first) return look;
     if (texture.state == texture_state::converted)
-        notes.push_back(note(" texture converted to PNG: ", shown));
+        scene.notes.push_back(note(" texture converted to PNG: ", shown));
     else if (texture.state == texture_state::missing)
-        notes.push_back(note(" texture not found, url kept: ", shown));
+        note_unused(scene, " texture not found, url kept: ", shown);
     else if (texture.state == texture_state::unreadable)
-        notes.push_back(note(" texture not read, url kept: ", shown));
+        note_unused(scene, " texture not read, url kept: ", shown);
     return look;
 }
 } // namespace
@@ -222,7 +232,7 @@ std::vector<std::string> texture_transform_fields(const texture_map& map, bool f
 material_scene plan_material_scene(const material_groups& groups, const material_paths& paths) {
     material_scene scene;
     std::vector<mtl_material> materials(groups.names.size());
-    read_libraries(groups, directory_of(paths.obj), materials, scene.notes);
+    read_libraries(groups, directory_of(paths.obj), materials, scene);
     for (const mtl_material& m : materials) scene.materials += m.defined;
     scene.colours = paths.coloured_points > 0;
     if (scene.materials == 0 && !scene.colours) {
@@ -251,7 +261,7 @@ material_scene plan_material_scene(const material_groups& groups, const material
         shape_look look;
         look.textured = true; // the typed texture
         look.point_colour = "1 1 1";
-        if (m.defined) look = library_look(m, paths, scene_directory, images, scene.notes);
+        if (m.defined) look = library_look(m, paths, scene_directory, images, scene);
         scene.looks.push_back(std::move(look));
     }
     return scene;

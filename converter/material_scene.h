@@ -30,6 +30,9 @@ struct material_scene {
     bool colours = false;           // some of the model's points carry a colour
     int32_t materials = 0;          // groups whose material a library defines
     std::vector<std::string> notes; // lines for the screen, in code page 437
+    // The notes of what was not used (a library, a texture), each whole and in UTF-8
+    // without its leading blank, for scripts: "texture not found, url kept: NAME".
+    std::vector<std::string> unused;
 };
 
 struct material_paths {

@@ -125,20 +125,13 @@ bool corners_have_normals() {
     return true;
 }
 
-// The positions of the corners into state.polygon; false when one was lost. The
-// lowest-numbered point is looked up first: the read cache's window then starts there
-// and usually takes in the others.
+// The positions of the corners into state.polygon; false when one was lost.
 bool look_up_corners() {
     size_t n = state.corners.size();
     state.polygon.resize(3 * n);
-    size_t lowest = 0;
-    for (size_t i = 1; i < n; ++i)
-        if (state.corners[i].vertex < state.corners[lowest].vertex) lowest = i;
-    for (size_t step = 0; step < n; ++step) {
-        size_t i = (lowest + step) % n;
+    for (size_t i = 0; i < n; ++i)
         if (!point_store_get(state.points, state.corners[i].vertex, &state.polygon[3 * i]))
             return false;
-    }
     return true;
 }
 

@@ -29,7 +29,6 @@
 #include "runtime/strings/string_ops.h"
 
 #include <algorithm>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -66,7 +65,7 @@ constexpr uint32_t normal_index_write_line = 266;
 constexpr uint32_t normal_index_end_line = 268; // ]
 constexpr uint32_t face_again_line = 269;       // a face of the Shape read back (scratch)
 
-// Used items handed out by a walk at a time: the stretch a seek can see ahead.
+// Used items handed out by a walk at a time.
 constexpr size_t walk_batch = 4096;
 
 // The progress lines, each shown as its list is first written.
@@ -117,31 +116,25 @@ void show_progress(writer& w, progress which) {
 
 // ---- Walking a Shape's items
 
-// Calls `each(k, ahead)` for every item of a Shape's list in the model's order: each
-// of the model's `count` items for a Shape that holds the lists whole, else each item
-// of `set`, with the items after k in the walk's batch as `ahead`. Stops when `each`
-// returns false.
+// Calls `each(k)` for every item of a Shape's list in the model's order: each of the
+// model's `count` items for a Shape that holds the lists whole, else each item of
+// `set`. Stops when `each` returns false.
 template <typename F>
 void for_each_item(writer& w, index_set& set, int64_t count, F each) {
     if (w.whole) {
         for (int64_t k = 0; k < count; ++k)
-            if (!each(k, std::span<const int64_t>())) return;
+            if (!each(k)) return;
         return;
     }
     index_set_walk walk;
     while (index_set_next(set, walk, w.batch, walk_batch))
-        for (size_t i = 0; i < w.batch.size(); ++i)
-            if (!each(w.batch[i], std::span<const int64_t>(w.batch).subspan(i + 1))) return;
+        for (int64_t k : w.batch)
+            if (!each(k)) return;
 }
 
-// Seeks the faces file to a run's first triangle, told where the next run in the file
-// begins. False when the seek failed.
-bool seek_run(writer& w, const face_run& run, uint32_t index) {
-    int64_t extent = 0;
-    face_run after;
-    if (index + 1 < w.model.groups.runs.count && groups_run(w.model.groups, index + 1, after))
-        extent = after.offset - run.offset + look_beyond;
-    seek_channel(faces_channel, run.offset, extent);
+// Seeks the faces file to a run's first triangle. False when the seek failed.
+bool seek_run(const face_run& run) {
+    seek_channel(faces_channel, run.offset);
     return !statement_failed(seek_faces_line);
 }
 
@@ -161,8 +154,8 @@ void mark_items(writer& w, size_t part) {
     if (p.normals) index_set_begin(w.normals, counts.normals);
     scratch_rewind(w.faces);
     converter_variables& v = w.v;
-    for_each_run(w.model.groups, part, [&](const face_run& run, uint32_t index) {
-        if (!seek_run(w, run, index)) return false;
+    for_each_run(w.model.groups, part, [&](const face_run& run) {
+        if (!seek_run(run)) return false;
         triple_reader triples{run.normal_start, {}, 0};
         for (uint32_t t = 0; t < run.triangles; ++t) {
             read_face_values(v);
@@ -222,8 +215,8 @@ void write_appearance(writer& w, const shape_look& look, bool textured) {
 // Whether one of the Shape's points carries a colour: its points read, not written.
 bool probe_colours(writer& w) {
     bool coloured = false;
-    for_each_item(w, w.points, w.model.counts.points, [&](int64_t k, auto ahead) {
-        if (!read_point_line(w.v, w.point_lines, k, ahead)) return false;
+    for_each_item(w, w.points, w.model.counts.points, [&](int64_t k) {
+        if (!read_point_line(w.v, w.point_lines, k)) return false;
         coloured = !colour_fields(view_of(w.v.work_line)).empty();
         return !coloured;
     });
@@ -257,8 +250,8 @@ bool write_points(writer& w) {
     write_template(w.v, 23, 24);
     show_progress(w, points_progress);
     bool coloured = false;
-    for_each_item(w, w.points, w.model.counts.points, [&](int64_t k, auto ahead) {
-        if (!read_point_line(w.v, w.point_lines, k, ahead)) return false;
+    for_each_item(w, w.points, w.model.counts.points, [&](int64_t k) {
+        if (!read_point_line(w.v, w.point_lines, k)) return false;
         std::string_view line = view_of(w.v.work_line);
         coloured = coloured || !colour_fields(line).empty();
         w.text.clear();
@@ -278,8 +271,8 @@ void write_colours(writer& w, const shape_look& look) {
     write_line("Color {", colour_node_lines[1]);
     write_line("color [", colour_node_lines[2]);
     show_progress(w, colours_progress);
-    for_each_item(w, w.points, w.model.counts.points, [&](int64_t k, auto ahead) {
-        if (!read_point_line(w.v, w.point_lines, k, ahead)) return false;
+    for_each_item(w, w.points, w.model.counts.points, [&](int64_t k) {
+        if (!read_point_line(w.v, w.point_lines, k)) return false;
         std::string_view colour = colour_fields(view_of(w.v.work_line));
         w.text.assign(colour.empty() ? std::string_view(look.point_colour) : colour);
         w.text += ',';
@@ -295,8 +288,8 @@ void write_texture_points(writer& w) {
     write_template(w.v, 28, 30);
     show_progress(w, texture_progress);
     converter_variables& v = w.v;
-    for_each_item(w, w.texture_points, w.model.counts.texture_points, [&](int64_t k, auto ahead) {
-        if (!reach_line(v, w.texture_lines, k, ahead)) return false;
+    for_each_item(w, w.texture_points, w.model.counts.texture_points, [&](int64_t k) {
+        if (!reach_line(v, w.texture_lines, k)) return false;
         read_texture_pair_values(v);
         ++w.texture_lines.next;
         if (statement_failed(167)) return reader_lost(w.texture_lines);
@@ -322,10 +315,10 @@ void write_normals(writer& w) {
     write_line("Normal {", normal_node_lines[1]);
     write_line("vector [", normal_node_lines[2]);
     show_progress(w, normals_progress);
-    for_each_item(w, w.normals, w.model.counts.normals, [&](int64_t k, auto ahead) {
+    for_each_item(w, w.normals, w.model.counts.normals, [&](int64_t k) {
         std::string_view line;
-        bool read = read_text_line(w.model.normal_text, w.model.normal_lines, w.normal_lines, k,
-                                   ahead, line);
+        bool read =
+            read_text_line(w.model.normal_text, w.model.normal_lines, w.normal_lines, k, line);
         if (statement_failed(normal_read_line) || !read) return false;
         w.text.clear();
         append_vector_text(vector_fields(line), vector_kind::normal, w.text);
@@ -409,9 +402,9 @@ void write_index_list(writer& w, size_t part, index_kind kind) {
             if (ended) break;
         }
     } else {
-        for_each_run(w.model.groups, part, [&](const face_run& run, uint32_t index) {
+        for_each_run(w.model.groups, part, [&](const face_run& run) {
             triple_reader triples{run.normal_start, {}, 0};
-            if (kind != index_kind::normal && !seek_run(w, run, index)) return false;
+            if (kind != index_kind::normal && !seek_run(run)) return false;
             for (uint32_t t = 0; t < run.triangles; ++t) {
                 shape_triangle triangle{};
                 bool read = true;

@@ -37,9 +37,16 @@ progress_lines() {
 }
 
 # The rows of the window when a run waits for its last key: every line wrapped at 80
-# columns, then the prompt; the bottom 25 rows, as the scrolling left them.
-final_screen() { # obj texture wrl
-    { screen_lines "$@"; progress_lines; echo; echo 'Press any key to continue'; } |
+# columns, then the prompt; the bottom 25 rows, as the scrolling left them. A window
+# started with the model's name says where the scene went: its path as the fourth.
+final_screen() { # obj texture wrl [scene's path]
+    {
+        screen_lines "$1" "$2" "$3"
+        progress_lines
+        [ -z "${4:-}" ] || echo " Scene written to $4"
+        echo
+        echo 'Press any key to continue'
+    } |
         awk '{ while (length($0) > 80) { print substr($0, 1, 80); $0 = substr($0, 81) } print }' |
         tail -n 25
 }

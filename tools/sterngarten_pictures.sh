@@ -3,10 +3,10 @@
 # with 21 materials and 15 JPEG and PNG maps) as its OBJ file and as the converted scene,
 # both rendered by view3dscene from their default viewpoints at 800x600. Prints the
 # share of the model's pixels that differ (picture_diff: a pixel differs when a channel
-# moves by more than 25 of 255) and writes the two pictures side by side to
+# moves by more than 25 of 255, or when only one picture shows the model) and writes the two pictures side by side to
 # docs/sterngarten.jpg for the README; fails when more than 1% differ. The package is
-# large (246 MB), so this runs by hand, not from ./test.sh; `scripts/install_deps.sh
-# bench` installs it with the test tools.
+# large (246 MB); `scripts/install_deps.sh test` installs it, since the readers' test and
+# the picture test read it too. This runs by hand, not from ./test.sh.
 # Usage: tools/sterngarten_pictures.sh [--scene SCENE.wrl] [--keep DIR]
 #   --scene  show this scene instead of converting (its urls relative to the OBJ file's
 #            folder, as the converted scene has them)
@@ -24,7 +24,7 @@ while [ $# -gt 0 ]; do
 done
 scenery=/usr/share/stellarium/scenery3d/Sterngarten
 model=Sterngarten_Wien_innerArea
-[ -f "$scenery/$model.obj" ] || fail "$scenery/$model.obj is missing: scripts/install_deps.sh bench"
+[ -f "$scenery/$model.obj" ] || fail "$scenery/$model.obj is missing: scripts/install_deps.sh test"
 
 cmake -S "$root" -B "$root/build/release" -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
 cmake --build "$root/build/release" --target quillform picture_diff -j"$(nproc)" > /dev/null ||

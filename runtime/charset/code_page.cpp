@@ -78,3 +78,19 @@ bool cp437_from_utf8(std::string_view utf8, std::string& bytes) {
     }
     return true;
 }
+
+bool is_utf8(std::string_view text) {
+    for (size_t at = 0; at < text.size();)
+        if (next_code_point(text, at) < 0) return false;
+    return true;
+}
+
+std::string cp437_shown_from_utf8(std::string_view utf8) {
+    std::string bytes;
+    for (size_t at = 0; at < utf8.size();) {
+        int64_t code_point = next_code_point(utf8, at);
+        int byte = code_point < 0 ? -1 : cp437_from_unicode(static_cast<uint32_t>(code_point));
+        bytes += byte < 0 ? '?' : static_cast<char>(byte);
+    }
+    return bytes;
+}

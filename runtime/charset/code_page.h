@@ -19,3 +19,10 @@ std::string utf8_from_cp437(std::string_view bytes);
 // (the command line). False, leaving `bytes` unspecified, when the text is not valid
 // UTF-8 or holds a character that the code page lacks.
 bool cp437_from_utf8(std::string_view utf8, std::string& bytes);
+
+// Whether `text` is well-formed UTF-8 (no overlong forms or surrogates).
+bool is_utf8(std::string_view text);
+
+// Code page 437 bytes of UTF-8 text for showing it, whatever it holds: "?" for each
+// character the code page lacks and for each malformed sequence.
+std::string cp437_shown_from_utf8(std::string_view utf8);

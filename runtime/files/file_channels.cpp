@@ -4,8 +4,8 @@
 #include "runtime/files/file_channels.h"
 
 #include "runtime/files/host_file.h"
-#include "runtime/files/host_file_table.h"
 #include "runtime/files/text_io.h"
+#include "runtime/frame/error_numbers.h"
 #include "runtime/frame/host_memory.h"
 #include "runtime/frame/host_process.h"
 #include "runtime/frame/rt_error.h"
@@ -35,6 +35,7 @@ void remember_opened_name(int32_t file_number) {
 }
 
 int32_t*& numbers = channel_numbers.slots;
+file_channel*& channels = channel_numbers.channels;
 int32_t& table_size = channel_numbers.size;
 
 constexpr int64_t default_record_length = 128;
@@ -42,12 +43,23 @@ constexpr int64_t default_record_length = 128;
 // Grows the table to hold exactly `file_number`; false when the memory is refused.
 bool grow_numbers(int32_t file_number) {
     size_t entries = static_cast<size_t>(file_number) + 1;
+    void* grown_channels = host_resize(channels, entries * sizeof(file_channel));
+    if (!grown_channels) return false;
+    channels = static_cast<file_channel*>(grown_channels);
     void* grown = host_resize(numbers, entries * sizeof(int32_t));
     if (!grown) return false;
     numbers = static_cast<int32_t*>(grown);
-    std::fill(numbers + (table_size == 0 ? 0 : table_size + 1), numbers + entries, -1);
+    size_t first_new = table_size == 0 ? 0 : static_cast<size_t>(table_size) + 1;
+    std::fill(numbers + first_new, numbers + entries, -1);
+    std::fill(channels + first_new, channels + entries, file_channel{});
     table_size = file_number;
     return true;
+}
+
+// Closes the file of an open number and frees the number with its channel.
+void close_number(int32_t file_number) {
+    host_close(numbers[file_number]);
+    channel_unbind(file_number);
 }
 
 // Releases a temporary string argument when the statement is done with it.
@@ -92,17 +104,17 @@ open_plan plan_open(int32_t mode, int32_t access, int32_t lock) {
 // The error of open arguments that are out of range or contradict each other, else 0.
 int32_t open_argument_error(int32_t mode, int32_t access, int32_t lock, int64_t length,
                             bool length_given) {
-    if (mode < 0 || mode > mode_append) return 54;
-    if (access < 0 || access > 3 || lock < 0 || lock > 4) return 5;
-    if (length_given && length <= 0 && length != -1) return 5;
+    if (mode < 0 || mode > mode_append) return error_bad_file_mode;
+    if (access < 0 || access > 3 || lock < 0 || lock > 4) return error_illegal_function_call;
+    if (length_given && length <= 0 && length != -1) return error_illegal_function_call;
     return 0;
 }
 
 int32_t lookup_error(int32_t state) {
     switch (state) {
-    case channel_bad_number: return 52;
-    case channel_open: return 55;
-    case channel_no_room: return 67; // already reported by the lookup
+    case channel_bad_number: return error_bad_file_name_or_number;
+    case channel_open: return error_file_already_open;
+    case channel_no_room: return error_too_many_files; // already reported by the lookup
     default: return 0;
     }
 }
@@ -114,31 +126,32 @@ void peek_first_byte(int32_t slot) {
     uint8_t first = 0;
     int32_t code = host_read(slot, 0, &first, 1);
     if (code == host_access_denied)
-        rt_error(70);
+        rt_error(error_permission_denied);
     else if (code != host_ok && code != host_end_of_file)
-        rt_error(75);
+        rt_error(error_path_file_access);
     else if (code == host_ok && first == end_of_file_byte)
-        host_record(slot).at_end = 1;
+        host_set_at_end(slot, true);
     host_seek(slot, 0);
 }
 
 // Random mode keeps one zeroed record. Without memory for it the open is undone.
-bool give_record_buffer(int32_t slot, int64_t length) {
+bool give_record_buffer(int32_t file_number, int64_t length) {
     void* buffer = host_zero_alloc(static_cast<size_t>(length));
     if (!buffer) {
-        host_close(slot);
-        rt_error(7);
+        close_number(file_number);
+        rt_error(error_out_of_memory);
         return false;
     }
-    file_channel& channel = host_record(slot).channel;
+    file_channel& channel = channels[file_number];
     channel.record_length = length;
     channel.record_buffer = static_cast<uint8_t*>(buffer);
     return true;
 }
 
-void prepare_channel(int32_t slot, int32_t mode, int64_t record_length) {
+void prepare_channel(int32_t file_number, int32_t mode, int64_t record_length) {
+    int32_t slot = numbers[file_number];
     if (mode == mode_random) {
-        give_record_buffer(slot, record_length);
+        give_record_buffer(file_number, record_length);
     } else if (mode == mode_append) {
         int64_t size = host_size(slot);
         if (size > 0) host_seek(slot, size);
@@ -156,7 +169,7 @@ void report_write_failures() {
         int32_t code = 0;
         int64_t stopped_at = 0;
         if (numbers[n] >= 0 && host_take_write_failure(numbers[n], &code, &stopped_at)) {
-            settle_failed_prints(numbers[n], stopped_at);
+            settle_failed_prints(n, stopped_at);
             file_in_hand = n;
             rt_error(transfer_error_number(code));
         }
@@ -167,7 +180,7 @@ void report_write_failures() {
 // reported now, as the unbuffered write would have been. False when an error is
 // pending.
 bool written_out_before(int32_t slot) {
-    if (slot >= 0 ? !host_writes_waiting_for(slot) : !host_writes_waiting())
+    if (slot >= 0 ? !host_read_needs_write_out(slot) : !host_writes_waiting())
         return pending_error == 0;
     if (slot >= 0)
         host_write_out(slot);
@@ -183,35 +196,28 @@ void write_out_at_exit() {
     host_write_out_at_exit();
 }
 
-int32_t mode_from_letter(uint8_t letter) {
-    switch (letter | 0x20) {
-    case 'r': return mode_random;
-    case 'b': return mode_binary;
-    case 'i': return mode_input;
-    case 'o': return mode_output;
-    case 'a': return mode_append;
-    default: return 0;
-    }
-}
 } // namespace
 
 int32_t channel_lookup_growing(int32_t file_number) {
     if (!grow_numbers(file_number)) {
-        rt_error(67);
+        rt_error(error_too_many_files);
         return channel_no_room;
     }
     return numbers[file_number] >= 0 ? channel_open : channel_free;
 }
 
 void channel_bind(int32_t file_number, int32_t slot) {
-    // A bound number must come free with its slot, however the slot is freed.
-    host_set_unbind(channel_unbind);
     numbers[file_number] = slot;
-    host_record(slot).file_number = file_number;
+    channels[file_number] = file_channel{};
 }
 
 void channel_unbind(int32_t file_number) {
-    if (file_number >= 1 && file_number <= table_size) numbers[file_number] = -1;
+    if (file_number < 1 || file_number > table_size) return;
+    numbers[file_number] = -1;
+    file_channel& channel = channels[file_number];
+    host_free(channel.record_buffer);
+    host_free(channel.field_list);
+    channel = file_channel{};
 }
 
 void open_file(rt_string* name, int32_t mode, int32_t access, int32_t lock, int32_t file_number,
@@ -238,22 +244,10 @@ void open_file(rt_string* name, int32_t mode, int32_t access, int32_t lock, int3
         return;
     }
     channel_bind(file_number, slot);
-    host_record(slot).channel.mode = plan.stored_mode;
-    host_record(slot).channel.column = 1;
+    channels[file_number].mode = plan.stored_mode;
+    channels[file_number].column = 1;
     bool length_given = record_length_given && record_length != -1;
-    prepare_channel(slot, mode, length_given ? record_length : default_record_length);
-}
-
-void open_file_by_letter(rt_string* mode_text, int32_t file_number, rt_string* name,
-                         int64_t record_length, bool record_length_given) {
-    int32_t mode = mode_text->length > 0 ? mode_from_letter(mode_text->text[0]) : 0;
-    if (mode_text->temporary && mode_text != name) string_release(mode_text);
-    if (mode == 0) {
-        const consumed_argument consumed{name};
-        rt_error(54);
-        return;
-    }
-    open_file(name, mode, 0, 0, file_number, record_length, record_length_given);
+    prepare_channel(file_number, mode, length_given ? record_length : default_record_length);
 }
 
 void close_file(int32_t file_number, bool number_given) {
@@ -266,14 +260,14 @@ void close_file(int32_t file_number, bool number_given) {
     // nothing of its own. A number beyond the table is not open.
     if (file_number >= 1 && file_number <= table_size && numbers[file_number] >= 0 &&
         written_out_before(numbers[file_number]))
-        host_close(numbers[file_number]);
+        close_number(file_number);
 }
 
 void close_all_channels() {
     // Each close writes out the slot's pending bytes; there is nobody left to tell of
     // a failure.
     for (int32_t n = 1; n <= table_size; ++n)
-        if (numbers[n] >= 0) host_close(numbers[n]);
+        if (numbers[n] >= 0) close_number(n);
 }
 
 void delete_files(rt_string* pattern) {
@@ -282,9 +276,9 @@ void delete_files(rt_string* pattern) {
     hand_over_name(pattern);
     int32_t code = host_delete_matching(pattern);
     if (code == host_access_denied)
-        rt_error(55);
+        rt_error(error_file_already_open);
     else if (code < 0)
-        rt_error(53);
+        rt_error(error_file_not_found);
 }
 
 void secure_channel_writes() {
@@ -298,28 +292,25 @@ bool write_out_channel_file(int32_t slot) {
 
 int64_t channel_position(int32_t file_number) {
     if (channel_lookup(file_number) != channel_open) {
-        rt_error(52);
+        rt_error(error_bad_file_name_or_number);
         return -1;
     }
     return host_position(channel_slot(file_number));
 }
 
-void seek_channel(int32_t file_number, int64_t position, int64_t extent) {
+void seek_channel(int32_t file_number, int64_t position) {
     if (pending_error) return;
-    int32_t error = channel_lookup(file_number) != channel_open                         ? 52
-                    : host_record(channel_slot(file_number)).channel.mode != mode_input ? 54
-                    : position < 0                                                      ? 5
-                                                                                        : 0;
+    int32_t error = channel_lookup(file_number) != channel_open ? error_bad_file_name_or_number
+                    : channels[file_number].mode != mode_input  ? error_bad_file_mode
+                    : position < 0                              ? error_illegal_function_call
+                                                                : 0;
     if (error != 0) {
         rt_error(error);
         return;
     }
     int32_t slot = channel_slot(file_number);
-    // The read window is the cache's: it holds while the slot stands where it does, so
-    // a slot that moves meets the bytes at its new position.
     host_seek(slot, position);
-    host_expect_read(slot, extent);
-    host_record(slot).at_end = 0;
+    host_set_at_end(slot, false);
 }
 
 std::string file_in_hand_name() {
@@ -327,12 +318,6 @@ std::string file_in_hand_name() {
     if (file_in_hand >= 1 && static_cast<size_t>(file_in_hand) < opened_names.size())
         return opened_names[static_cast<size_t>(file_in_hand)];
     return {};
-}
-
-int32_t next_free_file_number() {
-    for (int32_t n = 1; n <= table_size; ++n)
-        if (numbers[n] < 0) return n;
-    return table_size + 1;
 }
 
 int32_t channel_table_size() {

@@ -1,6 +1,7 @@
 // File channels: file numbers bound to host file slots; open, close, delete.
 #pragma once
 #include "runtime/files/host_file.h"
+#include "runtime/frame/rt_error.h"
 #include "runtime/strings/rt_string.h"
 
 #include <cstdint>
@@ -24,11 +25,24 @@ constexpr int32_t channel_no_room = -1;    // the table could not grow (error 67
 constexpr int32_t channel_free = 0;
 constexpr int32_t channel_open = 1;
 
-// The numbers' table: entry n is the slot bound to number n, or -1; entry 0 unused.
-// Every statement on a channel looks here first, so the look-ups below are inline;
-// only file_channels.cpp changes the table.
+// How an open file number is used: the channel's own state, beside the open file it
+// is bound to. Set by the open, changed by the channel's statements, dropped by the
+// close.
+struct file_channel {
+    uint8_t mode = 0;                 // 1 random, 2 binary, 3 input, 4 output (append too)
+    int64_t record_length = 0;        // random mode
+    uint8_t* record_buffer = nullptr; // random mode: one record
+    rt_string** field_list = nullptr; // random mode: strings mapped onto the record
+    int32_t field_count = 0;
+    int64_t column = 0; // print column, 1 at the start of a line
+};
+
+// The numbers' table: entry n is the slot bound to number n, or -1, with the channel
+// of number n; entry 0 unused. Every statement on a channel looks here first, so the
+// look-ups below are inline; only file_channels.cpp changes the table.
 struct channel_number_table {
     int32_t* slots = nullptr;
+    file_channel* channels = nullptr;
     int32_t size = 0; // the highest number the table holds
 };
 extern channel_number_table channel_numbers;
@@ -59,7 +73,12 @@ inline int32_t channel_slot(int32_t file_number) {
     return channel_numbers.slots[file_number];
 }
 
-// Binds a looked-up number to a slot, and frees a number (the host layer's release).
+// The channel of a number that channel_lookup found open.
+inline file_channel& channel_of(int32_t file_number) {
+    return channel_numbers.channels[file_number];
+}
+
+// Binds a looked-up number to a slot with a fresh channel, and frees a number.
 void channel_bind(int32_t file_number, int32_t slot);
 void channel_unbind(int32_t file_number);
 
@@ -70,11 +89,6 @@ void channel_unbind(int32_t file_number);
 // released.
 void open_file(rt_string* name, int32_t mode, int32_t access, int32_t lock, int32_t file_number,
                int64_t record_length, bool record_length_given);
-
-// The older open: the first letter of `mode_text` (R, B, I, O or A, any case) is the
-// mode; no access, no lock. Temporary texts are released.
-void open_file_by_letter(rt_string* mode_text, int32_t file_number, rt_string* name,
-                         int64_t record_length, bool record_length_given);
 
 // Closes one number (a number that is not open is ignored), or every open number
 // when none is given. Reports nothing.
@@ -103,6 +117,12 @@ inline void secure_statement_writes() {
 // pending bytes go out and a failure is reported. False when an error is pending.
 bool write_out_channel_file(int32_t slot);
 
+// Before a statement reads the file of `slot`: what write_out_channel_file does, when
+// anything waits (host_read_needs_write_out). False when an error is pending.
+inline bool ready_to_read(int32_t slot) {
+    return host_read_needs_write_out(slot) ? write_out_channel_file(slot) : pending_error == 0;
+}
+
 // The byte position of an open channel: where its next transfer happens, every
 // byte printed so far counted (waiting to be written out or not). -1, with error 52,
 // for a number that is not open.
@@ -111,13 +131,8 @@ int64_t channel_position(int32_t file_number);
 // Moves an input channel to the byte `position` (0-based; past the end is allowed)
 // and clears its end-of-file flag, so that it reads on from there as from a fresh
 // position. Nothing while an error is pending; error 52 for a number that is not
-// open, 54 for a channel not opened for input, 5 for a negative position. A reader
-// that means to read only `extent` bytes from there says so: the channel then reads
-// about that much from the file, not a whole block (0: not known).
-void seek_channel(int32_t file_number, int64_t position, int64_t extent = 0);
-
-// The smallest number from 1 up that is free, or the table's size plus 1.
-int32_t next_free_file_number();
+// open, 54 for a channel not opened for input, 5 for a negative position.
+void seek_channel(int32_t file_number, int64_t position);
 
 // The highest number the table holds (for tests and diagnostics).
 int32_t channel_table_size();

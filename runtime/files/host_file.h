@@ -1,7 +1,8 @@
-// Host file layer: opens, closes, transfers, sizes and deletions over a table of slots
-// (host_file_table.h, inside the layer). Each slot keeps its own byte position,
-// permissions and end-of-file flag; every operation answers with 0 or one of the small
-// negative codes below, which the statement layer translates.
+// The open files: a table of slots, each one open file with its byte position,
+// permissions, end-of-file flag, read cache, write buffer and known size. The record
+// of a slot is private to open_files.cpp; this header is its doors. Every door answers
+// with 0 or one of the small negative codes below, which the statement layer
+// translates (open_error_number, transfer_error_number). Program thread only.
 #pragma once
 #include "runtime/strings/rt_string.h"
 
@@ -14,13 +15,15 @@ constexpr int32_t host_short_write = -1;        // a write moved fewer bytes tha
 constexpr int32_t host_not_open = -2;           // the slot holds no open file
 constexpr int32_t host_not_allowed = -3;        // direction not allowed, or size/seek refused
 constexpr int32_t host_negative = -4;           // negative count or offset
-constexpr int32_t host_not_found = -5;          // file not found, or an unlisted open failure
+constexpr int32_t host_not_found = -5;          // no such file
 constexpr int32_t host_path_not_found = -6;     // a directory of the path is missing
 constexpr int32_t host_access_denied = -7;      // refused, read-only, busy, or a directory
 constexpr int32_t host_device_unavailable = -8; // no such device or medium
 constexpr int32_t host_io_fault = -9;           // too many files, or a read or write fault
 constexpr int32_t host_end_of_file = -10;       // a read ended before its count was complete
 constexpr int32_t host_bad_device_name = -11;   // a malformed serial-port name
+constexpr int32_t host_disk_full = -12;         // no room left on the device, or over quota
+constexpr int32_t host_other_failure = -13;     // an open failure of no class above
 
 // Access bits and lock bits of an open. The lock bits are recorded in the slot but
 // are advisory: this host has no sharing modes, so other openers are not refused.
@@ -38,6 +41,8 @@ constexpr int32_t open_any_access = 3;    // open_or_create, falling back to rea
 // The `at` of a transfer that happens at the slot's own position.
 constexpr int64_t at_position = -1;
 
+// ---- Opening and closing
+
 // Opens `name` (code page 437 bytes, up to the first NUL; "/" and "\" separate
 // directories). Returns the slot index or a negative code.
 int32_t host_open(const rt_string* name, int32_t access, int32_t lock, int32_t disposition);
@@ -47,23 +52,43 @@ int32_t host_open(const rt_string* name, int32_t access, int32_t lock, int32_t d
 // Returns the slot index or a negative code.
 int32_t host_open_scratch();
 
-// Releases the slot, frees its channel buffers and closes its file, after writing out
-// its pending bytes and giving back the space reserved beyond the file's end.
+// Frees the slot and closes its file, after writing out its pending bytes and giving
+// back the space reserved beyond the file's end. A close reports nothing else.
 int32_t host_close(int32_t slot);
 
-// Frees an open slot without touching its operating-system file; unbinds its number.
-int32_t host_release(int32_t slot);
+bool host_is_open(int32_t slot);
+
+// Whether the slot may be read / written; false for a slot that is not open.
+bool host_can_read(int32_t slot);
+bool host_can_write(int32_t slot);
+
+// ---- Position, size and the end of the file
 
 // The file's size: asked of the system once, then kept up to date with every write
 // made through any slot; host_not_open, host_not_allowed.
 int64_t host_size(int32_t slot);
 
 int64_t host_position(int32_t slot);
+
+// Moves the position (past the end is allowed); host_not_open, host_negative.
 int32_t host_seek(int32_t slot, int64_t offset);
 
-// How many bytes the slot's reader means to read from its position on, when it knows
-// (cache_expect_read); a read beyond them is served as any other.
-void host_expect_read(int32_t slot, int64_t count);
+// 1 when the position is at or past the size, else 0; host_not_open.
+int32_t host_past_size(int32_t slot);
+
+// The end-of-file test of an input channel where it needs nothing written out first:
+// 1 when at_end is set or the position is at or past the known size, 0 when it lies
+// before it; -1 when only a write-out, or a size asked of the system, can tell
+// (nothing pending may be on the file, no write-out failure untaken anywhere).
+int32_t host_end_seen(int32_t slot);
+
+// 1 when at_end is set, else 0; host_not_open. A read that comes up short sets it, a
+// read that gets every byte clears it; the text readers set it where they meet the
+// end-of-file byte, and clear it where they move the position on their own.
+int32_t host_at_end(int32_t slot);
+void host_set_at_end(int32_t slot, bool at_end);
+
+// ---- Transfers
 
 // Transfers `count` bytes at `at` (or at_position). A write that moves fewer bytes
 // gives host_short_write; a read that gets fewer zero-fills the rest, sets at_end and
@@ -71,15 +96,45 @@ void host_expect_read(int32_t slot, int64_t count);
 int32_t host_write(int32_t slot, int64_t at, const void* bytes, int64_t count);
 int32_t host_read(int32_t slot, int64_t at, void* buffer, int64_t count);
 
-// A write whose bytes wait in the slot's buffer until a write-out (host_write_out,
-// a full buffer, or any read, size query, open, close or deletion that touches the
-// file). It reads as an unbuffered write at the position, except that a failure of
-// the system write surfaces at the write-out: host_take_write_failure then tells it,
-// and the slot stands where the unbuffered write would have left it. A write longer
-// than the buffer goes straight to the system. Gives host_ok, the code of the
+// Bytes delivered by the most recent read.
+int64_t host_last_read_count();
+
+// Bytes the slot's read cache holds from its position on, for a reader that takes
+// them one by one in memory: none at the end of the file, after a failed fill, while
+// bytes wait to be written out or a write-out failure waits to be taken, and for a
+// slot not open for reading (such a reader goes through host_read, which meets what
+// stopped it). Nothing moves. The bytes hold until the next call that touches the slot.
+struct host_bytes {
+    const uint8_t* bytes = nullptr;
+    int64_t count = 0;
+};
+host_bytes host_peek(int32_t slot);
+
+// Takes the first `count` of the bytes host_peek or host_take has just shown, as that
+// many one-byte reads would (the position moves on, at_end is cleared), and shows what
+// is left of them: no fill, so possibly none.
+host_bytes host_take(int32_t slot, int64_t count);
+
+// A write at the position whose bytes wait in the slot's buffer until a write-out
+// (host_write_out, a full buffer, or any read, size query, open, close or deletion
+// that touches the file). It reads as an unbuffered write at the position, except that
+// a failure of the system write surfaces at the write-out: host_take_write_failure then
+// tells it, and the slot stands where the unbuffered write would have left it. A write
+// longer than the buffer goes straight to the system. Gives host_ok, the code of the
 // unbuffered write, or the code of an earlier buffered write that failed on its way
-// out now (the bytes are then not taken).
-int32_t host_write_buffered(int32_t slot, const void* bytes, int64_t count);
+// out now (the bytes are then not taken). `pending_from`, when given, gets where the
+// slot's pending bytes begin afterwards, or -1 when none wait.
+int32_t host_write_buffered(int32_t slot, const void* bytes, int64_t count,
+                            int64_t* pending_from = nullptr);
+
+// The bytes of a write at the position taken into the slot's buffer when they join its
+// pending bytes and fit behind them with nothing to write out first, as
+// host_write_buffered takes them then; false, with nothing done, otherwise. For a
+// printer that puts a statement's items together only where that is the same as
+// printing them one by one.
+bool host_append(int32_t slot, const void* bytes, int64_t count);
+
+// ---- Pending bytes
 
 // Writes out the pending bytes of every slot on the slot's file, or of every slot.
 // The first failure's code, or host_ok.
@@ -92,52 +147,41 @@ int32_t host_write_out_all();
 // now, so that a failure is told as at any write-out. The first failure's code.
 int32_t host_secure_pending();
 
-// The counts the cache keeps of the slots' pending bytes, in its own record: read here,
-// written only by host_file_cache.cpp. A statement's end reads them inline.
-struct host_write_counts {
-    int32_t pending_slots = 0; // slots holding bytes not yet written out
-    int32_t failed_slots = 0;  // slots holding a write-out failure not yet taken
-    bool unsecured = false;    // pending bytes may lie outside reserved space
+// What every statement's end asks of the open files: whether pending bytes may lie
+// outside reserved space, and how many write-out failures wait to be taken. Written by
+// open_files.cpp alone, and read here without a call: the grid of conversion_bench
+// ends 46 million statements, which took 0.03 s more asking through a call.
+struct host_statement_state {
+    bool unsecured = false;
+    int32_t failed_slots = 0;
 };
-extern const host_write_counts& host_writes;
+extern const host_statement_state& host_statement;
 
 // Whether host_secure_pending has anything to do: pending bytes that may lie outside
-// reserved space, or a write-out failure not yet taken. Asked at every statement end.
+// reserved space, or a write-out failure not yet taken.
 inline bool host_unsecured_writes() {
-    return host_writes.unsecured || host_writes.failed_slots > 0;
+    return host_statement.unsecured || host_statement.failed_slots > 0;
 }
 
 // Whether any slot holds a write-out failure not yet taken.
-inline bool host_write_failed() {
-    return host_writes.failed_slots > 0;
-}
-
-// The last write-out when the process ends without closing its files: every slot's
-// pending bytes, then the space reserved beyond each file's end given back.
-int32_t host_write_out_at_exit();
+bool host_write_failed();
 
 // Whether any slot holds pending bytes or a failure not yet taken.
 bool host_writes_waiting();
 
-// Whether a read of the slot must wait for a write-out first: its file has pending
-// bytes, or some slot a failure not yet taken.
-bool host_writes_waiting_for(int32_t slot);
+// Whether a read of the slot needs a write-out first: its file has pending bytes, or
+// some slot a failure not yet taken (which the reader must report before it reads).
+bool host_read_needs_write_out(int32_t slot);
 
 // Takes the failure of a write-out of the slot's bytes: the code an unbuffered write
 // would have given and the file offset where the bytes stopped.
 bool host_take_write_failure(int32_t slot, int32_t* code, int64_t* stopped_at);
 
-// The offset where the slot's pending bytes begin, or -1 when none wait.
-int64_t host_pending_from(int32_t slot);
+// The last write-out when the process ends without closing its files: every slot's
+// pending bytes, then the space reserved beyond each file's end given back.
+int32_t host_write_out_at_exit();
 
-// Bytes delivered by the most recent host_read.
-int64_t host_last_read_count();
-
-// 1 when the position is at or past the size, else 0; host_not_open.
-int32_t host_past_size(int32_t slot);
-
-// 1 when at_end is set, else 0; host_not_open.
-int32_t host_at_end(int32_t slot);
+// ---- Names
 
 // Deletes every file that matches `pattern` (* and ? in its last part; directories
 // are skipped). 0 when at least one was deleted; host_not_found when nothing was;
@@ -154,6 +198,24 @@ std::string host_lexically_normal(const std::string& absolute);
 // Whether two typed names name the same file, whether or not it exists yet.
 bool host_same_file(const rt_string* first, const rt_string* second);
 
-// Runtime error numbers for a failed open and for a failed transfer.
+// ---- Errors
+
+// The runtime error of a result code after an open and after a transfer, from the one
+// table of host results (open_files.cpp).
 int32_t open_error_number(int32_t code);
 int32_t transfer_error_number(int32_t code);
+
+// ---- Seam for tests
+
+// What a slot's record holds, as a copy; a slot beyond the table reads as never used.
+struct host_slot_state {
+    int64_t serial = 0;
+    bool in_use = false;
+    bool can_read = false;
+    bool can_write = false;
+    bool deny_read = false;
+    bool deny_write = false;
+    int64_t position = 0;
+    bool at_end = false;
+};
+host_slot_state host_slot_state_of(int32_t slot);

@@ -1,7 +1,7 @@
 // POSIX side of the host file layer: typed names made into system paths, opens with
 // their creation rules, transfers with pread/pwrite, and deletion by pattern. Every
-// system call goes through host_calls; errno becomes a host code in one function for
-// opens (and deletions) and one for transfers. The system's types stay in here.
+// system call goes through host_calls; errno becomes a host code through one table
+// (errno_rows). The system's types stay in here.
 #include "runtime/files/host_file_posix.h"
 #include "runtime/charset/code_page.h"
 #include "runtime/files/host_file.h"
@@ -51,6 +51,47 @@ auto retry_interrupted(Call call) {
     return result;
 }
 
+// The one translation of errno: each row gives what the error means after an open
+// (or a deletion), after a transfer, and whether it says that the file system cannot
+// reserve space at all. An errno of no row is host_other_failure after an open, a
+// fault after a transfer, and a refusal (no room, most likely) after a reservation.
+struct errno_row {
+    int error;
+    int32_t after_open;
+    int32_t after_transfer;
+    bool cannot_reserve;
+};
+constexpr errno_row errno_rows[] = {
+    {ENOENT, host_not_found, host_io_fault, false},
+    {ENOTDIR, host_path_not_found, host_io_fault, false},
+    {EACCES, host_access_denied, host_access_denied, false},
+    {EPERM, host_access_denied, host_access_denied, false},
+    {EAGAIN, host_other_failure, host_access_denied, false}, // a mandatory lock in the way
+    {EROFS, host_access_denied, host_io_fault, false},
+    {ETXTBSY, host_access_denied, host_io_fault, false},
+    {EISDIR, host_access_denied, host_io_fault, false},
+    {EBUSY, host_access_denied, host_io_fault, false},
+    {EMFILE, host_io_fault, host_io_fault, false},
+    {ENFILE, host_io_fault, host_io_fault, false},
+    {EIO, host_io_fault, host_io_fault, false},
+    {ENXIO, host_device_unavailable, host_io_fault, false},
+    {ENODEV, host_device_unavailable, host_io_fault, true},
+    {ENOMEDIUM, host_device_unavailable, host_io_fault, false},
+    {ENOSPC, host_disk_full, host_disk_full, false},
+    {EDQUOT, host_disk_full, host_disk_full, false},
+    {EOPNOTSUPP, host_other_failure, host_io_fault, true},
+    {ENOSYS, host_other_failure, host_io_fault, true},
+    {EINVAL, host_other_failure, host_io_fault, true},
+    {ESPIPE, host_other_failure, host_io_fault, true},
+};
+constexpr errno_row unlisted_errno = {0, host_other_failure, host_io_fault, false};
+
+const errno_row& errno_row_of(int error) {
+    for (const errno_row& row : errno_rows)
+        if (row.error == error) return row;
+    return unlisted_errno;
+}
+
 // A missing file, or a missing directory on the way to it.
 int32_t missing_code(const std::string& path) {
     size_t cut = path.rfind('/');
@@ -62,33 +103,15 @@ int32_t missing_code(const std::string& path) {
     return host_not_found;
 }
 
+// After an open or a deletion of `path`; a missing file is told from a missing
+// directory on the way to it.
 int32_t open_code_from_errno(int error, const std::string& path) {
-    switch (error) {
-    case ENOENT: return missing_code(path);
-    case ENOTDIR: return host_path_not_found;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case ETXTBSY:
-    case EISDIR:
-    case EBUSY: return host_access_denied;
-    case EMFILE:
-    case ENFILE:
-    case EIO: return host_io_fault;
-    case ENXIO:
-    case ENODEV:
-    case ENOMEDIUM: return host_device_unavailable;
-    default: return host_not_found;
-    }
+    int32_t code = errno_row_of(error).after_open;
+    return code == host_not_found ? missing_code(path) : code;
 }
 
 int32_t transfer_code_from_errno(int error) {
-    switch (error) {
-    case EACCES:
-    case EPERM:
-    case EAGAIN: return host_access_denied; // EAGAIN: a mandatory lock is in the way
-    default: return host_io_fault;
-    }
+    return errno_row_of(error).after_transfer;
 }
 
 int access_flags(int32_t access) {
@@ -249,14 +272,9 @@ reserve_result os_reserve(os_handle handle, int64_t offset, int64_t length) {
     int result = retry_interrupted(
         [&] { return host_calls.fallocate(handle, FALLOC_FL_KEEP_SIZE, offset, length); });
     if (result == 0) return reserve_result::done;
-    switch (errno) {
-    case EOPNOTSUPP:
-    case ENOSYS:
-    case EINVAL:
-    case ESPIPE:
-    case ENODEV: return reserve_result::unsupported;
-    default: return reserve_result::refused; // ENOSPC, EDQUOT, EFBIG, EIO ...
-    }
+    // ENOSPC, EDQUOT, EFBIG, EIO ... refuse this reservation; others rule out any.
+    return errno_row_of(errno).cannot_reserve ? reserve_result::unsupported
+                                              : reserve_result::refused;
 }
 
 void os_give_back(os_handle handle) {

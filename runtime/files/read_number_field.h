@@ -1,7 +1,9 @@
 // The numeric field reader on a file channel: one value per call, as a statement that
-// reads numbers from a file makes them.
+// reads numbers from a file makes them (text_read.cpp). The channel is checked once per
+// field, and the field is scanned where the file's cache holds it, byte by byte by the
+// scan's own rules; the rest of the field is skipped by the channel's rule.
 #pragma once
-#include "runtime/strings/number_scan.h"
+#include <cstdint>
 
 #include <cstdint>
 

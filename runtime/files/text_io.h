@@ -38,47 +38,18 @@ struct print_piece {
     bool line_end = false;
 };
 
-// Writes the items of one print statement to an output channel, as channel_print
-// would write them one after another.
+// Writes the items of one print statement to an output channel: each as channel_print
+// writes it, one after another, until one fails.
 void channel_print_items(int32_t file_number, const print_piece* items, int32_t count);
 
-// A write-out of the slot's printed bytes stopped at the file offset `stopped_at`:
-// the print column goes back to where the unbuffered print of the failed item left
-// it, and the items after it are forgotten.
-void settle_failed_prints(int32_t slot, int64_t stopped_at);
+// A write-out of the bytes printed to `file_number` stopped at the file offset
+// `stopped_at`: the print column goes back to where the unbuffered print of the failed
+// item left it, and the items after it are forgotten.
+void settle_failed_prints(int32_t file_number, int64_t stopped_at);
 
 // Reads one line (ended by CR, LF, CR LF, LF CR, the end of the file or the byte 26)
 // into `destination` by ordinary assignment.
 void channel_read_line(int32_t file_number, rt_string* destination);
 
-// What lies ahead of an input channel in the file's read cache: `bytes` views the
-// bytes from the channel's position on, as far as the cache holds them (at least one).
-// False when the channel can show none so: at the end of the file, where bytes wait
-// to be written to the file first, for a channel that is not open for input, or while
-// an error is pending. Nothing is moved or reported either way, and the bytes hold
-// until the next call that touches the channel. A caller that finds a line there, a
-// line-end byte (CR or LF) with no byte 26 before it, may take it with
-// channel_take_line; any other reads the long way, which meets what stopped it.
-bool channel_bytes_ahead(int32_t file_number, std::string_view& bytes);
-
-// Takes the line that channel_bytes_ahead has just shown at the start of its bytes:
-// `line`, then its line-end byte. The channel then stands where channel_read_line
-// would have left it.
-void channel_take_line(int32_t file_number, std::string_view line);
-
 // -1 when the channel is at its end, else 0.
 int32_t channel_at_eof(int32_t file_number);
-
-// Reads one text field: quoted up to the next quote, or up to a comma or line end
-// with trailing blanks and tabs removed.
-void channel_read_text(int32_t file_number, rt_string* destination);
-
-// Where column functions print: the screen (the start-up value) or a file number.
-constexpr int32_t target_screen = 1;
-constexpr int32_t target_file = 2;
-struct print_target_pair {
-    int32_t kind = target_screen;
-    int32_t file_number = 0;
-};
-print_target_pair print_target();
-void set_print_target(int32_t kind, int32_t file_number);

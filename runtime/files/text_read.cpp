@@ -1,16 +1,18 @@
 // Reading text from file channels: lines with every line-end form, the end-of-file
-// byte 26, the end-of-file test, and the byte source and field ends of the numeric
-// field reader. The rules are those of one host read per byte. Each rule has one home
-// here and takes the bytes that the cache holds at the channel's position from memory
-// inside itself; what the cache cannot show goes through host_read.
+// byte 26, the end-of-file test, and the numeric field reader with its field ends.
+// The rules are those of one host read per byte, and each has one home here. They
+// read through a channel_cursor, which takes the bytes the file's cache
+// holds at the channel's position from memory and hands what it took back to the file
+// layer in one step; what the cache cannot show goes through host_read.
 #include "runtime/files/byte_words.h"
 #include "runtime/files/file_channels.h"
 #include "runtime/files/host_file.h"
-#include "runtime/files/host_file_cache.h"
-#include "runtime/files/host_file_table.h"
+#include "runtime/files/read_number_field.h"
 #include "runtime/files/text_io.h"
+#include "runtime/frame/error_numbers.h"
 #include "runtime/frame/flags.h"
 #include "runtime/frame/rt_error.h"
+#include "runtime/strings/number_field_scan.h"
 
 #include <bit>
 #include <cstring>
@@ -33,11 +35,6 @@ bool is_line_end(int32_t c) {
     return c == 13 || c == 10;
 }
 
-// Steps back over the byte just read; the cache mostly still shows it.
-void step_back(int32_t slot) {
-    if (!step_back_cached(slot)) host_seek(slot, host_position(slot) - 1);
-}
-
 // One byte through host_read: what the cache cannot show, the end of the file,
 // failures, and the byte 26, which ends the file wherever it stands. It is never
 // delivered, and stepping back over it makes every later read meet it again.
@@ -50,72 +47,109 @@ void step_back(int32_t slot) {
         return read_failed;
     }
     if (byte != end_of_file_byte) return byte;
-    step_back(slot);
-    host_record(slot).at_end = 1;
+    host_seek(slot, host_position(slot) - 1);
+    host_set_at_end(slot, true);
     return end_of_data;
 }
 
-// One byte at the slot's position: 0-255, end_of_data or read_failed.
-inline int32_t read_byte(int32_t slot) {
-    cached_run cached = cached_at(slot);
-    if (cached.count > 0 && cached.bytes[0] != end_of_file_byte) {
-        take_cached(slot, 1);
-        return cached.bytes[0];
-    }
-    return read_byte_from_host(slot);
-}
+// A channel's bytes as its readers take them, one at a time: the bytes host_peek shows
+// at the slot's position, taken here in memory and handed back with host_take when the
+// reader is done or must go the long way (settle). The shortcut of each read is the
+// first line of next(); everything else is next_the_long_way. No other call may touch
+// the slot while a cursor holds bytes it has not settled.
+struct channel_cursor {
+    int32_t slot;
+    const uint8_t* start = nullptr; // the first byte not yet handed back
+    const uint8_t* at = nullptr;
+    const uint8_t* end = nullptr;
 
-// The line-end rule over bytes read one by one (see end_line).
-[[gnu::noinline]] void end_line_by_bytes(int32_t slot, int32_t first) {
-    int32_t c = read_byte(slot);
-    if (c < 0) return;
-    if (is_line_end(c) && c != first) {
-        // CR LF or LF CR: one line end. Look at the byte after it.
-        c = read_byte(slot);
-        if (c < 0) return;
+    explicit channel_cursor(int32_t s) : slot(s) { show(host_peek(s)); }
+    channel_cursor(const channel_cursor&) = delete;
+    channel_cursor& operator=(const channel_cursor&) = delete;
+    ~channel_cursor() { settle(); }
+
+    void show(host_bytes bytes) {
+        start = at = bytes.bytes;
+        end = bytes.bytes + bytes.count;
     }
-    step_back(slot);
-}
+    // The bytes taken so far go back to the file layer: the position moves over them.
+    void settle() {
+        if (at != start) show(host_take(slot, at - start));
+    }
+    // The cached bytes ahead, none of them taken yet; more are asked for only when
+    // none are left.
+    std::string_view ahead() {
+        if (at == end) {
+            settle();
+            show(host_peek(slot));
+        }
+        return {reinterpret_cast<const char*>(at), static_cast<size_t>(end - at)};
+    }
+    void take(int64_t count) { at += count; }
+
+    // One byte: 0-255, end_of_data or read_failed (reported).
+    int32_t next() {
+        if (at != end && *at != end_of_file_byte) return *at++;
+        return next_the_long_way();
+    }
+    [[gnu::noinline]] int32_t next_the_long_way() {
+        settle();
+        show(host_peek(slot)); // fills the cache when it can
+        if (at != end && *at != end_of_file_byte) return *at++;
+        int32_t c = read_byte_from_host(slot);
+        show({});
+        return c;
+    }
+    // Steps back over the byte just read; the cache mostly still shows it.
+    void step_back() {
+        if (at != start) {
+            --at;
+            return;
+        }
+        host_seek(slot, host_position(slot) - 1);
+        show({});
+    }
+};
 
 // The line-end rule, after the line-end byte `first`: the other byte of a pair is
 // taken, and the byte after the line end is looked at, so that the end of the file is
-// seen at once. Where the cache shows the bytes looked at and neither is the byte 26,
-// whose reading does more, they are judged where they lie: each line read ends here.
-[[gnu::always_inline]] inline void end_line(int32_t slot, int32_t first) {
-    cached_run run = cached_at(slot);
-    if (run.count >= 2 && run.bytes[0] != end_of_file_byte && run.bytes[1] != end_of_file_byte) {
-        bool pair = is_line_end(run.bytes[0]) && run.bytes[0] != first;
-        // Looked at and stepped back over, unless it is the pair's second byte.
-        take_cached(slot, pair ? 1 : 0);
-        return;
+// seen at once.
+[[gnu::always_inline]] inline void end_line(channel_cursor& bytes, int32_t first) {
+    int32_t c = bytes.next();
+    if (c < 0) return;
+    if (is_line_end(c) && c != first) {
+        // CR LF or LF CR: one line end. Look at the byte after it.
+        c = bytes.next();
+        if (c < 0) return;
     }
-    end_line_by_bytes(slot, first);
+    bytes.step_back();
 }
 
 // The field-end rule, after the scan stopped at `stopping`: the rest of the field and
 // its separator are skipped.
-inline void end_field(int32_t slot, int32_t stopping) {
+[[gnu::always_inline]] inline void end_field(channel_cursor& bytes, int32_t stopping) {
     int32_t c = stopping;
     for (;;) {
-        if (is_line_end(c)) return end_line(slot, c);
+        if (is_line_end(c)) return end_line(bytes, c);
         if (c == ',' || c < 0) return; // a comma is consumed with the field
         if (c == ' ') {
-            int32_t next = read_byte(slot);
+            int32_t next = bytes.next();
             if (next < 0) return;
             if (next != ' ' && next != ',' && !is_line_end(next)) {
-                step_back(slot); // it begins the next field
+                bytes.step_back(); // it begins the next field
                 return;
             }
             c = next;
             continue;
         }
         // The rest of a field that is no number is skipped: a tab is no separator.
-        c = read_byte(slot);
+        c = bytes.next();
     }
 }
 
 // Where the first CR, LF or end-of-file byte stands among `count` bytes, or `count`
-// when none does: looked for eight bytes at a time.
+// when none does: looked for eight bytes at a time, which makes a line read of the
+// converter's work files about twice as fast as a byte loop (files_bench).
 [[gnu::always_inline]] inline int64_t line_end_in(const uint8_t* bytes, int64_t count) {
     int64_t n = 0;
     for (; n + 8 <= count; n += 8) {
@@ -128,17 +162,7 @@ inline void end_field(int32_t slot, int32_t stopping) {
     return n;
 }
 
-// The line at the slot's position when the cache holds it whole with its line-end
-// byte: its length, the line-end byte standing at bytes[length]. -1 otherwise.
-int64_t line_in_cache(int32_t slot, const uint8_t** bytes) {
-    cached_run run = cached_at(slot);
-    int64_t n = line_end_in(run.bytes, run.count);
-    if (n == run.count || run.bytes[n] == end_of_file_byte) return -1;
-    *bytes = run.bytes;
-    return n;
-}
-
-void assign_bytes(rt_string* destination, const std::string& bytes) {
+void assign_bytes(rt_string* destination, std::string_view bytes) {
     rt_string* value = string_new(static_cast<int64_t>(bytes.size()), true);
     if (!bytes.empty()) std::memcpy(value->text, bytes.data(), bytes.size());
     string_assign(destination, value);
@@ -146,7 +170,7 @@ void assign_bytes(rt_string* destination, const std::string& bytes) {
 
 void assign_past_end(rt_string* destination) {
     string_assign(destination, empty_string);
-    rt_error(62);
+    rt_error(error_input_past_end_of_file);
 }
 
 // The bytes of one line as they are gathered. A line that outgrows the limit or the
@@ -156,13 +180,13 @@ struct line_gather {
     bool took_any = false;
     bool too_long = false;
 
-    void add(const uint8_t* bytes, int64_t count) {
-        if (count == 0) return;
+    void add(std::string_view bytes) {
+        if (bytes.empty()) return;
         took_any = true;
         if (too_long) return;
-        if (static_cast<int64_t>(line.size()) + count > longest_line) return drop();
+        if (static_cast<int64_t>(line.size() + bytes.size()) > longest_line) return drop();
         try {
-            line.append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(count));
+            line.append(bytes);
         } catch (const std::bad_alloc&) {
             drop();
         }
@@ -177,22 +201,22 @@ struct line_gather {
 // it, which it returns: 13 or 10 (taken), end_of_data, read_failed, or read_stopped
 // when the program is being stopped (the window closed or Break) in the middle of a
 // long line.
-int32_t gather_line(int32_t slot, line_gather& gather) {
+int32_t gather_line(channel_cursor& bytes, line_gather& gather) {
     for (int64_t since_check = 0;;) {
-        cached_run run = cached_at(slot);
-        int64_t n = line_end_in(run.bytes, run.count);
-        gather.add(run.bytes, n);
-        if (n > 0) take_cached(slot, n);
-        if (n < run.count && run.bytes[n] != end_of_file_byte) {
-            take_cached(slot, 1);
-            return run.bytes[n];
-        }
-        if (n == 0 || n < run.count) { // nothing cached, or the byte 26: the long way
-            int32_t c = read_byte(slot);
+        std::string_view run = bytes.ahead();
+        auto n = line_end_in(reinterpret_cast<const uint8_t*>(run.data()),
+                             static_cast<int64_t>(run.size()));
+        gather.add(run.substr(0, static_cast<size_t>(n)));
+        bytes.take(n);
+        if (n == static_cast<int64_t>(run.size()) || run[static_cast<size_t>(n)] == 26) {
+            // Nothing cached, or the byte 26: the long way, which meets what is there.
+            int32_t c = bytes.next();
             if (c < 0 || is_line_end(c)) return c;
-            auto byte = static_cast<uint8_t>(c);
-            gather.add(&byte, 1);
-            n = 1;
+            char byte = static_cast<char>(c);
+            gather.add({&byte, 1});
+            n += 1;
+        } else {
+            return bytes.next(); // the line-end byte
         }
         since_check += n;
         if (since_check >= stop_check_bytes) {
@@ -202,28 +226,31 @@ int32_t gather_line(int32_t slot, line_gather& gather) {
     }
 }
 
-// The line reader. Most lines lie whole in the cache: such a line is assigned from
-// there, as any string is, before its line end is finished (which may fill the cache
-// anew). Any other line is gathered.
-void read_text_line(int32_t slot, rt_string* destination) {
-    const uint8_t* bytes = nullptr;
-    if (int64_t length = line_in_cache(slot, &bytes); length >= 0) {
-        rt_string whole = string_view_descriptor(bytes, static_cast<int32_t>(length));
+// The line reader. Most lines lie whole in the cache with their line-end byte: such a
+// line is assigned from there, as any string is, before its line end is finished
+// (which may fill the cache anew). Any other line is gathered.
+[[gnu::always_inline]] inline void read_text_line(channel_cursor& bytes, rt_string* destination) {
+    std::string_view run = bytes.ahead();
+    auto length =
+        line_end_in(reinterpret_cast<const uint8_t*>(run.data()), static_cast<int64_t>(run.size()));
+    if (length < static_cast<int64_t>(run.size()) && run[static_cast<size_t>(length)] != 26) {
+        rt_string whole = string_view_descriptor(run.data(), static_cast<int32_t>(length));
         string_assign(destination, &whole);
-        int32_t first = bytes[length];
-        take_cached(slot, length + 1);
-        return end_line(slot, first);
+        bytes.take(length);
+        return end_line(bytes, bytes.next());
     }
     static std::string line; // reused, so that a line costs no allocation of its own
     line.clear();
     line_gather gather{line};
-    int32_t c = gather_line(slot, gather);
+    int32_t c = gather_line(bytes, gather);
     // After a failed read the destination keeps its value; the bytes are gone.
     if (c == read_failed || c == read_stopped) return;
     if (c == end_of_data && !gather.took_any) return assign_past_end(destination);
-    if (is_line_end(c)) end_line(slot, c);
+    if (is_line_end(c)) end_line(bytes, c);
+    bytes.settle();
     if (gather.too_long) {
-        rt_error(14); // the rest of the line is skipped: the next read takes the next line
+        // The rest of the line is skipped: the next read takes the next line.
+        rt_error(error_out_of_string_space);
         return;
     }
     assign_bytes(destination, line);
@@ -247,137 +274,129 @@ void read_binary_line(int32_t slot, rt_string* destination) {
     assign_bytes(destination, line);
 }
 
-int32_t skip_blanks_and_tabs(int32_t slot) {
-    int32_t c;
-    do {
-        c = read_byte(slot);
-    } while (c == ' ' || c == '\t');
-    return c;
-}
-
-// The text between quotes; returns the byte after the closing quote.
-int32_t read_quoted(int32_t slot, std::string& text) {
-    int32_t c = read_byte(slot);
-    while (c >= 0 && c != '"') {
-        text.push_back(static_cast<char>(c));
-        c = read_byte(slot);
-    }
-    return c == '"' ? read_byte(slot) : c;
-}
-
-// The text up to a comma or line end, less trailing blanks and tabs; returns the byte
-// that ended it.
-int32_t read_unquoted(int32_t slot, int32_t c, std::string& text) {
-    while (c >= 0 && c != ',' && !is_line_end(c)) {
-        text.push_back(static_cast<char>(c));
-        c = read_byte(slot);
-    }
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
-    return c;
-}
-
-// Skips up to and including the next comma or line end.
-int32_t skip_rest_of_field(int32_t slot, int32_t c) {
-    while (c >= 0 && c != ',' && !is_line_end(c)) c = read_byte(slot);
-    if (is_line_end(c)) end_line(slot, c);
-    return c;
-}
+// The numeric field scan's source: a channel's cursor, which shows the bytes the cache
+// holds, so that a field in the cache is read there (the scan's first branch).
+struct cursor_source {
+    channel_cursor& bytes;
+    std::string_view ahead() { return bytes.ahead(); }
+    void take(int64_t count) { bytes.take(count); }
+    int32_t next() { return bytes.next(); }
+    void finish(int32_t stopping) { end_field(bytes, stopping); }
+};
 } // namespace
 
 int32_t channel_read_byte(int32_t slot) {
-    return read_byte(slot);
+    channel_cursor bytes(slot);
+    return bytes.next();
 }
 
 void finish_field(int32_t slot, int32_t stopping) {
-    end_field(slot, stopping);
+    channel_cursor bytes(slot);
+    end_field(bytes, stopping);
 }
 
 void channel_read_line(int32_t file_number, rt_string* destination) {
     if (pending_error) return;
     if (channel_lookup(file_number) != channel_open) {
-        rt_error(52);
+        rt_error(error_bad_file_name_or_number);
         return;
     }
     int32_t slot = channel_slot(file_number);
-    const host_file& f = host_record(slot);
+    uint8_t mode = channel_of(file_number).mode;
+    // Bytes the cache shows mean that the slot reads and that nothing waits: most
+    // line reads go straight on.
+    if (mode == mode_input) {
+        channel_cursor bytes(slot);
+        if (!bytes.ahead().empty()) return read_text_line(bytes, destination);
+    }
     // The permission test comes first, so a line read from an output channel is 75.
-    if (f.can_read && read_must_wait(slot) && !write_out_channel_file(slot)) return;
-    if (!f.can_read)
-        rt_error(75);
-    else if (f.channel.mode == mode_input)
-        read_text_line(slot, destination);
-    else if (f.channel.mode == mode_binary)
+    bool can_read = host_can_read(slot);
+    if (can_read && !ready_to_read(slot)) return;
+    if (!can_read) {
+        rt_error(error_path_file_access);
+    } else if (mode == mode_input) {
+        channel_cursor bytes(slot);
+        read_text_line(bytes, destination);
+    } else if (mode == mode_binary) {
         read_binary_line(slot, destination);
-    else
-        rt_error(54);
-}
-
-bool channel_bytes_ahead(int32_t file_number, std::string_view& bytes) {
-    // No lookup that could grow the table: a number beyond it is not open.
-    if (pending_error || file_number < 1 || file_number > channel_numbers.size) return false;
-    int32_t slot = channel_slot(file_number);
-    if (slot < 0) return false;
-    const host_file& f = host_record(slot);
-    if (f.channel.mode != mode_input || !f.can_read || read_must_wait(slot)) return false;
-    cached_run run = cached_at(slot);
-    bytes = {reinterpret_cast<const char*>(run.bytes), static_cast<size_t>(run.count)};
-    return run.count > 0;
-}
-
-void channel_take_line(int32_t file_number, std::string_view line) {
-    int32_t slot = channel_slot(file_number);
-    int32_t first = static_cast<uint8_t>(line.data()[line.size()]);
-    take_cached(slot, static_cast<int64_t>(line.size()) + 1);
-    end_line(slot, first);
+    } else {
+        rt_error(error_bad_file_mode);
+    }
 }
 
 int32_t channel_at_eof(int32_t file_number) {
     // Answers even while an error is pending, so that a loop that reads until the
     // end can still end after a failed read.
     if (channel_lookup(file_number) != channel_open) {
-        rt_error(52);
+        rt_error(error_bad_file_name_or_number);
         return 0;
     }
     int32_t slot = channel_slot(file_number);
-    const host_file& f = host_record(slot);
-    if (f.channel.mode != mode_input) return f.at_end ? -1 : 0;
-    // The cache may know that the position lies before the file's end; then only the
-    // flag can tell the end.
-    if (before_known_size(slot)) return f.at_end ? -1 : 0;
+    if (channel_of(file_number).mode != mode_input) return host_at_end(slot) == 1 ? -1 : 0;
     // For input, the size comparison sees the end as soon as the last line is read.
-    if (read_must_wait(slot)) write_out_channel_file(slot);
-    return f.at_end || host_past_size(slot) == 1 ? -1 : 0;
+    if (int32_t seen = host_end_seen(slot); seen >= 0) return seen == 1 ? -1 : 0;
+    if (host_read_needs_write_out(slot)) write_out_channel_file(slot);
+    return host_at_end(slot) == 1 || host_past_size(slot) == 1 ? -1 : 0;
 }
 
-int32_t begin_value_read(int32_t file_number) {
+namespace {
+// The checks of begin_value_read; `shown` tells that the cache shows bytes at the
+// channel's position, which means that the slot reads and that nothing waits.
+int32_t checked_value_slot(int32_t file_number, bool* shown = nullptr) {
     if (file_number < 0) return network_slot;
     if (channel_lookup(file_number) != channel_open) {
-        rt_error(52);
+        rt_error(error_bad_file_name_or_number);
         return no_value_slot;
     }
     int32_t slot = channel_slot(file_number);
     // Here the mode test comes before the permission test.
-    if (host_record(slot).channel.mode != mode_input) {
-        rt_error(54);
+    if (channel_of(file_number).mode != mode_input) {
+        rt_error(error_bad_file_mode);
         return no_value_slot;
     }
-    if (!host_record(slot).can_read) {
-        rt_error(75);
+    if (shown && *shown) return slot;
+    if (!host_can_read(slot)) {
+        rt_error(error_path_file_access);
         return no_value_slot;
     }
-    bool ready = read_must_wait(slot) ? write_out_channel_file(slot) : pending_error == 0;
-    return ready ? slot : no_value_slot;
+    return ready_to_read(slot) ? slot : no_value_slot;
+}
+} // namespace
+
+int32_t begin_value_read(int32_t file_number) {
+    return checked_value_slot(file_number);
 }
 
-void channel_read_text(int32_t file_number, rt_string* destination) {
-    if (pending_error) return;
+long double read_number_field(int32_t file_number, uint32_t type_word) {
+    if (pending_error) return 0;
     int32_t slot = begin_value_read(file_number);
-    if (slot == no_value_slot) return;
-    int32_t c = skip_blanks_and_tabs(slot);
-    if (c == read_failed) return;
-    if (c == end_of_data) return assign_past_end(destination);
-    std::string text;
-    c = c == '"' ? read_quoted(slot, text) : read_unquoted(slot, c, text);
-    if (skip_rest_of_field(slot, c) == read_failed) return;
-    assign_bytes(destination, text);
+    if (slot == no_value_slot) return 0;
+    channel_cursor bytes(slot);
+    cursor_source source{bytes};
+    return scan_number_from(source, type_word);
+}
+
+// Flattened: the cursor, the scan and the field end inlined into one loop read a
+// statement of six numbers in 0.124 s for 2 million against 0.140 s (files_bench).
+[[gnu::flatten]] int32_t read_number_fields(int32_t file_number, uint32_t type_word,
+                                            long double* values, int32_t count) {
+    if (pending_error || count <= 0) return 0;
+    // The channel is checked as read_number_field checks it before each field; it
+    // gives the same answer again until a field leaves an error, which ends the reads.
+    bool open = file_number >= 1 && file_number <= channel_numbers.size &&
+                channel_numbers.slots[file_number] >= 0;
+    channel_cursor bytes(open ? channel_slot(file_number) : network_slot);
+    bool shown = !bytes.ahead().empty();
+    int32_t slot = checked_value_slot(file_number, &shown);
+    if (slot == no_value_slot) {
+        values[0] = 0;
+        return 1;
+    }
+    cursor_source source{bytes};
+    int32_t read = 0;
+    while (read < count) {
+        scan_number_into(source, type_word, values[read++]);
+        if (pending_error) break;
+    }
+    return read;
 }

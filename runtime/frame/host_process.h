@@ -17,6 +17,10 @@ bool host_change_directory(const std::string& path);
 // Whether the process may create files in the directory `path`.
 bool host_directory_writable(const std::string& path);
 
+// Whether standard error is a terminal, where a user reads what the program says
+// there (a shell), rather than a log nobody watches (a desktop launcher).
+bool host_error_output_is_terminal();
+
 // Runs `procedure` on the calling thread. Should an arithmetic exception (an integer
 // division by zero) strike this thread inside it, the signal handler does nothing
 // but jump back here, and `on_exception` then runs outside signal context, where

@@ -26,6 +26,10 @@ std::string executable_directory(const std::string& path) {
     return cut == 0 ? std::string("/") : path.substr(0, cut);
 }
 
+bool host_error_output_is_terminal() {
+    return isatty(STDERR_FILENO) == 1;
+}
+
 bool host_change_directory(const std::string& path) {
     return chdir(path.c_str()) == 0;
 }

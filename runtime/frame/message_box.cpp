@@ -3,6 +3,7 @@
 #include "runtime/frame/message_box.h"
 
 #include "runtime/charset/code_page.h"
+#include "runtime/frame/host_process.h"
 
 #include <atomic>
 #include <cstdio>
@@ -52,6 +53,19 @@ void alert_box(std::string_view text) {
 
 void alert_number(int64_t number) {
     alert_box(std::to_string(number));
+}
+
+void report_start_failure(std::string_view line, std::string_view problem, bool with_box) {
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+    if (!with_box || host_error_output_is_terminal()) return;
+    std::string text = "Quillform cannot start:\n" + cp437_shown_from_utf8(problem);
+    box_answer answer = box_answer::ok;
+    if (message_box_handler replacement = handler.load())
+        replacement(text, "Quillform", box_buttons::ok);
+    else
+        show_message_window(text, "Quillform", box_buttons::ok, false, 0, answer);
 }
 
 void message_box_set_owner(unsigned long window) {

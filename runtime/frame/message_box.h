@@ -16,6 +16,14 @@ box_answer message_box(std::string_view text, std::string_view title, box_button
 void alert_box(std::string_view text);
 void alert_number(int64_t number);
 
+// A start that cannot go on (the window's command line refused, no usable display
+// mode, no thread): `line` (UTF-8, one line) on standard error and, since a user who
+// started the program from a desktop never sees that, `problem` (UTF-8) in a box
+// titled "Quillform" with OK when `with_box` is set, standard error is no terminal
+// (a shell's user has read the line already, and is not held up by a box) and a
+// display can show one. Returns once the box is answered, or at once without one.
+void report_start_failure(std::string_view line, std::string_view problem, bool with_box);
+
 // The main window, for which boxes are transient once it exists (0 = none).
 void message_box_set_owner(unsigned long window);
 

@@ -57,3 +57,7 @@ std::string error_dialog_text(uint32_t number, uint32_t line);
 
 // Exit status of every ending that reports a failure: critical errors and No.
 constexpr int failure_exit_status = 2;
+
+// Exit status of a start that could not reach the program: no display or display mode
+// for the window, no thread.
+constexpr int start_failure_exit_status = 1;

@@ -22,7 +22,8 @@
 #include <cstdlib>
 
 namespace {
-bool batch_run_flag = false;
+// Set before the program thread starts, read on it.
+bool running_batch = false;
 
 void write_row(std::string_view row) {
     std::string line = batch_output_line(row);
@@ -75,34 +76,50 @@ void closing_line(int status) {
         status == answered_boxes_exit_status ? first_shown_error() : latest_shown_error();
     if (error.number == 0) return;
     std::string file;
-    if (!error.file.empty()) file = utf8_from_cp437(output_file_given_name(error.file)) + ": ";
-    std::fprintf(stderr, "quillform: %s%s (error %d)\n", file.c_str(),
-                 utf8_from_cp437(error.message).c_str(), error.number);
+    if (!error.file.empty()) file = utf8_from_cp437(output_file_given_name(error.file));
+    std::string line = script_line(file, utf8_from_cp437(error.message) + " (error " +
+                                             std::to_string(error.number) + ")");
+    std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
 }
 } // namespace
 
 void set_batch_run(bool batch) {
-    batch_run_flag = batch;
+    running_batch = batch;
 }
 
 bool in_batch_run() {
-    return batch_run_flag;
+    return running_batch;
 }
 
 std::string batch_output_line(std::string_view row) {
     return utf8_from_cp437(row) + "\n";
 }
 
+std::string script_line(std::string_view file, std::string_view message) {
+    std::string line = "quillform: ";
+    if (!file.empty()) line.append(file).append(": ");
+    return line.append(message).append("\n");
+}
+
+void report_unused(std::string_view file, std::string_view message) {
+    if (!running_batch) return;
+    std::string line = script_line(file, message);
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+}
+
 void run_batch(int argc, char** argv, const batch_run& run) {
-    set_batch_run(true);
     std::string directory = make_work_directory();
     host_remove_at_end(directory, run.work_files);
     std::string program_text; // the parent passed the check, so this cannot fail
     cp437_from_utf8(directory, program_text);
     set_work_directory(program_text + "/");
     message_box_set_handler(run.request.keep_going ? answer_yes : answer_no);
-    set_printed_row_sink(write_row);
+    // Quiet: no banner, questions or progress lines; the boxes, the notes and the
+    // closing line go to standard error all the same.
+    if (!run.request.quiet) set_printed_row_sink(write_row);
+    running_batch = true;
     set_end_key_wait(false);
     set_output_staging(true);
     host_set_end_report(closing_line);

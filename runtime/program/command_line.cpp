@@ -4,6 +4,9 @@
 #include "runtime/charset/code_page.h"
 #include "runtime/screen/line_editor.h"
 
+#include <cfloat>
+#include <charconv>
+
 #ifndef QUILLFORM_VERSION
 #define QUILLFORM_VERSION "unknown"
 #endif
@@ -19,8 +22,11 @@ bool holds_control_byte(const std::string& text) {
 // The name as code page 437 answer text; empty `problem` when it can be typed.
 std::string answer_from_name(std::string_view name, std::string& problem) {
     std::string answer;
-    if (!cp437_from_utf8(name, answer))
-        problem = "'" + std::string(name) + "' is not UTF-8 text in code page 437's characters";
+    if (!is_utf8(name))
+        problem = "'" + std::string(name) + "' is not UTF-8 text";
+    else if (!cp437_from_utf8(name, answer))
+        problem = "'" + std::string(name) +
+                  "' holds a character that code page 437, the program's character set, lacks";
     else if (holds_control_byte(answer))
         problem = "'" + std::string(name) + "' holds a control character";
     else if (answer.size() > max_input_length)
@@ -28,26 +34,63 @@ std::string answer_from_name(std::string_view name, std::string& problem) {
     return answer;
 }
 
-// Sorts one argument into the request; false once an option is unknown.
-bool take_option(std::string_view argument, command_line_request& request, bool& help,
-                 bool& version) {
+struct parse_state {
+    command_line_request request;
+    std::vector<std::string_view> names;
+    bool help = false;
+    bool version = false;
+    std::string problem; // the first one met
+};
+
+void note_problem(parse_state& state, std::string problem) {
+    if (state.problem.empty()) state.problem = std::move(problem);
+}
+
+// Sorts an option without a value into the request; false when it is unknown.
+bool take_flag(std::string_view argument, parse_state& state) {
+    command_line_request& request = state.request;
     if (argument == "--batch")
         request.kind = run_kind::batch;
     else if (argument == "--keep-going")
         request.keep_going = true;
+    else if (argument == "--quiet" || argument == "-q")
+        request.quiet = true;
+    else if (argument == "--z-up")
+        request.options.z_up = true;
+    else if (argument == "--no-textures")
+        request.options.no_textures = true;
+    else if (argument == "--gather")
+        request.options.gather = true;
     else if (argument == "--help" || argument == "-h")
-        help = true;
+        state.help = true;
     else if (argument == "--version")
-        version = true;
+        state.version = true;
     else
         return false;
     return true;
 }
 
-command_line_request usage_error(std::string problem) {
+void take_scale(std::string_view factor, parse_state& state) {
+    if (!read_scale_factor(factor, state.request.options.scale))
+        note_problem(state, "--scale takes a factor above 0 that single precision holds, such as "
+                            "0.393700787, not '" +
+                                std::string(factor) + "'");
+}
+
+// A name that begins with "-" looks like an unknown option; one that looks like a
+// file name is told where it goes.
+std::string unknown_option(std::string_view argument) {
+    std::string problem = "unknown option " + std::string(argument);
+    if (argument.find_first_of("./") != std::string_view::npos)
+        problem += " (a name that begins with - goes after --)";
+    return problem;
+}
+
+command_line_request usage_error(std::string problem, run_kind asked) {
     command_line_request request;
     request.kind = run_kind::usage_error;
     request.problem = std::move(problem);
+    request.batch_asked = asked == run_kind::batch;
     return request;
 }
 
@@ -56,57 +99,126 @@ command_line_request usage_error(std::string problem) {
 command_line_request check_names(command_line_request request,
                                  const std::vector<std::string_view>& names) {
     if (request.keep_going && request.kind != run_kind::batch)
-        return usage_error("--keep-going is for --batch runs");
-    if (names.size() > 3) return usage_error("too many names: three at most");
+        return usage_error("--keep-going is for --batch runs", request.kind);
+    if (request.quiet && request.kind != run_kind::batch)
+        return usage_error("--quiet is for --batch runs", request.kind);
+    if (names.size() > 3) return usage_error("too many names: three at most", request.kind);
     if (names.size() < 3 && request.kind == run_kind::batch)
-        return usage_error("missing names: three are needed");
+        return usage_error("missing names: three are needed", request.kind);
     for (std::string_view name : names) {
         std::string problem;
         request.answers.push_back(answer_from_name(name, problem));
-        if (!problem.empty()) return usage_error(problem);
+        if (!problem.empty()) return usage_error(problem, request.kind);
     }
+    request.options.started_with_model =
+        request.kind == run_kind::window && !request.answers.empty();
     return request;
+}
+
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// An optional "+", digits with at most one point (at least one digit), and an
+// optional exponent: the form of a factor. Where it starts, after the sign.
+bool is_decimal_number(std::string_view text, size_t& start) {
+    size_t at = text.starts_with('+') ? 1 : 0;
+    start = at;
+    size_t digits = 0, points = 0;
+    for (; at < text.size() && (is_digit(text[at]) || text[at] == '.'); ++at)
+        (text[at] == '.' ? points : digits) += 1;
+    if (digits == 0 || points > 1) return false;
+    if (at == text.size()) return true;
+    if (text[at] != 'e' && text[at] != 'E') return false;
+    ++at;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+    if (at == text.size()) return false;
+    for (; at < text.size(); ++at)
+        if (!is_digit(text[at])) return false;
+    return true;
 }
 } // namespace
 
+bool read_scale_factor(std::string_view text, double& factor) {
+    size_t start = 0;
+    if (!is_decimal_number(text, start)) return false;
+    double value = 0;
+    auto [end, error] = std::from_chars(text.data() + start, text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return false;
+    // Below the smallest normal single value the points would lose their precision to
+    // nothing; above the largest, every point but 0 overflows.
+    if (!(value >= FLT_MIN && value <= FLT_MAX)) return false;
+    factor = value;
+    return true;
+}
+
 command_line_request parse_command_line(const std::vector<std::string_view>& arguments) {
-    command_line_request request;
-    std::vector<std::string_view> names;
-    bool help = false, version = false, options_ended = false;
-    std::string unknown;
-    for (std::string_view argument : arguments) {
+    parse_state state;
+    bool options_ended = false;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        std::string_view argument = arguments[i];
         if (options_ended || argument.size() < 2 || argument[0] != '-')
-            names.push_back(argument);
+            state.names.push_back(argument);
         else if (argument == "--")
             options_ended = true;
-        else if (!take_option(argument, request, help, version) && unknown.empty())
-            unknown = argument;
+        else if (argument == "--scale" && i + 1 < arguments.size())
+            take_scale(arguments[++i], state);
+        else if (argument == "--scale")
+            note_problem(state, "--scale needs a factor");
+        else if (argument.starts_with("--scale="))
+            take_scale(argument.substr(8), state);
+        else if (!take_flag(argument, state))
+            note_problem(state, unknown_option(argument));
     }
-    if (help) return {run_kind::help, false, {}, {}};
-    if (version) return {run_kind::version, false, {}, {}};
-    if (!unknown.empty()) return usage_error("unknown option " + unknown);
-    return check_names(request, names);
+    if (state.help || state.version) {
+        command_line_request request;
+        request.kind = state.help ? run_kind::help : run_kind::version;
+        return request;
+    }
+    if (!state.problem.empty()) return usage_error(state.problem, state.request.kind);
+    return check_names(state.request, state.names);
 }
 
 std::string usage_text() {
-    return "Usage: quillform                        ask for the three names in the window\n"
-           "       quillform MODEL.obj TEXTURE.jpg SCENE.wrl\n"
-           "                                        the window, with the names as answers\n"
-           "       quillform MODEL.obj [TEXTURE.jpg]\n"
-           "                                        the window, asking for the other names\n"
-           "       quillform --batch [--keep-going] MODEL.obj TEXTURE.jpg SCENE.wrl\n"
-           "                                        convert without a display\n"
+    return "Usage: quillform [OPTION]... [MODEL.obj [TEXTURE.jpg [SCENE.wrl]]]\n"
+           "       quillform --batch [OPTION]... MODEL.obj TEXTURE.jpg SCENE.wrl\n"
            "       quillform --help | --version\n"
            "\n"
-           "In the window, names are relative to the program's directory, or to the\n"
-           "current directory when the program's own cannot be written; in a batch run,\n"
-           "to the current directory. A batch run prints the screen's lines on standard\n"
-           "output and each error box on standard error, and writes the scene under a\n"
-           "temporary name until it is complete. Exit status: 0 after a conversion;\n"
-           "2 after an error box answered No (the default) or a critical error, named\n"
-           "with its file in a last line on standard error, and after a usage error;\n"
-           "3 when --keep-going answered a box Yes and the run went on to its end.\n"
-           "Names are typed as at the keyboard: put a name holding a comma in quotes.\n";
+           "Converts a Wavefront OBJ model into a VRML 2.0 scene. Without --batch the\n"
+           "window opens and asks for the names not given; the names given are its first\n"
+           "answers, taken as they are. Names are relative to the program's directory, or\n"
+           "to the current directory when the program's own cannot be written; a typed\n"
+           "texture or scene name to the model's directory when the model was given with\n"
+           "one. In a batch run, names are relative to the current directory.\n"
+           "\n"
+           "Options of the scene, in the window and in a batch run:\n"
+           "  --scale FACTOR  multiply every point by FACTOR, a number above 0\n"
+           "                  (0.393700787 for KiCad, whose unit is 2.54 mm, from mm)\n"
+           "  --z-up          the model's Z axis points up: turn it to the scene's Y axis\n"
+           "  --no-textures   keep every colour, write no texture or texture coordinates\n"
+           "  --gather        place every image the scene names in SCENE_textures/\n"
+           "                  beside the scene, so that its folder can be handed on\n"
+           "Options of a batch run:\n"
+           "  --batch         convert without a display\n"
+           "  --keep-going    answer every error box Yes and go on to the end\n"
+           "  -q, --quiet     print nothing on standard output (errors and notes still\n"
+           "                  go to standard error)\n"
+           "Other options:\n"
+           "  -h, --help      print this text\n"
+           "  --version       print the version\n"
+           "  --              end the options: a name after it may begin with -\n"
+           "\n"
+           "A batch run prints the screen's lines on standard output, and on standard\n"
+           "error each error box, each note of a library or texture not used\n"
+           "(quillform: MODEL: NOTE) and, when it fails, a last line naming the file and\n"
+           "the error. It writes the scene under a temporary name until it is complete.\n"
+           "Exit status: 0 after a conversion; 1 without a display for the window;\n"
+           "2 after an error box answered No (the default), a critical error or a usage\n"
+           "error; 3 when --keep-going answered a box Yes and the run went on to its end.\n";
+}
+
+std::string usage_error_line(const std::string& problem) {
+    return "quillform: " + problem + " (quillform --help shows the usage)";
 }
 
 std::string version_text() {

@@ -5,6 +5,7 @@
 #include "runtime/frame/flags.h"
 #include "runtime/frame/host_process.h"
 #include "runtime/frame/host_threads.h"
+#include "runtime/frame/message_box.h"
 #include "runtime/frame/program_thread.h"
 #include "runtime/frame/rt_error.h"
 #include "runtime/frame/static_pool.h"
@@ -105,8 +106,9 @@ void update_thread() {
 void start_thread(void (*procedure)()) {
     // Without its threads the program cannot run at all.
     if (!host_start_thread(procedure)) {
-        std::fputs("quillform: cannot start a thread\n", stderr);
-        host_process_end(1);
+        report_start_failure("quillform: cannot start a thread", "no thread could be started",
+                             !without_display);
+        host_process_end(start_failure_exit_status);
     }
 }
 

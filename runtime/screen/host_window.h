@@ -12,9 +12,10 @@ struct host_window_hooks {
     void (*close_requested)();
 };
 
-// Opens the window of width x height titled `title`, with a double-buffered RGBA
-// context current on this thread. Without a display or a usable display mode the
-// process ends with status 1 after a line on standard error.
+// Opens the window of width x height titled `title`, of class "Quillform", with a
+// double-buffered RGBA context current on this thread. Without a display or a usable
+// display mode the process ends with status 1 after a line on standard error and a
+// box that says why.
 void host_window_open(int argc, char** argv, int32_t width, int32_t height, const char* title);
 
 // Loads the OpenGL extensions; null when they loaded, else the reason.

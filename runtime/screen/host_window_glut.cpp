@@ -4,6 +4,8 @@
 #include "runtime/screen/host_window.h"
 
 #include "runtime/frame/host_process.h"
+#include "runtime/frame/message_box.h"
+#include "runtime/frame/rt_error.h"
 
 #include <GL/glew.h>
 
@@ -13,6 +15,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <string>
 #include <unistd.h>
 
 // Last: Xlibint.h defines min and max as macros.
@@ -52,12 +55,28 @@ void install_close_hook(Display* display) {
     previous_client_message = XESetWireToEvent(display, ClientMessage, client_message_hook);
 }
 
+// A window that cannot be had ends the start, said where a launcher's user looks too.
+[[noreturn]] void window_start_failure(const std::string& problem) {
+    report_start_failure("quillform: " + problem, problem, true);
+    host_process_end(start_failure_exit_status);
+}
+
+// The toolkit names no class: desktops match a window to its launcher and icon by
+// WM_CLASS, the desktop entry's StartupWMClass (the message boxes carry the same).
+// The toolkit maps its window as it creates it, and a window manager reads the class
+// when it takes the window on, so the window is withdrawn and mapped again: the
+// class of a window may only change while it is withdrawn.
+void set_class_hint(Display* display, Window window) {
+    XWithdrawWindow(display, window, DefaultScreen(display));
+    XClassHint class_hint{const_cast<char*>("quillform"), const_cast<char*>("Quillform")};
+    XSetClassHint(display, window, &class_hint);
+    XMapWindow(display, window);
+}
+
 void on_glut_error(const char* format, va_list arguments) {
-    std::fputs("quillform: ", stderr);
-    std::vfprintf(stderr, format, arguments);
-    std::fputc('\n', stderr);
-    // No display, or no usable display mode.
-    host_process_end(1);
+    char text[512];
+    std::vsnprintf(text, sizeof text, format, arguments);
+    window_start_failure(text);
 }
 
 void draw() {
@@ -78,10 +97,13 @@ void host_window_open(int argc, char** argv, int32_t width, int32_t height, cons
     glutInit(&argc, argv);
     glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
     glutInitWindowSize(width, height);
-    if (glutGet(GLUT_DISPLAY_MODE_POSSIBLE) == 0) host_process_end(1);
+    if (glutGet(GLUT_DISPLAY_MODE_POSSIBLE) == 0)
+        window_start_failure("the display has no double-buffered RGBA mode with a depth buffer "
+                             "for the window");
     glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
     glut_window = glutCreateWindow(title);
     main_window = glXGetCurrentDrawable();
+    set_class_hint(glXGetCurrentDisplay(), main_window);
     install_close_hook(glXGetCurrentDisplay());
 }
 

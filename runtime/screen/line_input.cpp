@@ -11,6 +11,7 @@
 #include "runtime/screen/text_page.h"
 #include "runtime/screen/typed_ahead.h"
 #include "runtime/strings/rt_string.h"
+#include "runtime/strings/type_words.h"
 
 #include <vector>
 
@@ -34,7 +35,10 @@ constexpr int64_t key_wait_limit_ms = 100;
 // its echo is on screen without waiting for the next pass. False when the program
 // is being stopped.
 bool read_keys(line_editor& editor, int32_t mark) {
-    start_typed_answer();
+    // A name from the command line is one field as it stands: commas and quotes are
+    // its own characters, as in whole-line mode (for a text target; a number has no
+    // such mode).
+    if (start_typed_answer() && (editor.targets[0].type_word & type_text)) editor.whole_line = true;
     for (;;) {
         uint64_t arrivals = key_arrivals(); // before the look, so no key slips by
         std::optional<key_entry> key = take_typed_key();

@@ -13,12 +13,13 @@ void type_ahead(const std::string& answer) {
     queued.push_back(answer + '\r');
 }
 
-void start_typed_answer() {
+bool start_typed_answer() {
     current.clear();
     next_key = 0;
-    if (queued.empty()) return;
+    if (queued.empty()) return false;
     current = std::move(queued.front());
     queued.pop_front();
+    return true;
 }
 
 std::optional<key_entry> take_typed_key() {

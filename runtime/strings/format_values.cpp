@@ -1,8 +1,8 @@
 // The value entries of formatted output: each turns its value into the digit text that
 // the picture engine places. Floating values are given with enough digits that the
 // rounding at any shown position is decided on the exact value.
+#include "runtime/frame/error_numbers.h"
 #include "runtime/frame/rt_error.h"
-#include "runtime/strings/number_text.h"
 #include "runtime/strings/picture_format.h"
 
 #include <algorithm>
@@ -11,6 +11,22 @@
 
 namespace {
 constexpr int32_t shown_decimals = 255;
+
+// The scientific form of a finite `value` with `precision` digits after the first,
+// rounded to nearest: writes precision + 1 digits (no point) to `digits` and returns
+// the power of ten of the first one. `digits` needs room for precision + 1 bytes.
+int32_t scientific_digits(double value, int32_t precision, char* digits) {
+    char text[400]; // "-d." + up to 340 digits + "e-308"
+    std::to_chars_result made = std::to_chars(text, text + sizeof text, std::fabs(value),
+                                              std::chars_format::scientific, precision);
+    char* letter = std::find(text, made.ptr, 'e');
+    digits[0] = text[0];
+    std::copy(text + 2, letter, digits + 1); // skip the point
+    int32_t exponent = 0;
+    const char* exponent_start = letter + (letter[1] == '+' ? 2 : 1);
+    std::from_chars(exponent_start, made.ptr, exponent);
+    return exponent;
+}
 
 // 256 significant digits: exact for every single-precision value, and for a double
 // far beyond any digit that a field shows.
@@ -65,7 +81,7 @@ void integer_number(uint64_t magnitude, bool negative) {
 
 bool finite_or_error(long double value) {
     if (std::isfinite(value)) return true;
-    rt_error(5);
+    rt_error(error_illegal_function_call);
     return false;
 }
 } // namespace

@@ -2,15 +2,18 @@
 // read_number_from, begin() and finish(stopping)): blanks, then a radix prefix ("&H",
 // "&O") or a decimal number read by a small state machine into a 256-digit store with
 // a power of ten. A reader instantiates it with its own source, so that a character
-// costs no call through a pointer; one that holds its bytes in memory scans them with
-// scan_field_in_memory, whose first branch reads the short plain field at once. The
-// conversion of the store is number_scan.cpp's.
+// costs no call through a pointer; a source that shows the bytes it holds in memory
+// has the short plain field read there at once. The conversion of the store is
+// number_scan.cpp's.
 #pragma once
+#include "runtime/frame/error_numbers.h"
 #include "runtime/frame/rt_error.h"
 #include "runtime/strings/byte_source.h"
 #include "runtime/strings/type_words.h"
 
+#include <concepts>
 #include <cstdint>
+#include <string_view>
 
 namespace field_scan {
 constexpr int32_t max_digits = 256;
@@ -200,38 +203,36 @@ scan_result scan_radix(Source& source, number_scan& number) {
     return at + 1;
 }
 
+// A source whose next bytes may lie in memory: ahead() shows them (none taken), and
+// take(n) takes n of them as n calls of next() would.
+template <typename Source>
+concept shows_bytes_ahead = requires(Source& source) {
+    { source.ahead() } -> std::same_as<std::string_view>;
+    source.take(int64_t{0});
+};
+
+// Scans one field from `source`: the result, and `number` with the character that
+// ended the field (taken). Where the source shows its bytes, the short plain field
+// that ends among them is read there in one pass first (scan_short_plain); every other
+// field goes through the state machine. The first branch earns 0.17 s of the grid's
+// 1.19 s (conversion_bench; files_bench: 2 million six-number statements in 0.124 s
+// against 0.185 s).
 template <typename Source>
 scan_result scan_field(Source& source, number_scan& number) {
+    if constexpr (shows_bytes_ahead<Source>) {
+        std::string_view bytes = source.ahead();
+        const auto* first = reinterpret_cast<const uint8_t*>(bytes.data());
+        if (const uint8_t* after = scan_short_plain(first, first + bytes.size(), number)) {
+            source.take(after - first);
+            return scan_result::ok;
+        }
+    }
     int32_t c = source.next();
     while (c == ' ') c = source.next(); // blanks only: a tab is an ordinary character
     if (c == read_failed) return scan_result::failed;
     if (c == end_of_data) return scan_result::no_data;
     if (c == '&') return scan_radix(source, number);
     return scan_decimal(source, number, c);
-}
-
-// Bytes in memory as a source: [at, end), then the end of the data.
-struct memory_bytes {
-    const uint8_t* at;
-    const uint8_t* end;
-    int32_t next() { return at != end ? *at++ : end_of_data; }
-};
-
-// The state machine over bytes in memory, for the fields the first branch leaves.
-scan_result scan_field_in_memory_by_machine(const uint8_t*& at, const uint8_t* end,
-                                            number_scan& number);
-
-// Scans the numeric field at the start of [at, end), which a reader holds in memory,
-// as the field is scanned from a channel: the result, and `number` with the character
-// that ended the field (taken, as from a channel; end_of_data at `end`). `at` moves
-// past that character. The short plain field is read in one pass.
-[[gnu::always_inline]] inline scan_result
-scan_field_in_memory(const uint8_t*& at, const uint8_t* end, number_scan& number) {
-    if (const uint8_t* after = scan_short_plain(at, end, number)) {
-        at = after;
-        return scan_result::ok;
-    }
-    return scan_field_in_memory_by_machine(at, end, number);
 }
 
 // The value of a scanned store by the general conversion (see value_of).
@@ -258,23 +259,36 @@ inline bool value_of(const number_scan& number, uint32_t type_word, long double&
 }
 } // namespace field_scan
 
-// One field from a source that has begun (see read_number_from).
+// One field from a source that has begun (see read_number_from), stored into `value`
+// (0 after an error). Stored in place: a long double handed back through the x87
+// stack and stored again cost a tenth of a six-number statement (files_bench: 0.155 s
+// against 0.140 s for 2 million).
 template <typename Source>
-long double scan_number_from(Source& source, uint32_t type_word) {
+void scan_number_into(Source& source, uint32_t type_word, long double& value) {
     using namespace field_scan;
     number_scan number;
     scan_result result = scan_field(source, number);
-    if (result == scan_result::failed) return 0;
+    if (result == scan_result::failed) {
+        value = 0;
+        return;
+    }
     source.finish(number.stopping);
     if (result == scan_result::no_data) {
-        rt_error(62);
-        return 0;
+        value = 0;
+        rt_error(error_input_past_end_of_file);
+        return;
     }
-    long double value = 0;
     if (result == scan_result::too_long || !value_of(number, type_word, value)) {
-        rt_error(6);
-        return 0;
+        value = 0;
+        rt_error(error_overflow);
     }
+}
+
+// One field from a source that has begun, as its value.
+template <typename Source>
+long double scan_number_from(Source& source, uint32_t type_word) {
+    long double value;
+    scan_number_into(source, type_word, value);
     return value;
 }
 

@@ -143,14 +143,6 @@ bool fit_to_type(long double& value, uint32_t type_word, bool whole) {
 
 } // namespace
 
-scan_result field_scan::scan_field_in_memory_by_machine(const uint8_t*& at, const uint8_t* end,
-                                                        number_scan& number) {
-    memory_bytes bytes{at, end};
-    scan_result result = scan_field(bytes, number);
-    at = bytes.at;
-    return result;
-}
-
 bool field_scan::converted_value(const number_scan& number, uint32_t type_word,
                                  long double& value) {
     bool whole = false;

@@ -1,21 +1,13 @@
-// Number text, numbers to text: integers with a sign column, and the shortest-looking
-// text of single and double precision values. Every result is a new temporary string.
-// All conversions go through <charconv>, which never consults the user's locale.
+// Number text, integers to text: the digits of a whole number written in place, and
+// the text of a 32-bit integer with its sign column, for printers that only read it.
+// No locale is ever consulted.
 #pragma once
-#include "runtime/strings/rt_string.h"
-
 #include <bit>
 #include <cstdint>
 #include <cstring>
 
-// "-" for a negative value, else one blank; then the digits.
-rt_string* int8_to_text(int8_t value);
-rt_string* int16_to_text(int16_t value);
-rt_string* int_to_text(int32_t value);
-rt_string* int64_to_text(int64_t value);
-
 // Every integer text of the runtime is written by put_digits: the work files'
-// indices, the scene's and each int_to_text. Division is slow, so the digits go two at
+// indices and the scene's. Division is slow, so the digits go two at
 // a time from a table of the hundred pairs, straight into place behind a count of the
 // digits made from the value's bit width. Returns the end; 20 bytes hold any.
 inline char* put_digits(char* out, uint64_t magnitude) {
@@ -65,8 +57,8 @@ inline uint64_t magnitude_of(int64_t value) {
     return value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
 }
 
-// The text of int_to_text written into `text` (room for 11 bytes) instead of a new
-// string; returns its length. For a printer that only reads the text.
+// "-" for a negative value, else one blank; then the digits: the text of a printed
+// 32-bit integer, written into `text` (room for 12 bytes); returns its length.
 inline int32_t int32_text(int32_t value, char* text) {
     text[0] = value < 0 ? '-' : ' ';
     return static_cast<int32_t>(put_digits(text + 1, magnitude_of(value)) - text);
@@ -78,19 +70,3 @@ inline char* put_integer(char* out, int64_t value) {
     if (value < 0) *out++ = '-';
     return put_digits(out, magnitude_of(value));
 }
-
-// One blank, then the digits.
-rt_string* uint8_to_text(uint8_t value);
-rt_string* uint16_to_text(uint16_t value);
-rt_string* uint32_to_text(uint32_t value);
-rt_string* uint64_to_text(uint64_t value);
-
-// Up to 7 (single) or 16 (double) significant digits, plain or with an exponent
-// ("E" for single, "D" for double): 0.1 gives " .1", 12345678 gives " 1.234568E+07".
-rt_string* single_to_text(float value);
-rt_string* double_to_text(double value);
-
-// The scientific form of a finite `value` with `precision` digits after the first,
-// rounded to nearest: writes precision + 1 digits (no point) to `digits` and returns
-// the power of ten of the first one. `digits` needs room for precision + 1 bytes.
-int32_t scientific_digits(double value, int32_t precision, char* digits);

@@ -3,6 +3,7 @@
 // Recognising numeric and string fields is here; rendering numbers is picture_field.cpp.
 #include "runtime/strings/picture_format.h"
 
+#include "runtime/frame/error_numbers.h"
 #include "runtime/frame/rt_error.h"
 #include "runtime/strings/picture_field.h"
 #include "runtime/strings/string_ops.h"
@@ -141,7 +142,7 @@ bool takes_value(engine& e, place_mode kind, size_t p, step_result& result) {
     if (e.mode == place_mode::placed) {
         result = {true, static_cast<int32_t>(p)};
     } else {
-        rt_error(13);
+        rt_error(error_type_mismatch);
         result = {true, 0};
     }
     return false;
@@ -190,7 +191,7 @@ int32_t walk(engine& e, int32_t position) {
         if (e.mode == place_mode::placed) return 0;
         // A whole pass from the start without a field for the value: none exists.
         if (pass_from_start) {
-            rt_error(5);
+            rt_error(error_illegal_function_call);
             return 0;
         }
         pass_from_start = true;

@@ -11,12 +11,11 @@ struct rt_string {
     uint8_t in_low_area = 0;
     uint16_t* low_area_entry = nullptr; // {length, offset} of a string with a slot in the low area
     uint16_t low_area_entry_offset = 0;
-    int32_t area_index = 0;         // slot in heap_list or low_list
-    uint8_t temporary = 0;          // the next consumer may release or reuse it
-    int32_t temp_index = 0;         // slot in temp_list; 0 = not listed
-    uint8_t fixed_length = 0;       // text is memory owned by a variable; length never changes
-    uint8_t read_only = 0;          // text is constant data: never written, moved or freed
-    void* record_binding = nullptr; // random-access field mapping; never made here
+    int32_t area_index = 0;   // slot in heap_list or low_list
+    uint8_t temporary = 0;    // the next consumer may release or reuse it
+    int32_t temp_index = 0;   // slot in temp_list; 0 = not listed
+    uint8_t fixed_length = 0; // text is memory owned by a variable; length never changes
+    uint8_t read_only = 0;    // text is constant data: never written, moved or freed
 };
 
 // Permanent shared strings: length 0, and one blank.
@@ -30,8 +29,7 @@ void string_pool_init();
 // A length beyond 2^31 - 1 is critical error 512.
 rt_string* string_new(int64_t length, bool temporary);
 
-// Read-only temporary strings over constant text (not copied).
-rt_string* string_from_text(const char* text);
+// A read-only temporary string over constant bytes (not copied).
 rt_string* string_from_bytes(const void* bytes, int64_t length);
 
 // A fixed-length string over caller-owned memory of `length` bytes.
@@ -39,9 +37,6 @@ rt_string* string_over_memory(void* memory, int32_t length, bool temporary);
 
 // A string in the low area (start-up only).
 rt_string* string_new_low(int32_t length, bool temporary);
-
-// Lists an existing descriptor as temporary.
-void make_temporary(rt_string* s);
 
 // Gives `destination` the value of `source` (releasing a temporary source) and
 // returns `destination`. Fixed-length destinations are cut or padded with blanks.

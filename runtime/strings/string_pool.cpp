@@ -3,6 +3,7 @@
 // lists and the temporary list, and the value operations built on them.
 #include "runtime/strings/rt_string.h"
 
+#include "runtime/frame/error_numbers.h"
 #include "runtime/frame/host_memory.h"
 #include "runtime/frame/rt_error.h"
 
@@ -42,7 +43,7 @@ rt_string* take_descriptor() {
     if (descriptors_used == descriptors_per_block) {
         auto* block = static_cast<rt_string*>(
             host_zero_alloc(sizeof(rt_string) * static_cast<size_t>(descriptors_per_block)));
-        if (!block) rt_error(508);
+        if (!block) rt_error(error_descriptors_out_of_memory);
         descriptor_block = block;
         descriptors_used = 0;
     }
@@ -53,7 +54,7 @@ void recycle_descriptor(rt_string* s) {
     if (free_top == free_capacity) {
         int64_t capacity = free_capacity ? free_capacity * 2 : descriptors_per_block;
         void* grown = host_resize(free_stack, sizeof(rt_string*) * static_cast<size_t>(capacity));
-        if (!grown) rt_error(508);
+        if (!grown) rt_error(error_descriptors_out_of_memory);
         free_stack = static_cast<rt_string**>(grown);
         free_capacity = capacity;
     }
@@ -133,10 +134,10 @@ int32_t temp_capacity = 0;
 void list_temporary(rt_string* s) {
     if (temp_top > temp_capacity) {
         int64_t capacity = static_cast<int64_t>(temp_capacity) * 2;
-        if (capacity > INT32_MAX - 1) rt_error(511);
+        if (capacity > INT32_MAX - 1) rt_error(error_temp_list_out_of_memory);
         void* grown =
             host_resize(temp_list, sizeof(rt_string*) * static_cast<size_t>(capacity + 1));
-        if (!grown) rt_error(511);
+        if (!grown) rt_error(error_temp_list_out_of_memory);
         temp_list = static_cast<rt_string**>(grown);
         temp_capacity = static_cast<int32_t>(capacity);
     }
@@ -164,7 +165,7 @@ void low_area_compact(int64_t request) {
         cursor += s->length;
     }
     low.used = cursor;
-    if (low.used + request > low.limit) rt_error(513);
+    if (low.used + request > low.limit) rt_error(error_low_area_out_of_memory);
 }
 
 void compact_area(string_area& area, int64_t request) {
@@ -178,7 +179,7 @@ int32_t checked_length(int64_t length) {
     // Sizes are computed in 64 bits; a string longer than a length field can hold
     // is out of memory, not an overflow.
     if (length < 0) return 0;
-    if (length > INT32_MAX) rt_error(512);
+    if (length > INT32_MAX) rt_error(error_string_heap_out_of_memory);
     return static_cast<int32_t>(length);
 }
 
@@ -267,18 +268,18 @@ void string_pool_init() {
     if (empty_string) return;
     heap.size = heap.limit = 1048576;
     heap.base = static_cast<uint8_t*>(host_resize(nullptr, static_cast<size_t>(heap.size)));
-    if (!heap.base) rt_error(512);
-    allocate_list(heap, 510);
+    if (!heap.base) rt_error(error_string_heap_out_of_memory);
+    allocate_list(heap, error_heap_list_out_of_memory);
     low.size = low_area_size;
     low.base = static_cast<uint8_t*>(host_zero_alloc(static_cast<size_t>(low.size)));
-    if (!low.base) rt_error(513);
+    if (!low.base) rt_error(error_low_area_out_of_memory);
     low.used = low_area_reserved;
     low.limit = low_area_size - 8;
-    allocate_list(low, 509);
+    allocate_list(low, error_low_list_out_of_memory);
     temp_capacity = first_list_capacity;
     temp_list = static_cast<rt_string**>(
         host_zero_alloc(sizeof(rt_string*) * (static_cast<size_t>(temp_capacity) + 1)));
-    if (!temp_list) rt_error(511);
+    if (!temp_list) rt_error(error_temp_list_out_of_memory);
     temp_top = 1;
     empty_string = string_new_low(0, false);
     blank_string = string_new_low(1, false);
@@ -295,10 +296,6 @@ rt_string* string_new(int64_t length, bool temporary) {
     append_to_area(heap, s);
     if (temporary) list_temporary(s);
     return s;
-}
-
-rt_string* string_from_text(const char* text) {
-    return string_from_bytes(text, text ? static_cast<int64_t>(std::strlen(text)) : 0);
 }
 
 rt_string* string_from_bytes(const void* bytes, int64_t length) {
@@ -319,7 +316,7 @@ rt_string* string_over_memory(void* memory, int32_t length, bool temporary) {
     if (temporary)
         list_temporary(s);
     else if (bytes >= low.base && bytes < low.base + low.size)
-        give_low_entry(s, 515);
+        give_low_entry(s, error_memory_entry_out_of_memory);
     return s;
 }
 
@@ -335,12 +332,8 @@ rt_string* string_new_low(int32_t length, bool temporary) {
     if (temporary)
         list_temporary(s);
     else
-        give_low_entry(s, 514);
+        give_low_entry(s, error_low_entry_out_of_memory);
     return s;
-}
-
-void make_temporary(rt_string* s) {
-    list_temporary(s);
 }
 
 void heap_compact(int64_t request) {
@@ -362,7 +355,7 @@ void heap_compact(int64_t request) {
     if (request + 2 * heap.used + spare_bytes < heap.size) return;
     int64_t size = request + 2 * heap.size;
     auto* grown = static_cast<uint8_t*>(host_resize(heap.base, static_cast<size_t>(size)));
-    if (!grown) rt_error(512);
+    if (!grown) rt_error(error_string_heap_out_of_memory);
     for (int32_t i = 0; i < heap.count; ++i)
         if (heap.list[i] != dead_slot)
             heap.list[i]->text = grown + (heap.list[i]->text - heap.base);
@@ -431,7 +424,6 @@ rt_string* string_append(rt_string* destination, const void* bytes, int32_t coun
 }
 
 void string_release(rt_string* s) {
-    s->record_binding = nullptr; // no field mapping exists in this program
     if (s->temp_index != 0) {
         temp_list[s->temp_index] = dead_slot;
         s->temp_index = 0;

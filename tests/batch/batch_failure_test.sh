@@ -4,8 +4,9 @@
 # on standard error names the file and the error; --keep-going completes the scene
 # but ends with status 3; the scene is written under a temporary name and put in
 # place only at the end, with the old file's permissions and through a link; the
-# README's folder loop goes on past a model that fails; and the work directories of
-# runs killed outright are removed by a later run.
+# folder script of the README and of the manual page, as written there, goes on past
+# a model that fails; and the work directories of runs killed outright are removed
+# by a later run.
 source "$(dirname "$0")/lib.sh"
 unset DISPLAY
 
@@ -129,26 +130,40 @@ cmp expected.wrl elsewhere/target.wrl || fail "the link's target is not the new 
 no_hidden_left "scenes with permissions and links"
 no_work_left
 
-# The README's folder loop, as written there: it goes on past a model that fails,
-# says which, and ends with status 1; the other models are converted.
-readme=$(dirname "$0")/../../README.md
-loop=$(sed -n '/^failed=0 /,/^exit \$failed$/p' "$readme")
-[ -n "$loop" ] || fail "no folder loop found in the README"
-mkdir -p folder/models folder/scenes folder/bin
-ln -s "$QUILLFORM" folder/bin/quillform
-cp model.obj folder/models/first.obj
-cp points.obj folder/models/second.obj
-cp model.obj folder/models/third.obj
-set +e
-(cd folder && PATH="$PWD/bin:$PATH" bash -c "$loop") > loop.out 2> loop.err
-status=$?
-set -e
-[ "$status" = 1 ] || fail "folder loop: status $status"
-grep -qx 'models/second.obj: not converted (status 2)' loop.err || fail "folder loop: $(cat loop.err)"
-[ "$(cd folder/scenes && ls)" = "$(printf 'first.wrl\nthird.wrl')" ] ||
-    fail "folder loop: scenes $(ls folder/scenes)"
-rm -r folder
-no_work_left
+# The folder script of the README and of the manual page, each as written there (the
+# manual page's roff escapes read as man shows them), run as a file in a folder that
+# holds only the models: it makes the scenes' folder, goes on past a model that
+# fails, says which on standard error (where the failed run's own last line and the
+# notes also are, standard output being quiet), and ends with status 1; the other
+# models are converted.
+source "$(dirname "$0")/../folder_script.sh"
+root=$(cd "$(dirname "$0")/../.." && pwd)
+for document in README.md packaging/quillform.1.in; do
+    folder_script "$root/$document" > script.sh
+    [ -s script.sh ] || fail "no folder script found in $document"
+    mkdir -p folder/models folder/bin
+    ln -s "$QUILLFORM" folder/bin/quillform
+    cp model.obj folder/models/first.obj
+    cp points.obj folder/models/second.obj
+    printf 'mtllib gone.mtl\nusemtl a\n' | cat - model.obj > folder/models/third.obj
+    printf 'usemtl b\nf 1/1 3/3 2/2\n' >> folder/models/third.obj
+    set +e
+    (cd folder && PATH="$PWD/bin:$PATH" sh ../script.sh) > loop.out 2> loop.err
+    status=$?
+    set -e
+    [ "$status" = 1 ] || fail "$document: folder script: status $status; $(cat loop.err)"
+    [ ! -s loop.out ] || fail "$document: folder script: standard output $(cat loop.out)"
+    grep -qx 'models/second.obj: not converted (status 2)' loop.err ||
+        fail "$document: folder script: $(cat loop.err)"
+    grep -qx 'quillform: models/second.obj: Input past end of file (error 62)' loop.err ||
+        fail "$document: folder script: no closing line: $(cat loop.err)"
+    grep -qx 'quillform: models/third.obj: material library not read: gone.mtl' loop.err ||
+        fail "$document: folder script: no note: $(cat loop.err)"
+    [ "$(cd folder/scenes && ls)" = "$(printf 'first.wrl\nthird.wrl')" ] ||
+        fail "$document: folder script: scenes $(ls folder/scenes)"
+    rm -r folder script.sh
+    no_work_left
+done
 
 # Work directories of runs that are gone. A run killed with SIGKILL cannot remove its
 # own; the next run removes it, and one whose process is gone (its id free); it keeps

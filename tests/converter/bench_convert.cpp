@@ -9,17 +9,19 @@
 // writes no such scene, and the scenes are not compared. With --materials the grid is
 // converted twice in one run: as it is, then with an MTL library of 1,000 materials
 // (colours, every fourth with a JPEG texture) whose usemtl statements change every
-// 100 cells, so that each material has ten runs of faces; the second conversion's time
-// and added memory are given against the first's. With --own-form the grid's points
-// carry colours and a normal each (v x y z r g b, vn, v/vt/vn corners), which takes
-// the model's own form with its colours and normals, and it is converted beside the
-// same grid without the colours, which the template's form writes without normals:
-// the own form's time against the template's.
+// 100 cells (or every N cells with --materials N), so that each material has ten runs
+// of faces (or 1000 / N); the second conversion's time and added memory are given
+// against the first's. With --own-form the grid's points carry colours and a normal
+// each (v x y z r g b, vn, v/vt/vn corners), which takes the model's own form with its
+// colours and normals, and it is converted beside the same grid without the colours,
+// which the template's form writes without normals: the own form's time against the
+// template's.
 //
 // With --minimal it only runs the minimal program on the given model, as a process of
 // its own, for benchmarks that time whole processes (tests/bench/startup_bench.sh).
 //
-// Usage: conversion_bench [model.obj | --quads | --materials | --own-form]
+// Usage: conversion_bench [model.obj | --quads | --materials [cells a material run] |
+//                          --own-form]
 //        conversion_bench --minimal model.obj scene.wrl texture.jpg
 #include "tests/converter/harness.h"
 
@@ -77,7 +79,7 @@ struct block_writer {
 // ---- the grid: columns x rows cells, two triangles each, CR LF line ends
 
 constexpr int grid_materials = 1000;
-constexpr int cells_per_material_run = 100;
+int cells_per_material_run = 100; // --materials N sets it
 
 // What a grid's points carry beyond their positions.
 struct grid_extras {
@@ -446,7 +448,10 @@ int main(int argc, char** argv) {
     if (!mkdtemp(pattern)) return 1;
     std::string dir = pattern;
     std::string model = dir + "/model.obj";
-    if (argc >= 2 && std::strcmp(argv[1], "--materials") == 0) return materials_bench(dir);
+    if (argc >= 2 && std::strcmp(argv[1], "--materials") == 0) {
+        if (argc >= 3) cells_per_material_run = std::max(1, std::atoi(argv[2]));
+        return materials_bench(dir);
+    }
     if (argc >= 2 && std::strcmp(argv[1], "--own-form") == 0) return own_form_bench(dir);
     bool quads = argc >= 2 && std::strcmp(argv[1], "--quads") == 0;
     bool grid = argc < 2 || quads;

@@ -266,7 +266,7 @@ TEST(material_groups, parts_in_first_use_order_and_runs) {
     using runs = std::vector<std::array<int64_t, 3>>;
     auto runs_of = [&](size_t part) {
         runs found;
-        for_each_run(groups, part, [&](const face_run& run, uint32_t) {
+        for_each_run(groups, part, [&](const face_run& run) {
             found.push_back({run.offset, run.triangles, run.normal_start});
             return true;
         });
@@ -297,7 +297,7 @@ TEST(material_groups, runs_beyond_memory_stay_linked) {
     ASSERT_EQ(groups.parts.size(), 3u);
     for (size_t part = 0; part < 3; ++part) {
         int64_t expected = static_cast<int64_t>(part), seen = 0;
-        for_each_run(groups, part, [&](const face_run& run, uint32_t) {
+        for_each_run(groups, part, [&](const face_run& run) {
             EXPECT_EQ(run.offset, 10 * expected);
             EXPECT_EQ(run.triangles, 1u);
             if (part == 2) {

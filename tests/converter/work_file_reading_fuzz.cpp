@@ -1,11 +1,11 @@
 // Fuzz target: any file content read as a work file, statement by statement, both by
-// the writer's reading of lines in memory (with the numeric field reader behind it)
-// and by the numeric field reader alone, on two channels open on the file. After every
-// statement both must have read the same values with the same error, and the two
-// channels must stand at the same place with the same end-of-file answer.
+// the numeric field reader, which scans a field where the file's cache holds it, and
+// by the same scan made the long way, one channel read per byte, on two channels open
+// on the file. After every statement both must have read the same values with the
+// same error, and the two channels must stand at the same place with the same
+// end-of-file answer.
 // Input: a byte choosing the target type and the numbers a statement reads, then the
 // file.
-#include "converter/work_file_reading.h"
 #include "runtime/files/file_channels.h"
 #include "runtime/files/host_file.h"
 #include "runtime/files/read_number_field.h"
@@ -14,6 +14,7 @@
 #include "runtime/frame/static_pool.h"
 #include "runtime/strings/rt_string.h"
 #include "runtime/strings/type_words.h"
+#include "tests/files/byte_reader.h"
 
 #include <cmath>
 #include <cstdio>
@@ -34,16 +35,14 @@ void check(bool promise) {
     if (!promise) std::abort();
 }
 
-// The numbers of one statement through the writer's route on channel 13 and through
-// the reader alone on channel 14, compared.
+// The numbers of one statement through the reader on channel 13 and the long way on
+// channel 14, compared.
 void compare_statement(uint32_t type_word, int32_t count) {
     long double by_line[6], by_reader[6];
-    int32_t read_by_line = read_numbers_in_memory(13, type_word, by_line, count)
-                               ? count
-                               : read_number_fields(13, type_word, by_line, count);
+    int32_t read_by_line = read_number_fields(13, type_word, by_line, count);
     uint32_t line_error = pending_error;
     pending_error = 0;
-    int32_t read_by_reader = read_number_fields(14, type_word, by_reader, count);
+    int32_t read_by_reader = read_numbers_byte_by_byte(14, type_word, by_reader, count);
     uint32_t reader_error = pending_error;
     pending_error = 0;
     check(read_by_line == read_by_reader && line_error == reader_error);

@@ -1,8 +1,8 @@
-// The VRML writer's reads of its work files against the numeric field reader: a line
-// parsed in memory must give what the reader gives reading it from the channel, after
-// every statement, over files of the scan's own form and files that are not: values,
-// errors, where the file then stands and what the end-of-file test says, with faults
-// of the medium planted in the middle.
+// The VRML writer's reads of its work files, whose fields the numeric field reader
+// scans where the file's cache holds them, against the same scan made the long way,
+// one channel read per byte: after every statement, over files of the scan's own form
+// and files that are not, the values, errors, where the file then stands and what the
+// end-of-file test says must agree, with faults of the medium planted in the middle.
 #include "converter/converter_variables.h"
 #include "converter/statements.h"
 #include "converter/work_file_reading.h"
@@ -12,6 +12,7 @@
 #include "runtime/files/text_io.h"
 #include "runtime/frame/rt_error.h"
 #include "runtime/strings/type_words.h"
+#include "tests/files/byte_reader.h"
 #include "tests/files/file_fixture.h"
 #include "tests/test_support.h"
 
@@ -24,12 +25,11 @@
 namespace {
 enum class route { writer, reader };
 
-// The statements as the writer made them before it read lines in memory: every
-// number through the numeric field reader.
+// The statements made the long way: every byte a channel read of its own.
 void reader_face(converter_variables& v) {
     int32_t* targets[] = {&v.face_v1, &v.face_t1, &v.face_v2, &v.face_t2, &v.face_v3, &v.face_t3};
     long double values[6];
-    int32_t read = read_number_fields(faces_channel, int32_type_word, values, 6);
+    int32_t read = read_numbers_byte_by_byte(faces_channel, int32_type_word, values, 6);
     for (int32_t i = 0; i < read; ++i)
         *targets[i] = static_cast<int32_t>(static_cast<double>(values[i]));
     end_statement(183);
@@ -37,7 +37,7 @@ void reader_face(converter_variables& v) {
 
 void reader_texture_pair(converter_variables& v) {
     long double uv[2];
-    int32_t read = read_number_fields(texture_points_channel, single_type_word, uv, 2);
+    int32_t read = read_numbers_byte_by_byte(texture_points_channel, single_type_word, uv, 2);
     if (read > 0) v.tex_u = static_cast<float>(uv[0]);
     if (read > 1) v.tex_v = static_cast<float>(uv[1]);
     end_statement(167);
@@ -105,60 +105,6 @@ class work_file_reading_test : public file_test {
 
     std::mt19937 random{2026};
 };
-
-// Lines of the scan's form are read in memory, and lines of any other form are not
-// (their channel does not move); the values are the reader's.
-TEST_F(work_file_reading_test, which_lines_are_read_in_memory) {
-    struct row {
-        const char* label;
-        std::string line;
-        uint32_t type_word;
-        int32_t count;
-        bool in_memory;
-        std::vector<long double> values;
-    } rows[] = {
-        {"a face", "1 2 30 4 500 6\r\n", int32_type_word, 6, true, {1, 2, 30, 4, 500, 6}},
-        {"a face ended by LF", "7 1 8 1 9 1\n", int32_type_word, 6, true, {7, 1, 8, 1, 9, 1}},
-        {"the largest index",
-         "2147483647 1 1 1 1 1\r\n",
-         int32_type_word,
-         6,
-         true,
-         {2147483647, 1, 1, 1, 1, 1}},
-        {"a texture point", "0.5 -0.25\r\n", single_type_word, 2, true, {0.5L, -0.25L}},
-        {"exponents", "1.5e3 2E-2\r\n", single_type_word, 2, true, {1500, (long double)0.02}},
-        {"an index beyond 32 bits", "2147483648 1 1 1 1 1\r\n", int32_type_word, 6, false, {}},
-        {"a coordinate beyond single precision", "1e39 0\r\n", single_type_word, 2, false, {}},
-        {"too few fields", "1 2 3 4 5\r\n", int32_type_word, 6, false, {}},
-        {"too many fields", "1 2 3 4 5 6 7\r\n", int32_type_word, 6, false, {}},
-        {"two blanks", "1  2 3 4 5 6\r\n", int32_type_word, 6, false, {}},
-        {"a trailing blank", "1 2 3 4 5 6 \r\n", int32_type_word, 6, false, {}},
-        {"a comma", "1,2 3 4 5 6\r\n", int32_type_word, 6, false, {}},
-        {"a field that is no number", "1 x 3 4 5 6\r\n", int32_type_word, 6, false, {}},
-        {"a tab", "1\t2 3 4 5 6\r\n", int32_type_word, 6, false, {}},
-        {"no line end", "1 2 3 4 5 6", int32_type_word, 6, false, {}},
-        {"an empty file", "", int32_type_word, 6, false, {}},
-        {"the byte 26", "1 2 3\x1a 4 5 6\r\n", int32_type_word, 6, false, {}},
-        {"300 digits", std::string(300, '7') + " 1\r\n", single_type_word, 2, false, {}},
-    };
-    for (const row& r : rows) {
-        SCOPED_TRACE(r.label);
-        write_file("work", r.line);
-        open_file(name("work"), mode_input, 2, 0, faces_channel, 0, false);
-        ASSERT_EQ(pending_error, 0u);
-        long double values[6] = {};
-        EXPECT_EQ(read_numbers_in_memory(faces_channel, r.type_word, values, r.count), r.in_memory);
-        EXPECT_EQ(pending_error, 0u);
-        if (r.in_memory) {
-            EXPECT_EQ(std::vector<long double>(values, values + r.count), r.values);
-            EXPECT_EQ(channel_position(faces_channel), int64_t(r.line.size()));
-            EXPECT_EQ(channel_at_eof(faces_channel), -1);
-        } else {
-            EXPECT_EQ(channel_position(faces_channel), 0);
-        }
-        close_file(faces_channel, true);
-    }
-}
 
 // Work files as the scan writes them, and with every kind of damage: the statements
 // read the same, whichever route they take.

@@ -2,8 +2,9 @@
 # The three answers given on the command line, in the real window: each is typed
 # into the line editor after its "? " as a user would type it (a long texture name
 # wraps onto the next row), names resolve against the program's directory, and the
-# rest is the interactive program's: the final screen pixel for pixel, the VRML
-# file, "Press any key to continue" waiting for a key, then exit status 0.
+# rest is the interactive program's, but for the line that says where the scene was
+# written: the final screen pixel for pixel, the VRML file, "Press any key to
+# continue" waiting for a key, then exit status 0.
 source "$(dirname "$0")/lib.sh"
 start_x
 
@@ -17,7 +18,8 @@ texture="textures/$(printf 'w%.0s' $(seq 69))ood.jpg"
 
 # The final screen: 28 rows went through the 24-row scrolling region, so the first
 # five scrolled away; row 25 holds the prompt.
-final_screen model.obj "$texture" model.wrl | "$PROBE" expected-text > "$work/final.ppm"
+final_screen model.obj "$texture" model.wrl "$(cd "$app" && pwd -P)/model.wrl" |
+    "$PROBE" expected-text > "$work/final.ppm"
 
 cd "$work/elsewhere"
 launch run "$app/quillform" model.obj "$texture" model.wrl

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Batch mode never connects to a display, even when DISPLAY names a live one: an X
-# server that logs every connection sees the batch run (and the command-line
-# errors) make none, while one connection of xdpyinfo shows that it would log one.
+# server that logs every connection sees the batch run (and the command-line errors
+# of a batch run, and help and version) make none, while one connection of xdpyinfo
+# shows that it would log one.
 source "$(dirname "$0")/lib.sh"
 cd "$work"
 cp "$(dirname "$QUILLFORM")/cube.obj" .
@@ -27,7 +28,8 @@ status=0
 "$QUILLFORM" --batch missing.obj cube.jpg x.wrl > /dev/null 2> err.txt || status=$?
 [ "$status" = 2 ] || fail "batch error: status $status"
 grep -qx -- '--- answered No' err.txt || fail "batch error: $(cat err.txt)"
-for arguments in "--help" "--version" "a.obj b.jpg c.wrl d" "--batch --bogus a b c"; do
+for arguments in "--help" "--version" "--batch a.obj b.jpg c.wrl d" "--batch --bogus a b c" \
+    "--scale 0 --batch a b c" "-q --batch a" "--batch --quiet --z-up --gather --no-textures cube.obj cube.jpg quiet.wrl"; do
     # shellcheck disable=SC2086
     "$QUILLFORM" $arguments > /dev/null 2>&1 || true
 done

@@ -5,7 +5,6 @@
 // over-long lines end in an error or in the stop request, never in a crash.
 #include "runtime/files/file_channels.h"
 #include "runtime/files/host_file.h"
-#include "runtime/files/host_file_table.h"
 #include "runtime/files/text_io.h"
 #include "runtime/frame/flags.h"
 #include "runtime/frame/host_process.h"
@@ -170,7 +169,7 @@ TEST_F(cache_test, a_failed_write_out_is_told_at_the_statement_end) {
     EXPECT_EQ(pending_error, 75u);
     // As the unbuffered print of "cd" left it: the column before it, the position
     // after the byte that went out.
-    EXPECT_EQ(host_record(slot).channel.column, 4);
+    EXPECT_EQ(channel_of(12).column, 4);
     EXPECT_EQ(host_position(slot), 4);
     EXPECT_EQ(read_file("out"), "ab c");
     // The next statement fails in the same way, at the same place.
@@ -185,7 +184,7 @@ TEST_F(cache_test, a_failed_write_out_is_told_at_the_statement_end) {
     channel_print(12, text("z"), false, false, true);
     secure_statement_writes();
     EXPECT_EQ(pending_error, 0u);
-    EXPECT_EQ(host_record(slot).channel.column, 1);
+    EXPECT_EQ(channel_of(12).column, 1);
     EXPECT_EQ(read_file("out"), "ab cz\r\n");
 }
 
@@ -255,5 +254,25 @@ TEST_F(cache_test, a_long_read_returns_when_the_program_is_stopped) {
     int64_t stopped_at = host_position(channel_slot(13));
     EXPECT_GT(stopped_at, 0);
     EXPECT_LT(stopped_at, 16 << 20); // it returned early, well before the line end
+}
+} // namespace
+
+namespace {
+// A reader that comes back and forth between two places near each other, as the point
+// store looks up the corners of a face in two rows, gets windows that take in both:
+// a few fills for thousands of lookups, each answer the file's own bytes.
+TEST_F(cache_test, a_reader_that_comes_back_keeps_wide_windows) {
+    std::string big(1 << 20, '\0');
+    for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7 % 251);
+    write_file("points", big);
+    int32_t slot = host_open(name("points"), access_read, 0, open_existing);
+    ASSERT_GE(slot, 0);
+    long before = read_calls();
+    for (int64_t at = 100000; at < 500000; at += 24) {
+        ASSERT_EQ(bytes_read(slot, at, 24, host_ok), big.substr(size_t(at), 24)) << at;
+        ASSERT_EQ(bytes_read(slot, at + 24000, 24, host_ok), big.substr(size_t(at + 24000), 24));
+    }
+    EXPECT_LE(read_calls() - before, 40) << "the windows were too small";
+    host_close(slot);
 }
 } // namespace

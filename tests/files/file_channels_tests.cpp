@@ -2,7 +2,6 @@
 // table, close, the older open by letter, and deletion by pattern.
 #include "runtime/files/file_channels.h"
 #include "runtime/files/host_file.h"
-#include "runtime/files/host_file_table.h"
 #include "runtime/files/text_io.h"
 #include "runtime/frame/host_memory.h"
 #include "runtime/frame/rt_error.h"
@@ -18,8 +17,8 @@
 namespace {
 using channel_test = file_test;
 
-const host_file& record_of(int32_t file_number) {
-    return host_record(channel_slot(file_number));
+host_slot_state record_of(int32_t file_number) {
+    return host_slot_state_of(channel_slot(file_number));
 }
 
 TEST_F(channel_test, failed_opens_leave_the_number_free) {
@@ -38,6 +37,9 @@ TEST_F(channel_test, failed_opens_leave_the_number_free) {
         {"permission denied", "f", mode_input, 2, 13, EACCES, 70},
         {"a directory", "d", mode_input, 2, 13, 0, 70},
         {"too many files", "f", mode_output, 3, 12, EMFILE, 53},
+        // Told as the statements have always told them, each under its own host code.
+        {"a full disk", "f", mode_output, 3, 12, ENOSPC, 53},
+        {"an unlisted failure", "f", mode_input, 2, 13, ELOOP, 53},
         {"no medium", "f", mode_input, 0, 13, ENOMEDIUM, 68},
         {"malformed device", "COM:", mode_input, 0, 13, 0, 64},
         {"device unavailable", "COM1:", mode_output, 0, 12, 0, 68},
@@ -102,7 +104,7 @@ TEST_F(channel_test, output_and_append_opens) {
         if (!r.before.empty()) write_file("f", r.before);
         open_file(name("f"), r.mode, r.access, 0, 12, 0, false);
         ASSERT_EQ(pending_error, 0u);
-        EXPECT_EQ(record_of(12).channel.mode, mode_output);
+        EXPECT_EQ(channel_of(12).mode, mode_output);
         EXPECT_EQ(read_file("f"), r.opened);
         channel_print(12, text("ab"), false, false, false);
         close_file(12, true);
@@ -116,14 +118,13 @@ TEST_F(channel_test, random_and_binary_opens) {
     open_file(name("f"), mode_random, 0, 2, 2, 64, true);
     open_file(name("f"), mode_binary, 0, 0, 3, -1, true); // -1: no length given
     ASSERT_EQ(pending_error, 0u);
-    EXPECT_EQ(record_of(1).channel.mode, mode_random);
-    EXPECT_EQ(record_of(1).channel.record_length, 128);
-    EXPECT_EQ(record_of(2).channel.record_length, 64);
-    EXPECT_TRUE(std::all_of(record_of(2).channel.record_buffer,
-                            record_of(2).channel.record_buffer + 64,
+    EXPECT_EQ(channel_of(1).mode, mode_random);
+    EXPECT_EQ(channel_of(1).record_length, 128);
+    EXPECT_EQ(channel_of(2).record_length, 64);
+    EXPECT_TRUE(std::all_of(channel_of(2).record_buffer, channel_of(2).record_buffer + 64,
                             [](uint8_t b) { return b == 0; }));
     EXPECT_EQ(record_of(2).deny_read + record_of(2).deny_write, 2);
-    EXPECT_EQ(record_of(3).channel.mode, mode_binary);
+    EXPECT_EQ(channel_of(3).mode, mode_binary);
     EXPECT_TRUE(record_of(3).can_read && record_of(3).can_write);
     EXPECT_EQ(read_file("f"), "xyz");
 }
@@ -141,7 +142,7 @@ TEST_F(channel_test, access_and_lock_codes) {
         SCOPED_TRACE(testing::Message() << "access " << r.access << ", lock " << r.lock);
         open_file(name("f"), mode_binary, r.access, r.lock, 7, 0, false);
         ASSERT_EQ(pending_error, 0u);
-        const host_file& f = record_of(7);
+        host_slot_state f = record_of(7);
         EXPECT_EQ(f.can_read, r.can_read);
         EXPECT_EQ(f.can_write, r.can_write);
         EXPECT_EQ(f.deny_read, r.deny_read);
@@ -199,11 +200,6 @@ TEST_F(channel_test, the_table_grows_to_the_number_looked_up) {
     int32_t beyond = channel_table_size() + 1000;
     EXPECT_EQ(channel_lookup(beyond), channel_free);
     EXPECT_EQ(channel_table_size(), beyond);
-    EXPECT_EQ(next_free_file_number(), 1);
-    write_file("f", "x");
-    open_file(name("f"), mode_input, 0, 0, 1, 0, false);
-    open_file(name("f"), mode_input, 0, 0, 2, 0, false);
-    EXPECT_EQ(next_free_file_number(), 3);
     // Without memory for the table: error 67 and the table stays as it was.
     host_memory_fail_after(0);
     EXPECT_EQ(channel_lookup(beyond + 10), channel_no_room);
@@ -246,35 +242,11 @@ TEST_F(channel_test, reopening_a_number_reads_from_the_first_byte) {
     }
 }
 
-TEST_F(channel_test, open_by_letter) {
-    write_file("f", "abc");
-    struct row {
-        const char* letter;
-        uint32_t error;
-        uint8_t mode;
-    } rows[] = {
-        {"r", 0, mode_random}, {"B", 0, mode_binary}, {"Input", 0, mode_input},
-        {"a", 0, mode_output}, {"O", 0, mode_output}, {"", 54, 0},
-        {"x", 54, 0},          {" I", 54, 0},
-    };
-    for (const row& r : rows) {
-        pending_error = 0;
-        open_file_by_letter(text(r.letter), 20, name("f"), 0, false);
-        EXPECT_EQ(pending_error, r.error) << r.letter;
-        if (r.error == 0) {
-            EXPECT_EQ(record_of(20).channel.mode, r.mode) << r.letter;
-        }
-        close_file(20, true);
-    }
-}
-
 TEST_F(channel_test, temporary_names_are_released) {
     write_file("f", "x");
     int32_t top = temp_mark();
     open_file(name("f"), mode_input, 0, 0, 12, 0, false);
     open_file(name("f"), mode_input, 0, 0, 12, 0, false); // 55
-    pending_error = 0;
-    open_file_by_letter(text("z"), 13, name("f"), 0, false); // 54
     pending_error = 0;
     delete_files(name("nothing"));
     EXPECT_EQ(temp_mark(), top);
@@ -437,27 +409,29 @@ TEST_F(channel_test, seeking_an_input_channel) {
     EXPECT_EQ(view_of(line), "");
 }
 
-// A reader that jumps about says how much it reads at each place: the channel reads
-// about that much there, and what lies beyond is read as ever.
-TEST_F(channel_test, seeking_with_an_extent_reads_that_much) {
+// A reader that jumps on and reads a line at each place gets about what it reads there
+// from the file, not a whole block a jump; what lies beyond is read as ever.
+TEST_F(channel_test, a_reader_that_jumps_about_reads_little_at_each_place) {
     std::string bytes;
-    for (int i = 0; bytes.size() < 300000; ++i) bytes += "f " + std::to_string(i) + " 1 2\r\n";
+    for (int i = 0; bytes.size() < 3000000; ++i) bytes += "f " + std::to_string(i) + " 1 2\r\n";
     write_file("in", bytes);
     open_file(name("in"), mode_input, 2, 0, 13, 0, false);
     rt_string* line = variable();
-    long asked = read_bytes_asked();
-    for (int64_t at : {int64_t(250000), int64_t(1000), int64_t(120000)}) {
+    auto read_line_at = [&](int64_t at) {
         int64_t start = int64_t(bytes.find("\r\n", size_t(at))) + 2;
         size_t end = bytes.find("\r\n", size_t(start));
-        seek_channel(13, start, 40);
+        seek_channel(13, start);
         channel_read_line(13, line);
-        EXPECT_EQ(view_of(line), bytes.substr(size_t(start), end - size_t(start)));
-    }
-    EXPECT_LE(read_bytes_asked() - asked, 3 * 40) << "whole blocks were read";
-    // Past the bytes said, the channel reads on: lines across the end of the extent.
-    seek_channel(13, 0, 5);
-    for (int i = 0; i < 3000; ++i) channel_read_line(13, line);
-    EXPECT_EQ(view_of(line), "f 2999 1 2");
+        EXPECT_EQ(view_of(line), bytes.substr(size_t(start), end - size_t(start))) << at;
+    };
+    read_line_at(0); // the first read of the file takes a whole block
+    long asked = read_bytes_asked();
+    for (int64_t at = 100000; at < 2800000; at += 100000) read_line_at(at);
+    EXPECT_LE(read_bytes_asked() - asked, 27 * 1024) << "whole blocks were read";
+    // Reading on from a place reads on in whole blocks: lines across their ends.
+    seek_channel(13, 0);
+    for (int i = 0; i < 30000; ++i) channel_read_line(13, line);
+    EXPECT_EQ(view_of(line), "f 29999 1 2");
     EXPECT_EQ(pending_error, 0u);
 }
 

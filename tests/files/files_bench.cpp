@@ -1,13 +1,16 @@
 // Prints how fast the channels go: printing lines to a work file (the bytes written
 // out at the end of every line's statement, as in the converter, and once more with
 // no statement ends at all), then reading them back line by line with the
-// end-of-file test after each, as the converter does. Not a test; run it by hand
-// (files_bench [lines]).
+// end-of-file test after each, as the converter does; then a faces work file read
+// back six numbers a statement, and index lines of six items printed a statement
+// each, as the writer does. Not a test; run it by hand (files_bench [lines]).
 #include "runtime/files/file_channels.h"
+#include "runtime/files/read_number_field.h"
 #include "runtime/files/text_io.h"
 #include "runtime/frame/rt_error.h"
 #include "runtime/frame/static_pool.h"
 #include "runtime/strings/rt_string.h"
+#include "runtime/strings/type_words.h"
 
 #include <chrono>
 #include <cstdio>
@@ -62,7 +65,47 @@ int main(int argc, char** argv) {
     close_file(14, true);
     report("read line + end-of-file test", read, bytes, seconds_since(start));
 
+    // A faces work file: six whole numbers a line, each read statement taking a line.
+    std::string faces = std::string(directory) + "/TEMP_F.TMP";
+    open_file(literal(faces), 4, 3, 0, 16, 0, false);
+    for (long i = 0; i < lines; ++i) {
+        std::string face = std::to_string(i + 1) + " " + std::to_string(i % 977 + 1) + " " +
+                           std::to_string(i + 2) + " " + std::to_string(i % 977 + 2) + " " +
+                           std::to_string(i + 3) + " " + std::to_string(i % 977 + 3);
+        channel_print(16, literal(face), false, false, true);
+        temp_cleanup(base, 0);
+        secure_statement_writes();
+    }
+    close_file(16, true);
+    open_file(literal(faces), 3, 2, 0, 16, 0, false);
+    long faces_read = 0;
+    long double values[6];
+    long double sum = 0;
+    start = std::chrono::steady_clock::now();
+    do {
+        read_number_fields(16, int32_type_word, values, 6);
+        sum += values[5];
+        secure_statement_writes();
+        ++faces_read;
+    } while (channel_at_eof(16) == 0 && pending_error == 0);
+    double faces_seconds = seconds_since(start);
+    report("six numbers + end-of-file", faces_read, 0, faces_seconds);
+    close_file(16, true);
+
+    // Index lines: six items a print statement, as the writer prints a face.
+    start = std::chrono::steady_clock::now();
+    open_file(literal(file), 4, 3, 0, 14, 0, false);
+    const print_piece items[] = {{" 12345", true}, {", "},           {" 12346", true},
+                                 {", "},           {" 12347", true}, {", -1,", false, false, true}};
+    for (long i = 0; i < lines; ++i) {
+        channel_print_items(14, items, 6);
+        secure_statement_writes();
+    }
+    close_file(14, true);
+    report("index line of six items", lines, lines * 32, seconds_since(start));
+
+    unlink(faces.c_str());
     unlink(file.c_str());
     rmdir(directory);
-    return pending_error == 0 && read == lines ? 0 : 1;
+    return pending_error == 0 && read == lines && faces_read == lines && sum > 0 ? 0 : 1;
 }

@@ -1,7 +1,6 @@
 // Host file layer: errno translation, creation rules, transfers at the slot's own
 // position, slot reuse, serial-port names and awkward names.
 #include "runtime/files/host_file.h"
-#include "runtime/files/host_file_table.h"
 #include "tests/files/file_fixture.h"
 
 #include <algorithm>
@@ -40,7 +39,10 @@ TEST_F(host_file_test, open_failures_translate_errno) {
         {"no such device", ENXIO, host_device_unavailable},
         {"no device", ENODEV, host_device_unavailable},
         {"no medium", ENOMEDIUM, host_device_unavailable},
-        {"anything else", EINVAL, host_not_found},
+        {"disk full", ENOSPC, host_disk_full},
+        {"over quota", EDQUOT, host_disk_full},
+        {"name too long", ENAMETOOLONG, host_other_failure},
+        {"anything else", EINVAL, host_other_failure},
     };
     int descriptors = open_descriptor_count();
     for (const row& r : rows) {
@@ -197,8 +199,8 @@ TEST_F(host_file_test, any_access_falls_back_to_read_then_write) {
             continue;
         }
         ASSERT_GE(slot, 0);
-        EXPECT_EQ(host_record(slot).can_read, r.can_read);
-        EXPECT_EQ(host_record(slot).can_write, r.can_write);
+        EXPECT_EQ(host_slot_state_of(slot).can_read, r.can_read);
+        EXPECT_EQ(host_slot_state_of(slot).can_write, r.can_write);
         host_close(slot);
     }
 }
@@ -247,7 +249,6 @@ TEST_F(host_file_test, argument_and_direction_checks) {
         {"size closed", static_cast<int32_t>(host_size(closed)), host_not_open},
         {"seek closed", host_seek(closed, 0), host_not_open},
         {"close closed", host_close(closed), host_not_open},
-        {"release closed", host_release(closed), host_not_open},
         {"past size closed", host_past_size(closed), host_not_open},
         {"at end closed", host_at_end(closed), host_not_open},
         {"slot out of range", host_read(1 << 30, at_position, &byte, 1), host_not_open},
@@ -293,7 +294,8 @@ TEST_F(host_file_test, transfer_failures_translate_errno) {
         {"read fault", false, EIO, host_io_fault},
         {"write refused", true, EACCES, host_access_denied},
         {"write locked", true, EAGAIN, host_access_denied},
-        {"disk full", true, ENOSPC, host_io_fault},
+        {"disk full", true, ENOSPC, host_disk_full},
+        {"over quota", true, EDQUOT, host_disk_full},
         {"too large", true, EFBIG, host_io_fault},
     };
     uint8_t buffer[3] = {7, 7, 7};
@@ -339,14 +341,14 @@ TEST_F(host_file_test, closed_slots_are_reused_with_a_new_serial) {
     int32_t second = host_open(name("f"), access_read, 0, open_existing);
     ASSERT_GE(first, 0);
     ASSERT_GE(second, 0);
-    int64_t highest = std::max(host_record(first).serial, host_record(second).serial);
+    int64_t highest = std::max(host_slot_state_of(first).serial, host_slot_state_of(second).serial);
     EXPECT_EQ(host_close(first), host_ok);
     EXPECT_FALSE(host_is_open(first));
     // A failed open takes the free slot and gives it back.
     EXPECT_EQ(host_open(name("missing"), access_read, 0, open_existing), host_not_found);
     int32_t third = host_open(name("f"), access_read, 0, open_existing);
     EXPECT_EQ(third, first);
-    EXPECT_EQ(host_record(third).serial, highest + 2);
+    EXPECT_EQ(host_slot_state_of(third).serial, highest + 2);
     EXPECT_TRUE(host_is_open(third));
 }
 
@@ -389,7 +391,7 @@ TEST_F(host_file_test, awkward_names) {
         {"NUL inside", path("ab") + std::string("\0cd", 3), true, host_ok},
         {"backslashes", backslashed, true, host_ok},
         {"code page 437 e-acute", path("caf\x82"), true, host_ok},
-        {"very long", path(std::string(5000, 'a')), false, host_not_found},
+        {"very long", path(std::string(5000, 'a')), false, host_other_failure},
         {"only slashes", "///", false, host_access_denied},
         {"only backslashes", "\\\\", false, host_access_denied},
         {"control bytes", path("\x01\x1a"), false, host_not_found},
@@ -413,6 +415,8 @@ TEST_F(host_file_test, translation_to_runtime_errors) {
         {host_not_found, 53, 75},     {host_path_not_found, 76, 75},
         {host_access_denied, 70, 70}, {host_device_unavailable, 68, 75},
         {host_io_fault, 53, 75},      {host_bad_device_name, 64, 75},
+        {host_disk_full, 53, 75},     {host_other_failure, 53, 75},
+        {host_end_of_file, 53, 75},   {-99, 53, 75},
     };
     for (const row& r : rows) {
         EXPECT_EQ(open_error_number(r.code), r.after_open) << r.code;

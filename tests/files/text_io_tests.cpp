@@ -2,12 +2,12 @@
 // print columns and zones, the errors of each statement, and text fields.
 #include "runtime/files/file_channels.h"
 #include "runtime/files/host_file.h"
-#include "runtime/files/host_file_table.h"
 #include "runtime/files/text_io.h"
 #include "runtime/frame/rt_error.h"
 #include "tests/files/file_fixture.h"
 
 #include <cerrno>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -21,9 +21,7 @@ class text_io_test : public file_test {
         open_file(name("in"), mode_input, 2, 0, 13, 0, false);
         ASSERT_EQ(pending_error, 0u);
     }
-    int64_t column(int32_t file_number) {
-        return host_record(channel_slot(file_number)).channel.column;
-    }
+    int64_t column(int32_t file_number) { return channel_of(file_number).column; }
 };
 
 struct line {
@@ -168,111 +166,50 @@ std::string standing(int32_t file_number) {
            std::to_string(channel_at_eof(file_number));
 }
 
-// The line at the start of what a channel shows ahead: true when a line end stands
-// there with no byte 26 before it.
-bool line_ahead(int32_t file_number, std::string_view& line) {
-    std::string_view bytes;
-    if (!channel_bytes_ahead(file_number, bytes)) return false;
-    size_t end = bytes.find_first_of("\r\n\x1a");
-    if (end == std::string_view::npos || bytes[end] == '\x1a') return false;
-    line = bytes.substr(0, end);
-    return true;
-}
+// The rules of one host read per byte, over the bytes of a file held in the test: what
+// a line read gives, and where it leaves the position and the end-of-file flag.
+struct byte_rules {
+    const std::string& bytes;
+    int64_t position = 0;
+    bool at_end = false;
 
-// A channel shows the bytes ahead of it that the cache holds, without moving; a line
-// found there is taken as a line read takes it.
-TEST_F(text_io_test, the_line_ahead_in_memory) {
-    struct row {
-        const char* label;
-        std::string bytes;
-        bool shown;
-        std::string line;
-    } rows[] = {
-        {"CR LF", "ab c\r\nd", true, "ab c"},
-        {"LF", "ab\nd", true, "ab"},
-        {"CR", "ab\rd", true, "ab"},
-        {"LF CR", "ab\n\rd", true, "ab"},
-        {"CR CR", "ab\r\rd", true, "ab"},
-        {"an empty line", "\r\nx", true, ""},
-        {"the last line end", "ab\r\n", true, "ab"},
-        {"26 after the line end", "ab\r\n\x1a", true, "ab"},
-        {"NUL kept", std::string("a\0b\r\n", 5), true, std::string("a\0b", 3)},
-        {"no line end", "ab", false, ""},
-        {"26 inside the line",
-         "a\x1a"
-         "b\r\n",
-         false, ""},
-        {"an empty file", "", false, ""},
-        {"across the end of the cached window", std::string(70000, 'x') + "\r\n", false, ""},
-    };
-    rt_string* destination = variable();
-    for (const row& r : rows) {
-        SCOPED_TRACE(r.label);
-        open_input(r.bytes);
-        open_file(name("in"), mode_input, 2, 0, 14, 0, false);
-        std::string_view line;
-        bool shown = line_ahead(13, line);
-        EXPECT_EQ(shown, r.shown);
-        EXPECT_EQ(host_position(channel_slot(13)), 0);
-        uint32_t error = 0;
-        if (shown) {
-            EXPECT_EQ(line, r.line);
-            EXPECT_TRUE(line.data()[line.size()] == '\r' || line.data()[line.size()] == '\n');
-            channel_take_line(13, line);
-        } else {
-            channel_read_line(13, destination); // the long way, as the caller then goes
-            error = pending_error;
-            pending_error = 0;
+    // A byte, or -1 at the end of the file or at a byte 26, which is never taken.
+    int next() {
+        if (position >= int64_t(bytes.size()) || bytes[size_t(position)] == '\x1a') {
+            at_end = true;
+            return -1;
         }
-        channel_read_line(14, destination);
-        EXPECT_EQ(pending_error, error);
-        pending_error = 0;
-        EXPECT_EQ(standing(13), standing(14));
-        close_file(13, true);
-        close_file(14, true);
+        at_end = false;
+        return uint8_t(bytes[size_t(position++)]);
     }
-}
+    void end_line(int first) {
+        int c = next();
+        if (c < 0) return;
+        if ((c == 13 || c == 10) && c != first && (c = next()) < 0) return;
+        --position;
+    }
+    // The line, or nullopt for a read past the end.
+    std::optional<std::string> read_line() {
+        std::string line;
+        int c = next();
+        if (c < 0) return std::nullopt;
+        while (c >= 0 && c != 13 && c != 10) {
+            line += char(c);
+            c = next();
+        }
+        if (c >= 0) end_line(c);
+        return line;
+    }
+    bool at_eof() const { return at_end || position >= int64_t(bytes.size()); }
+    std::string standing() const {
+        return "at " + std::to_string(position) + " flag " + std::to_string(at_end ? 1 : 0) +
+               " end " + std::to_string(at_eof() ? -1 : 0);
+    }
+};
 
-TEST_F(text_io_test, nothing_ahead_where_a_read_must_do_more) {
-    write_file("in", "ab\r\ncd\r\n");
-    open_input("ab\r\ncd\r\n");
-    open_file(name("in"), mode_append, 3, 0, 12, 0, false);
-    open_file(name("out"), mode_output, 3, 0, 15, 0, false);
-    std::string_view line;
-    int32_t table_size = channel_table_size();
-    struct row {
-        const char* label;
-        int32_t number;
-        uint32_t pending;
-    } rows[] = {
-        {"an output channel", 15, 0}, {"a number that is not open", 9, 0},
-        {"number 0", 0, 0},           {"a number beyond the table", table_size + 5, 0},
-        {"an error pending", 13, 5},
-    };
-    for (const row& r : rows) {
-        pending_error = r.pending;
-        EXPECT_FALSE(channel_bytes_ahead(r.number, line)) << r.label;
-        EXPECT_EQ(pending_error, r.pending) << r.label << ": nothing is reported";
-    }
-    pending_error = 0;
-    EXPECT_EQ(channel_table_size(), table_size);
-    // Bytes printed to the file wait to go out: the line read writes them out first.
-    ASSERT_TRUE(channel_bytes_ahead(13, line));
-    EXPECT_EQ(line, "ab\r\ncd\r\n");
-    channel_print(12, text("ef"), false, false, true);
-    EXPECT_FALSE(channel_bytes_ahead(13, line));
-    rt_string* destination = variable();
-    for (const char* expected : {"ab", "cd", "ef"}) {
-        channel_read_line(13, destination);
-        EXPECT_EQ(view_of(destination), expected);
-    }
-    EXPECT_EQ(channel_at_eof(13), -1);
-}
-
-// Lines taken from memory where the channel shows them, read the long way where it
-// does not, give what line reads alone give: over random files with every line end,
-// the byte 26, and lines across the ends of the cached windows.
-TEST_F(text_io_test, lines_ahead_read_as_line_reads) {
+// Line reads give what the rules of one host read per byte give, over random files
+// with every line end, the byte 26, and lines across the ends of the cached windows.
+TEST_F(text_io_test, line_reads_follow_the_byte_rules) {
     std::mt19937 random(19);
     const std::string pieces[] = {"a",
                                   "bc",
@@ -294,26 +231,36 @@ TEST_F(text_io_test, lines_ahead_read_as_line_reads) {
         }
         write_file("in", bytes);
         open_file(name("in"), mode_input, 2, 0, 13, 0, false);
-        open_file(name("in"), mode_input, 2, 0, 14, 0, false);
-        for (int lines = 0; channel_at_eof(14) == 0; ++lines) {
+        byte_rules rules{bytes};
+        if (!bytes.empty() && bytes[0] == '\x1a') rules.at_end = true; // the open looked
+        for (int lines = 0; !rules.at_eof(); ++lines) {
             ASSERT_LT(lines, 1000);
-            std::string_view line;
-            std::string ahead;
-            if (line_ahead(13, line)) {
-                ahead = line;
-                channel_take_line(13, line);
-            } else {
-                channel_read_line(13, destination);
-                ahead = view_of(destination);
-            }
-            channel_read_line(14, destination);
-            ASSERT_EQ(ahead, view_of(destination)) << round;
-            ASSERT_EQ(standing(13), standing(14)) << round;
+            std::optional<std::string> expected = rules.read_line();
+            channel_read_line(13, destination);
+            ASSERT_EQ(view_of(destination), expected.value_or("")) << round;
+            ASSERT_EQ(pending_error, expected ? 0u : 62u) << round;
+            ASSERT_EQ(standing(13), rules.standing()) << round;
         }
-        ASSERT_EQ(pending_error, 0u);
+        ASSERT_EQ(channel_at_eof(13), -1) << round;
         close_file(13, true);
-        close_file(14, true);
     }
+}
+
+// Bytes printed to a file wait to go out: a line read of the file writes them out
+// first, and reads them.
+TEST_F(text_io_test, a_line_read_writes_out_what_was_printed_to_its_file) {
+    open_input("ab\r\ncd\r\n");
+    open_file(name("in"), mode_append, 3, 0, 12, 0, false);
+    rt_string* destination = variable();
+    channel_read_line(13, destination);
+    EXPECT_EQ(view_of(destination), "ab");
+    channel_print(12, text("ef"), false, false, true);
+    for (const char* expected : {"cd", "ef"}) {
+        channel_read_line(13, destination);
+        EXPECT_EQ(view_of(destination), expected);
+    }
+    EXPECT_EQ(channel_at_eof(13), -1);
+    EXPECT_EQ(pending_error, 0u);
 }
 
 // Reads one unsigned number the way the numeric field reader does: leading blanks,
@@ -616,19 +563,6 @@ TEST_F(text_io_test, value_reads_check_the_channel) {
     EXPECT_EQ(pending_error, 258u);
 }
 
-TEST_F(text_io_test, text_fields) {
-    open_input("\"hello, world\" , next\r\n  abc \t,def\r\n\"open");
-    rt_string* destination = variable();
-    for (const char* expected : {"hello, world", "next", "abc", "def", "open"}) {
-        channel_read_text(13, destination);
-        EXPECT_EQ(view_of(destination), expected);
-    }
-    EXPECT_EQ(pending_error, 0u);
-    channel_read_text(13, destination);
-    EXPECT_EQ(pending_error, 62u);
-    EXPECT_EQ(view_of(destination), "");
-}
-
 TEST_F(text_io_test, binary_lines_keep_every_byte) {
     write_file("in", "ab\r\ncd\x1a\ne\rf");
     open_file(name("in"), mode_binary, 0, 0, 13, 0, false);
@@ -649,7 +583,6 @@ TEST_F(text_io_test, statements_wait_while_an_error_is_pending) {
     pending_error = 5;
     rt_string* destination = variable();
     channel_read_line(13, destination);
-    channel_read_text(13, destination);
     channel_print(12, text("x"), false, false, true);
     EXPECT_EQ(view_of(destination), "");
     EXPECT_EQ(host_position(channel_slot(13)), 0);

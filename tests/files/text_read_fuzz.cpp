@@ -1,5 +1,5 @@
-// Fuzz target: any file content read through an input channel (lines, text fields
-// and numeric fields in an order the input picks) and through a binary channel.
+// Fuzz target: any file content read through an input channel (lines and numeric
+// fields in an order the input picks) and through a binary channel.
 // Nothing may crash, no read may fail but by reading past the end, and every read
 // makes progress until the end-of-file test holds.
 #include "runtime/files/file_channels.h"
@@ -39,11 +39,9 @@ void read_all(const uint8_t* choices, size_t size, int32_t mode) {
     size_t reads = 0;
     while (channel_at_eof(13) == 0 && pending_error == 0) {
         if (++reads > size + 1) std::abort(); // a read that does not move on
-        uint8_t choice = size ? choices[reads % size] % 3 : 0;
+        uint8_t choice = size ? choices[reads % size] % 2 : 0;
         if (mode == mode_binary || choice == 0)
             channel_read_line(13, destination);
-        else if (choice == 1)
-            channel_read_text(13, destination);
         else
             read_field(13);
         // A binary line read, or a text read that finds only blanks, may run into

@@ -5,8 +5,11 @@
 # the libraries the program links. Installed with dpkg, it converts the example as an
 # unprivileged user: in a batch run and in the window from a shell in another
 # directory, whose work files and scene stay in that directory (the user cannot
-# write /usr/bin), and in the window opened by the desktop entry's command with one
-# name, from the home directory as a launcher starts it, the other two names typed.
+# write /usr/bin); in the window opened by the desktop entry's command with one
+# name, from the home directory as a launcher starts it, the other two names typed,
+# and by "Open with" through GIO on a model in a subfolder, the scene landing beside
+# its model each time; and a folder of models through the folder script of the
+# README and of the installed manual page, each as written there.
 # Installing needs root (the tests run as root on CI); without it the test is skipped
 # after the checks of the package itself.
 source "$(dirname "$0")/../e2e/lib.sh"
@@ -91,17 +94,63 @@ cmp "$work/expected.wrl" "$home/shell/window.wrl" || fail "window from a shell: 
 [ "$(ls /usr/bin/TEMP_* 2> /dev/null)" = "" ] || fail "work files in /usr/bin"
 
 # The desktop entry's command with the one file a launcher passes, started in the
-# home directory: the model's name is the first answer, the other two are asked.
+# home directory: the model's name is the first answer, the other two are asked and
+# taken against the model's directory, where the scene lands.
 exec_line=$(sed -n 's/^Exec=//p' /usr/share/applications/quillform.desktop)
 read -r -a command <<< "${exec_line/\%f/$home/models/cube.obj}"
 launch entry as_user bash -c 'cd ~ && exec "$@"' launcher "${command[@]}"
 main=$(find_window Untitled)
+[ "$(xprop -id "$main" WM_CLASS)" = 'WM_CLASS(STRING) = "quillform", "Quillform"' ] ||
+    fail "desktop entry: $(xprop -id "$main" WM_CLASS)"
+grep -qx 'StartupWMClass=Quillform' /usr/share/applications/quillform.desktop ||
+    fail "the desktop entry names no StartupWMClass=Quillform"
 type_answers "$main" cube.jpg entry.wrl
-for _ in $(seq 100); do [ -f "$home/entry.wrl" ] && ! compgen -G "$home/TEMP_*" > /dev/null && break; sleep 0.1; done
+for _ in $(seq 100); do [ -f "$home/models/entry.wrl" ] && ! compgen -G "$home/TEMP_*" > /dev/null && break; sleep 0.1; done
 sleep 0.3
 press_in "$main" space
 [ "$(wait_status entry)" = 0 ] || fail "desktop entry: status $(cat "$work/entry.status")"
-grep -qx 'url "cube.jpg"' <(tr -d '\r' < "$home/entry.wrl") || fail "desktop entry: no scene"
-cmp "$work/expected.wrl" "$home/entry.wrl" || fail "desktop entry: not the expected scene"
+cmp "$work/expected.wrl" "$home/models/entry.wrl" || fail "desktop entry: not the expected scene"
+[ ! -e "$home/entry.wrl" ] || fail "desktop entry: the scene went to the home directory"
 ! compgen -G "$home/TEMP_*" > /dev/null || fail "desktop entry: work files left"
+
+# "Open with" as a desktop does it, through GIO and the installed entry, on a model in
+# a subfolder: the scene lands beside the model, its url finds the texture there.
+as_user bash -c 'mkdir -p ~/models/sub && cp ~/models/cube.* ~/models/sub/'
+as_user bash -c 'cd ~ && exec gio launch /usr/share/applications/quillform.desktop "$1"' \
+    gio "$home/models/sub/cube.obj" > "$work/gio.log" 2>&1 || fail "gio launch: $(cat "$work/gio.log")"
+main=$(find_window Untitled)
+type_answers "$main" cube.jpg cube.wrl
+for _ in $(seq 100); do [ -f "$home/models/sub/cube.wrl" ] && ! compgen -G "$home/TEMP_*" > /dev/null && break; sleep 0.1; done
+sleep 0.3
+press_in "$main" space
+# The launched program is no child of this shell: its window going is its end.
+for _ in $(seq 100); do xwininfo -id "$main" > /dev/null 2>&1 || break; sleep 0.1; done
+! xwininfo -id "$main" > /dev/null 2>&1 || fail "Open with: the window stayed after the key"
+cmp "$work/expected.wrl" "$home/models/sub/cube.wrl" || fail "Open with: not the expected scene"
+[ ! -e "$home/cube.wrl" ] || fail "Open with: the scene went to the home directory"
+
+# A folder of models through the folder script, as the README and the installed
+# manual page show it (man lays the page out; the script is indented in it).
+source "$root/tests/folder_script.sh"
+folder_script "$root/README.md" > "$work/readme_script.sh"
+as_user man quillform 2> /dev/null | sed -n '/^ *#!\/bin\/sh$/,/^ *exit \$failed$/p' |
+    sed 's/^       //' > "$work/manual_script.sh"
+for script in readme_script manual_script; do
+    [ -s "$work/$script.sh" ] || fail "$script: no folder script found"
+    cp "$work/$script.sh" "$home/folder_script.sh"
+    chmod 644 "$home/folder_script.sh"
+    as_user bash -c 'rm -rf ~/folder && mkdir -p ~/folder/models &&
+        cp /usr/share/doc/quillform/examples/cube.obj ~/folder/models/one.obj &&
+        cp /usr/share/doc/quillform/examples/cube.obj ~/folder/models/two.obj'
+    as_user bash -c 'cd ~/folder && sh ../folder_script.sh' > "$work/$script.out" 2> "$work/$script.err" ||
+        fail "$script: status $?; $(cat "$work/$script.err")"
+    [ ! -s "$work/$script.out" ] && [ ! -s "$work/$script.err" ] ||
+        fail "$script: $(cat "$work/$script.out" "$work/$script.err")"
+    [ "$(ls "$home/folder/scenes")" = "$(printf 'one.wrl\ntwo.wrl')" ] ||
+        fail "$script: scenes $(ls "$home/folder/scenes")"
+    for scene in one two; do
+        grep -qx 'url "texture.jpg"' <(tr -d '\r' < "$home/folder/scenes/$scene.wrl") ||
+            fail "$script: $scene.wrl is not a scene"
+    done
+done
 echo "package test passed"

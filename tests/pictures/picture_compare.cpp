@@ -40,16 +40,23 @@ int channel_difference(const uint8_t* a, const uint8_t* b) {
     return largest;
 }
 
-// Calls visit(index, is_model, difference) for every pixel of two same-sized pictures,
-// with the largest difference of a channel (0 for a background pixel).
+// Calls visit(index, is_model, difference, differs) for every pixel of two same-sized
+// pictures, with the largest difference of a channel (0 for a background pixel). A model
+// pixel differs when a channel moves beyond the tolerance, or when only one picture shows
+// the model there: a dark part of a model, drawn near the background's grey, must not
+// pass for one that is not drawn at all.
 template <typename Visit>
-void each_pixel(const rgb_picture& a, const rgb_picture& b, rgb_colour background, Visit visit) {
+void each_pixel(const rgb_picture& a, const rgb_picture& b, rgb_colour background, int tolerance,
+                Visit visit) {
     size_t pixels = size_t(a.width) * size_t(a.height);
     for (size_t i = 0; i < pixels; ++i) {
         const uint8_t* pa = &a.rgb[i * 3];
         const uint8_t* pb = &b.rgb[i * 3];
-        bool model = !is_background(pa, background) || !is_background(pb, background);
-        visit(i, model, model ? channel_difference(pa, pb) : 0);
+        bool background_a = is_background(pa, background);
+        bool background_b = is_background(pb, background);
+        bool model = !background_a || !background_b;
+        int channel = model ? channel_difference(pa, pb) : 0;
+        visit(i, model, channel, channel > tolerance || background_a != background_b);
     }
 }
 
@@ -115,9 +122,9 @@ void write_ppm(std::ostream& out, const rgb_picture& picture) {
 picture_difference compare_pictures(const rgb_picture& a, const rgb_picture& b,
                                     rgb_colour background, int tolerance) {
     picture_difference difference;
-    each_pixel(a, b, background, [&](size_t, bool model, int channel) {
+    each_pixel(a, b, background, tolerance, [&](size_t, bool model, int channel, bool differs) {
         difference.model_pixels += model;
-        difference.differing_pixels += channel > tolerance;
+        difference.differing_pixels += differs;
         difference.largest_difference = std::max(difference.largest_difference, channel);
     });
     return difference;
@@ -126,9 +133,9 @@ picture_difference compare_pictures(const rgb_picture& a, const rgb_picture& b,
 rgb_picture difference_mask(const rgb_picture& a, const rgb_picture& b, rgb_colour background,
                             int tolerance) {
     rgb_picture mask{a.width, a.height, std::vector<uint8_t>(a.rgb.size(), 0)};
-    each_pixel(a, b, background, [&](size_t i, bool model, int channel) {
+    each_pixel(a, b, background, tolerance, [&](size_t i, bool model, int, bool differs) {
         uint8_t* pixel = &mask.rgb[i * 3];
-        if (channel > tolerance)
+        if (differs)
             pixel[0] = 255;
         else if (model)
             pixel[0] = pixel[1] = pixel[2] = 96;

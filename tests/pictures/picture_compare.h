@@ -22,12 +22,13 @@ struct rgb_colour {
 // Background node (measured on its 800x600 screenshots: every corner is 26,26,26).
 inline constexpr rgb_colour viewer_background{26, 26, 26};
 
-// A pixel differs when some channel differs by more than this, out of 255.
+// A pixel differs when some channel differs by more than this, out of 255, or when only
+// one of the two pictures shows the model there.
 inline constexpr int channel_tolerance = 25;
 
 struct picture_difference {
     long model_pixels = 0;      // not background in at least one of the two pictures
-    long differing_pixels = 0;  // model pixels with a channel that differs beyond tolerance
+    long differing_pixels = 0;  // model pixels that differ beyond tolerance, or shown in one only
     int largest_difference = 0; // the largest difference of a channel, 0 to 255
 };
 

@@ -40,7 +40,11 @@ TEST(picture_compare, counts_model_pixels_and_those_that_differ) {
         {"channels are judged apart", {{100, 100, 100}}, {{120, 120, 120}}, 1, 0, 20},
         {"model in the first picture only", {red}, {bg}, 1, 1, 174},
         {"model in the second picture only", {bg}, {blue}, 1, 1, 174},
-        {"near the background is the model", {{27, 26, 26}}, {bg}, 1, 0, 1},
+        {"near the background is the model", {{27, 26, 26}}, {bg}, 1, 1, 1},
+        // A black part drawn in one picture and missing in the other is within the
+        // tolerance of the background's grey, and differs all the same.
+        {"a dark part drawn in one only", {{10, 10, 10}, bg}, {bg, {26, 26, 40}}, 2, 2, 16},
+        {"a dark part drawn in both", {{10, 10, 10}}, {{12, 10, 10}}, 1, 0, 2},
         {"mixed row", {bg, red, red, bg, white}, {bg, red, blue, white, white}, 4, 2, 229},
     };
     for (const row& r : rows) {
@@ -52,8 +56,8 @@ TEST(picture_compare, counts_model_pixels_and_those_that_differ) {
 }
 
 TEST(picture_compare, background_and_tolerance_can_be_chosen) {
-    rgb_picture a = row_of({{0, 0, 0}, {0, 0, 0}, {50, 50, 50}});
-    rgb_picture b = row_of({{0, 0, 0}, {60, 0, 0}, {50, 50, 50}});
+    rgb_picture a = row_of({{0, 0, 0}, {10, 0, 0}, {50, 50, 50}});
+    rgb_picture b = row_of({{0, 0, 0}, {70, 0, 0}, {50, 50, 50}});
     picture_difference on_black = compare_pictures(a, b, {0, 0, 0});
     EXPECT_EQ(on_black.model_pixels, 2);
     EXPECT_EQ(on_black.differing_pixels, 1);

@@ -120,14 +120,14 @@ TEST_F(line_input_test, the_converter_s_question_reads_a_name_and_restores_every
 TEST_F(line_input_test, answers_typed_ahead_go_through_the_editor_one_per_statement) {
     ASSERT_TRUE(key_queue_append('q', 0x10)); // a key the user typed meanwhile
     type_ahead("a,b\x82");
-    type_ahead("second");
+    type_ahead("\"c,d\" e\"");
     print_text(literal("? "), false);
     {
         frame_builder_stand_in frames;
         line_input(1, true);
     }
-    EXPECT_EQ(view_of(name), "ab\x82"); // the comma refused, as at the keyboard
-    EXPECT_EQ(row_text(*page, 1), "? ab\x82");
+    EXPECT_EQ(view_of(name), "a,b\x82"); // a command line's name is taken as it is
+    EXPECT_EQ(row_text(*page, 1), "? a,b\x82");
     EXPECT_EQ(page->cursor_row, 2);
     EXPECT_EQ(typed_answers_waiting(), 1u);
     EXPECT_EQ(key_queue_length(), 1); // the queue is read only once the answers are out
@@ -135,10 +135,27 @@ TEST_F(line_input_test, answers_typed_ahead_go_through_the_editor_one_per_statem
         frame_builder_stand_in frames;
         line_input(1, true);
     }
-    EXPECT_EQ(view_of(name), "second");
-    EXPECT_EQ(row_text(*page, 2), "second");
+    EXPECT_EQ(view_of(name), "\"c,d\" e\""); // quotes too are its own characters
+    EXPECT_EQ(row_text(*page, 2), "\"c,d\" e\"");
     EXPECT_EQ(typed_answers_waiting(), 0u);
     EXPECT_EQ(key_queue_length(), 1);
+}
+
+TEST_F(line_input_test, keys_after_the_answers_typed_ahead_split_at_commas_again) {
+    type_ahead("a,b");
+    {
+        frame_builder_stand_in frames;
+        line_input(1, true);
+    }
+    EXPECT_EQ(view_of(name), "a,b");
+    EXPECT_EQ(row_text(*page, 1), "a,b");
+    {
+        frame_builder_stand_in frames;
+        key_feeder feeder(typed("c,d") + std::vector<key>{enter}, page);
+        line_input(1, true);
+    }
+    EXPECT_EQ(view_of(name), "cd"); // the comma refused, as at the keyboard
+    EXPECT_EQ(row_text(*page, 2), "cd");
 }
 
 TEST_F(line_input_test, extended_keys_from_the_queue_do_nothing_and_targets_split_at_commas) {

@@ -1,5 +1,6 @@
 // Text from outside the program into code page 437: rows of UTF-8 in, bytes or a
-// refusal out, and the round trip through utf8_from_cp437.
+// refusal out, the round trip through utf8_from_cp437, and the text shown with "?"
+// for what cannot be converted.
 #include "runtime/charset/code_page.h"
 
 #include <gtest/gtest.h>
@@ -12,22 +13,32 @@ struct utf8_case {
     std::string utf8;
     bool valid;
     std::string cp437;
+    std::string shown; // cp437_shown_from_utf8
+    bool well_formed;  // UTF-8, whether or not the code page has its characters
 };
 
 const utf8_case utf8_cases[] = {
-    {"ascii_unchanged", "model 1.obj", true, "model 1.obj"},
-    {"e_acute_is_130", "\xC3\xA9", true, "\x82"},
-    {"three_byte_box_drawing", "\xE2\x94\x80", true, "\xC4"},
-    {"greek_omega", "\xCE\xA9", true, "\xEA"},
-    {"no_break_space_is_255", "\xC2\xA0", true, "\xFF"},
-    {"empty", "", true, ""},
-    {"euro_sign_is_missing", "\xE2\x82\xAC", false, ""},
-    {"emoji_is_missing", "\xF0\x9F\x99\x82", false, ""},
-    {"lone_continuation_byte", "a\x80", false, ""},
-    {"truncated_sequence", "\xC3", false, ""},
-    {"overlong_slash", "\xC0\xAF", false, ""},
-    {"surrogate", "\xED\xA0\x80", false, ""},
-    {"latin1_byte", "caf\xE9", false, ""},
+    {"ascii_unchanged", "model 1.obj", true, "model 1.obj", "model 1.obj", true},
+    {"e_acute_is_130", "\xC3\xA9", true, "\x82", "\x82", true},
+    {"three_byte_box_drawing", "\xE2\x94\x80", true, "\xC4", "\xC4", true},
+    {"greek_omega", "\xCE\xA9", true, "\xEA", "\xEA", true},
+    {"no_break_space_is_255", "\xC2\xA0", true, "\xFF", "\xFF", true},
+    {"empty", "", true, "", "", true},
+    {"euro_sign_is_missing", "\xE2\x82\xAC", false, "", "?", true},
+    {"emoji_is_missing", "\xF0\x9F\x99\x82", false, "", "?", true},
+    {"lone_continuation_byte", "a\x80", false, "", "a?", false},
+    {"truncated_sequence", "\xC3", false, "", "?", false},
+    {"overlong_slash", "\xC0\xAF", false, "", "??", false},
+    {"surrogate", "\xED\xA0\x80", false, "", "?", false},
+    {"latin1_byte", "caf\xE9", false, "", "caf?", false},
+    {"missing_among_others",
+     "r\xC3\xA9"
+     "f\xE2\x82\xAC"
+     "s",
+     false, "",
+     "r\x82"
+     "f?s",
+     true},
 };
 
 class cp437_from_utf8_test : public testing::TestWithParam<utf8_case> {};
@@ -35,6 +46,8 @@ class cp437_from_utf8_test : public testing::TestWithParam<utf8_case> {};
 TEST_P(cp437_from_utf8_test, converts_or_refuses) {
     const utf8_case& c = GetParam();
     std::string bytes;
+    EXPECT_EQ(cp437_shown_from_utf8(c.utf8), c.shown);
+    EXPECT_EQ(is_utf8(c.utf8), c.well_formed);
     ASSERT_EQ(cp437_from_utf8(c.utf8, bytes), c.valid);
     if (!c.valid) return;
     EXPECT_EQ(bytes, c.cp437);

@@ -29,19 +29,6 @@ class number_fast_path_test : public runtime_test {
     std::mt19937_64 random{20261215};
 };
 
-TEST_F(number_fast_path_test, integer_text_in_a_buffer_equals_int_to_text) {
-    std::vector<int32_t> values = {0,          1,           -1,        9,          10,
-                                   -10,        99,          100,       123456,     -45,
-                                   2147483647, -2147483647, INT32_MIN, 1000000000, -999999999};
-    for (int i = 0; i < 200000; ++i) values.push_back(int32_t(random() >> (random() % 64)));
-    for (int32_t value : values) {
-        char text[12];
-        int32_t length = int32_text(value, text);
-        ASSERT_EQ(std::string(text, size_t(length)), text_of(int_to_text(value))) << value;
-        temp_cleanup(base, 0);
-    }
-}
-
 // The one integer formatter against std::to_chars: every digit count, the values
 // around each power of ten, the extremes, and random values of every size.
 TEST_F(number_fast_path_test, integer_texts_are_the_digits_to_chars_writes) {

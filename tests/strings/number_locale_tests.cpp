@@ -1,7 +1,6 @@
 // Number text in both directions and formatted output stay the same under a locale
 // whose decimal separator is a comma (made in the build tree by localedef).
 #include "runtime/strings/number_scan.h"
-#include "runtime/strings/number_text.h"
 #include "runtime/strings/picture_format.h"
 #include "tests/strings/memory_source.h"
 #include "tests/strings/runtime_fixture.h"
@@ -40,9 +39,6 @@ TEST_F(comma_locale_test, numbers_keep_their_point) {
     std::snprintf(probe, sizeof probe, "%.1f", 0.5);
     ASSERT_STREQ(probe, "0,5"); // the C library does follow the locale now
 
-    EXPECT_EQ(text_of(single_to_text(0.25f)), " .25");
-    EXPECT_EQ(text_of(double_to_text(2.5)), " 2.5");
-    EXPECT_EQ(text_of(double_to_text(1.5E-20)), " 1.5D-20");
     EXPECT_EQ(formatted("#.##", 1.5L), "1.501.50");
     EXPECT_EQ(formatted("#,###.#", 1234.5L), "1,234.51,234.5");
 

@@ -34,13 +34,10 @@ int main(int argc, char** argv) {
         string_assign(output, empty_string);
         temp_cleanup(base, 0);
     });
-    measure("int_to_text", iterations, [&](long i) {
-        int_to_text(static_cast<int32_t>(i));
-        temp_cleanup(base, 0);
-    });
-    measure("single_to_text", iterations, [&](long i) {
-        single_to_text(static_cast<float>(i) / 7);
-        temp_cleanup(base, 0);
+    char digits[12];
+    volatile int32_t sink = 0;
+    measure("int32_text", iterations, [&](long i) {
+        sink = sink + int32_text(static_cast<int32_t>(i * 7919), digits) + digits[1];
     });
     std::string lines;
     for (int i = 0; i < 1000; ++i) lines += "0.5 0.25 ";

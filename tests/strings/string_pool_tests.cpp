@@ -149,11 +149,10 @@ TEST_F(string_pool_test, permanent_strings) {
 
 TEST_F(string_pool_test, literals_are_not_copied) {
     static const char text[] = "Group {";
-    rt_string* s = string_from_text(text);
+    rt_string* s = string_from_bytes(text, 7);
     EXPECT_EQ(reinterpret_cast<const char*>(s->text), text);
     EXPECT_EQ(s->length, 7);
     EXPECT_TRUE(s->read_only && s->temporary);
-    EXPECT_EQ(string_from_text(nullptr)->length, 0);
 }
 
 using string_pool_death_test = string_pool_test;
