@@ -13,8 +13,10 @@
 #include <cstdint>
 #include <vector>
 
-constexpr int64_t index_page_bits = 1 << 16; // 8 KiB of bitmap a page
-constexpr size_t index_set_pages = 128;      // 1 MiB of pages in memory at most
+// A Shape's faces use stretches of items here and there; a small page keeps what a
+// Shape costs close to what it uses.
+constexpr int64_t index_page_bits = 4096; // 512 bytes of bitmap a page
+constexpr size_t index_set_pages = 2048;  // 1 MiB of bitmap in memory at most
 
 struct index_set_page {
     int64_t page = -1; // the page held here, -1 none

@@ -3,7 +3,7 @@
 #include "converter/list_reading.h"
 
 #include "converter/converter_variables.h"
-#include "converter/scene_template.h"
+#include "converter/statements.h"
 #include "runtime/files/file_channels.h"
 #include "runtime/files/text_io.h"
 #include "runtime/strings/rt_string.h"

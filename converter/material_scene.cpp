@@ -272,7 +272,3 @@ bool shows_texture(const material_scene& scene, const shape_look& look, bool sha
     if (look.from_library || !scene.colours) return true;
     return scene.texture_points && !shape_coloured;
 }
-
-bool texture_depends_on_colours(const material_scene& scene, const shape_look& look) {
-    return look.textured && !look.from_library && scene.colours && scene.texture_points;
-}

@@ -53,10 +53,6 @@ material_scene plan_material_scene(const material_groups& groups, const material
 // model with colours and no texture points.
 bool shows_texture(const material_scene& scene, const shape_look& look, bool shape_coloured);
 
-// Whether a Shape of `look` shows its texture according to whether its points carry
-// colours, which the writer must then find out before the Shape's look is written.
-bool texture_depends_on_colours(const material_scene& scene, const shape_look& look);
-
 // The path from the directory `from` to `to`, both absolute and without "." or "..".
 std::string relative_path(const std::string& from, const std::string& to);
 

@@ -1,11 +1,10 @@
 // The OBJ scan. Each line is trimmed and tested for the keys "v", "vt", "vn" and "f"; the
-// rest of a record goes to its work file in one form: points as three plain numbers
-// (and three more when the point has a colour), texture points as two, faces as
-// triangles of "v vt" pairs with absolute indices, so the writer can read every face
-// back as six numbers. Normals, which the template's form does not show, go to a
-// scratch file as text, and the normal indices of the triangles whose corners all
-// carry one to another. The line is examined as a view of a buffer that is kept from
-// line to line, so a line costs no allocation.
+// rest of a record goes to its work file in one form: points as three plain numbers,
+// texture points as two, faces as triangles of "v vt" pairs with absolute indices, so
+// the writer can read every face back as six numbers. What the template's form does
+// not show goes to scratch files: the normals and the points' colours as text, and the
+// normal indices of the triangles whose corners all carry one. The line is examined as a view of a
+// buffer that is kept from line to line, so a line costs no allocation.
 #include "converter/obj_scan.h"
 
 #include "converter/converter_variables.h"
@@ -31,6 +30,7 @@ struct scan_state {
     point_store points; // x, y, z of every point read: polygons are cut by them
     std::string line;   // the trimmed line, copied out of line_buffer
     std::string record; // the record as it goes to its work file
+    std::string colour; // a point's colour: " r g b"
     std::vector<face_corner> corners;
     std::vector<double> polygon; // positions of the face's corners
     std::vector<uint32_t> triangles;
@@ -42,6 +42,7 @@ scan_state state;
 void release_model() {
     scanned_model& m = state.model;
     scratch_reset(m.normal_text);
+    scratch_reset(m.colour_text);
     scratch_reset(m.normal_triples);
     groups_close(m.groups);
     m = scanned_model{};
@@ -86,14 +87,29 @@ void write_record(int32_t channel, uint32_t line) {
     end_statement(line);
 }
 
+// A line of a scratch file of text, its offset noted.
+void add_text_line(scratch_file& file, line_index& lines, std::string_view text) {
+    if (line_index_wants(lines)) line_index_add(lines, file.size);
+    line_index_count(lines);
+    scratch_append(file, text.data(), static_cast<int64_t>(text.size()));
+    scratch_append(file, "\n", 1);
+}
+
 void scan_point(std::string_view text) {
+    scanned_model& m = state.model;
     double xyz[3];
     state.record.clear();
     size_t rest = append_point_fields(text, state.record, xyz);
-    state.model.coloured_points += append_point_colour(text, rest, state.record);
+    state.colour.clear();
+    if (append_point_colour(text, rest, state.colour)) {
+        if (m.coloured_points++ == 0) m.first_coloured = m.counts.points;
+    }
+    if (m.coloured_points > 0)
+        add_text_line(m.colour_text, m.colour_lines,
+                      std::string_view(state.colour).substr(!state.colour.empty()));
     point_store_append(state.points, xyz);
-    ++state.model.counts.points;
-    note_line(state.model.points_lines, points_channel);
+    ++m.counts.points;
+    note_line(m.points_lines, points_channel);
     write_record(points_channel, 85);
 }
 
@@ -111,10 +127,7 @@ void scan_normal(std::string_view text) {
     double xyz[3];
     state.record.clear();
     append_point_fields(text, state.record, xyz);
-    state.record += '\n';
-    if (line_index_wants(m.normal_lines)) line_index_add(m.normal_lines, m.normal_text.size);
-    line_index_count(m.normal_lines);
-    scratch_append(m.normal_text, state.record.data(), static_cast<int64_t>(state.record.size()));
+    add_text_line(m.normal_text, m.normal_lines, state.record);
     ++m.counts.normals;
 }
 

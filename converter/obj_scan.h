@@ -21,8 +21,11 @@ struct scanned_model {
     record_counts counts;        // points, texture points and normals read
     int64_t coloured_points = 0; // points of six numbers: with a colour
     int64_t triangles = 0;       // triangles written to the faces file
-    line_index points_lines, texture_points_lines, normal_lines;
+    line_index points_lines, texture_points_lines, normal_lines, colour_lines;
     scratch_file normal_text;    // a line "x y z" (LF) for each normal, as written
+    int64_t first_coloured = 0;  // the first point with a colour (0-based), once there is one
+    scratch_file colour_text;    // from that point on, a line "r g b" (LF) for each point, or
+                                 // an empty one for a point without a colour
     scratch_file normal_triples; // for each triangle with normals: three int32, from 1
     material_groups groups;
 };

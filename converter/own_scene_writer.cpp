@@ -18,7 +18,6 @@
 #include "converter/obj_scan.h"
 #include "converter/scene_template.h"
 #include "converter/statements.h"
-#include "converter/texture_point_text.h"
 #include "converter/vector_text.h"
 #include "converter/work_file_reading.h"
 #include "runtime/files/file_channels.h"
@@ -46,6 +45,7 @@ constexpr uint32_t pass_point_line = 241;     // a line of the points file passe
 constexpr uint32_t seek_texture_line = 242;   // a seek in the texture points file
 constexpr uint32_t pass_texture_line = 243;   // a line of that file passed over
 constexpr uint32_t colour_line = 244;         // a colour written
+constexpr uint32_t colour_read_line = 267;    // a colour read (scratch)
 constexpr uint32_t colours_progress_line = 245;
 constexpr uint32_t colour_node_lines[] = {246, 247, 248}; // color, Color {, color [
 constexpr uint32_t colour_list_end_line = 249;            // ]
@@ -87,10 +87,9 @@ struct writer {
     index_set points = {}, texture_points = {}, normals = {};
     line_reader point_lines = {points_channel, seek_points_line, pass_point_line};
     line_reader texture_lines = {texture_points_channel, seek_texture_line, pass_texture_line};
-    text_reader normal_lines = {};
+    text_reader normal_lines = {}, colour_lines = {};
     std::vector<int64_t> batch = {};
     std::string text = {};   // the line being made
-    std::string lines = {};  // lines made and not yet printed
     scratch_file faces = {}; // the Shape's triangles as its first pass read them
     bool shown[7] = {};
 };
@@ -212,12 +211,23 @@ void write_appearance(writer& w, const shape_look& look, bool textured) {
     write_template(w.v, 19, 19);
 }
 
-// Whether one of the Shape's points carries a colour: its points read, not written.
+// The colour of point k as the scan kept it ("r g b"), empty for a point without one;
+// false when the colours' file could not be read (the error raised).
+bool read_colour(writer& w, int64_t k, std::string_view& colour) {
+    colour = {};
+    if (k < w.model.first_coloured) return true;
+    return read_text_line(w.model.colour_text, w.model.colour_lines, w.colour_lines,
+                          k - w.model.first_coloured, colour);
+}
+
+// Whether one of the Shape's points carries a colour (statement 244 follows each look).
 bool probe_colours(writer& w) {
     bool coloured = false;
     for_each_item(w, w.points, w.model.counts.points, [&](int64_t k) {
-        if (!read_point_line(w.v, w.point_lines, k)) return false;
-        coloured = !colour_fields(view_of(w.v.work_line)).empty();
+        std::string_view colour;
+        bool read = read_colour(w, k, colour);
+        if (statement_failed(colour_line) || !read) return false;
+        coloured = !colour.empty();
         return !coloured;
     });
     return coloured;
@@ -225,43 +235,24 @@ bool probe_colours(writer& w) {
 
 // ---- The lists
 
-// Lines of a list go to the scene a block at a time, each block one print statement:
-// the lines made so far are printed once they fill a block, and when the list ends.
-constexpr size_t print_block = 32 * 1024;
-
-bool print_lines(writer& w, uint32_t line) {
-    if (w.lines.empty()) return true;
-    rt_string text = string_view_descriptor(w.lines.data(), static_cast<int32_t>(w.lines.size()));
-    channel_print(vrml_channel, &text, false, false, false);
-    w.lines.clear();
+// The line made in w.text, printed as the statement at `line`; false when it failed.
+bool print_text_line(writer& w, uint32_t line) {
+    rt_string text = string_view_descriptor(w.text.data(), static_cast<int32_t>(w.text.size()));
+    channel_print(vrml_channel, &text, false, false, true);
     return !statement_failed(line);
 }
 
-// The line made in w.text joins the block, which goes out when full, as the
-// statement at `line`; false when it failed.
-bool queue_text_line(writer& w, uint32_t line) {
-    w.lines += w.text;
-    w.lines += "\r\n";
-    return w.lines.size() < print_block || print_lines(w, line);
-}
-
-// The Shape's points; true when one of them carries a colour.
-bool write_points(writer& w) {
+void write_points(writer& w) {
     write_template(w.v, 23, 24);
     show_progress(w, points_progress);
-    bool coloured = false;
     for_each_item(w, w.points, w.model.counts.points, [&](int64_t k) {
         if (!read_point_line(w.v, w.point_lines, k)) return false;
-        std::string_view line = view_of(w.v.work_line);
-        coloured = coloured || !colour_fields(line).empty();
         w.text.clear();
-        append_vector_text(vector_fields(line), vector_kind::point, w.text);
+        append_vector_text(view_of(w.v.work_line), vector_kind::point, w.text);
         if (statement_failed(146)) return false;
-        return queue_text_line(w, 147);
+        return print_text_line(w, 147);
     });
-    print_lines(w, 147);
     write_template(w.v, 26, 27);
-    return coloured;
 }
 
 // The colours of the Shape's points, in the order of its points: a point without one
@@ -272,13 +263,13 @@ void write_colours(writer& w, const shape_look& look) {
     write_line("color [", colour_node_lines[2]);
     show_progress(w, colours_progress);
     for_each_item(w, w.points, w.model.counts.points, [&](int64_t k) {
-        if (!read_point_line(w.v, w.point_lines, k)) return false;
-        std::string_view colour = colour_fields(view_of(w.v.work_line));
+        std::string_view colour;
+        bool read = read_colour(w, k, colour);
+        if (statement_failed(colour_read_line) || !read) return false;
         w.text.assign(colour.empty() ? std::string_view(look.point_colour) : colour);
         w.text += ',';
-        return queue_text_line(w, colour_line);
+        return print_text_line(w, colour_line);
     });
-    print_lines(w, colour_line);
     write_line("]", colour_list_end_line);
     write_line("}", colour_node_end_line);
     write_line("colorPerVertex TRUE", colour_per_vertex_line);
@@ -295,18 +286,9 @@ void write_texture_points(writer& w) {
         if (statement_failed(167)) return reader_lost(w.texture_lines);
         if (v.slash_count != 6) v.tex_v = static_cast<float>(1 - v.tex_v);
         if (statement_failed(168)) return false;
-        char text[32];
-        int32_t length = plain_texture_point(v.tex_u, v.tex_v, text);
-        if (length > 0) {
-            w.text.assign(text, static_cast<size_t>(length));
-            return queue_text_line(w, 169);
-        }
-        // A huge or infinite value goes through the picture, in a statement of its own.
-        if (!print_lines(w, 169)) return false;
         write_texture_point(v);
         return !statement_failed(169);
     });
-    print_lines(w, 169);
     write_template(w.v, 32, 33);
 }
 
@@ -321,10 +303,9 @@ void write_normals(writer& w) {
             read_text_line(w.model.normal_text, w.model.normal_lines, w.normal_lines, k, line);
         if (statement_failed(normal_read_line) || !read) return false;
         w.text.clear();
-        append_vector_text(vector_fields(line), vector_kind::normal, w.text);
-        return queue_text_line(w, normal_write_line);
+        append_vector_text(line, vector_kind::normal, w.text);
+        return print_text_line(w, normal_write_line);
     });
-    print_lines(w, normal_write_line);
     write_line("]", normal_list_end_line);
     write_line("}", normal_node_end_line);
 }
@@ -357,16 +338,6 @@ constexpr list_statements normal_statements{
     {normal_index_lines[0], normal_index_lines[1], normal_index_lines[2]},
     normal_index_write_line};
 
-// The index line of one triangle, as the template prints it: " a ,  b ,  c , -1,".
-void index_text(std::string& text, const int32_t indices[3]) {
-    char digits[12];
-    text.clear();
-    for (int i = 0; i < 3; ++i) {
-        text.append(digits, static_cast<size_t>(int32_text(indices[i], digits)));
-        text += i < 2 ? " , " : " , -1,";
-    }
-}
-
 // An index list of the part's faces: in a scene of several Shapes from the triangles
 // the Shape's first pass kept, else from the faces file (and the normal indices' file).
 void write_index_list(writer& w, size_t part, index_kind kind) {
@@ -381,8 +352,8 @@ void write_index_list(writer& w, size_t part, index_kind kind) {
             renumber(w, set, indices[i]);
             if (statement_failed(s.renumbered[i])) return false;
         }
-        index_text(w.text, indices);
-        return queue_text_line(w, s.write);
+        print_index_line(indices[0], indices[1], indices[2]);
+        return !statement_failed(s.write);
     };
     auto pick = [kind](shape_triangle& t) {
         return kind == index_kind::vertex ? t.v : kind == index_kind::texture ? t.t : t.n;
@@ -422,7 +393,6 @@ void write_index_list(writer& w, size_t part, index_kind kind) {
             return true;
         });
     }
-    print_lines(w, s.write);
 }
 
 // ---- A Shape
@@ -431,16 +401,13 @@ void write_shape(writer& w, size_t part) {
     const face_part& p = w.model.groups.parts[part];
     const shape_look& look = w.plan.looks[static_cast<size_t>(p.group)];
     if (!w.whole) mark_items(w, part);
-    // A Shape of the lists whole has a colour when the model has; another finds out
-    // from its points, before its look when the look depends on it.
-    bool coloured = w.whole && w.plan.colours;
-    if (!w.whole && w.plan.colours && texture_depends_on_colours(w.plan, look))
-        coloured = probe_colours(w);
+    // A Shape of the lists whole has a colour when the model has; another when one of
+    // its points has.
+    bool coloured = w.plan.colours && (w.whole || probe_colours(w));
     write_line("Shape {", 117);
     write_appearance(w, look, shows_texture(w.plan, look, coloured));
     write_template(w.v, 20, 22);
-    bool points_coloured = write_points(w);
-    if (!w.whole) coloured = w.plan.colours && points_coloured;
+    write_points(w);
     if (coloured) write_colours(w, look);
     if (w.plan.texture_points) write_texture_points(w);
     if (p.normals) write_normals(w);

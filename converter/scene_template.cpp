@@ -132,9 +132,3 @@ void announce(std::string_view text, uint32_t line) {
     print_line(text);
     end_statement(line);
 }
-
-bool statement_failed(uint32_t line) {
-    bool failed = pending_error != 0;
-    end_statement(line);
-    return failed;
-}

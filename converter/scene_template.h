@@ -26,8 +26,3 @@ void print_index_line(int32_t a, int32_t b, int32_t c);
 
 // A screen line that tells what the writer begins, as its own statement.
 void announce(std::string_view text, uint32_t line);
-
-// The statement at `line` ends; true when it raised an error (which its end has shown
-// and, after Yes, cleared). A list of the scene ends at such a statement rather than
-// fail again for each of its lines.
-bool statement_failed(uint32_t line);

@@ -4,6 +4,7 @@
 #pragma once
 #include "runtime/files/file_channels.h"
 #include "runtime/frame/flags.h"
+#include "runtime/frame/rt_error.h"
 #include "runtime/frame/statement.h"
 #include "runtime/strings/rt_string.h"
 
@@ -27,6 +28,18 @@ inline void end_statement(uint32_t line) {
     // reported with this statement's line.
     secure_statement_writes();
     if (check_requested.load(std::memory_order_relaxed)) statement_check(line);
+}
+
+// The statement at `line` ends, as end_statement; true when it raised an error, a
+// failed write of its output included, which its end has shown (and, after Yes,
+// cleared). A list of the scene ends at such a statement rather than fail again for
+// each of its lines.
+inline bool statement_failed(uint32_t line) {
+    if (temporaries_above(statement_base)) temp_cleanup(statement_base, 0);
+    secure_statement_writes();
+    bool failed = pending_error != 0;
+    if (check_requested.load(std::memory_order_relaxed)) statement_check(line);
+    return failed;
 }
 
 // A condition that built temporaries: they go before the branch is taken.

@@ -8,13 +8,6 @@
 
 enum class vector_kind { point, normal };
 
-// The first three fields of a work file's line of a point or a normal (any further
-// fields are the point's colour).
-std::string_view vector_fields(std::string_view line);
-
-// The rest of the line after those three fields, without its leading blank: a point's
-// colour, or empty.
-std::string_view colour_fields(std::string_view line);
-
-// Appends the line of the scene for a point or normal of those fields: "x y z,".
+// Appends the line of the scene for a point or normal whose work file line is `fields`
+// ("x y z"): "x y z,".
 void append_vector_text(std::string_view fields, vector_kind kind, std::string& line);
