@@ -220,13 +220,13 @@ bool read_colour(writer& w, int64_t k, std::string_view& colour) {
                           k - w.model.first_coloured, colour);
 }
 
-// Whether one of the Shape's points carries a colour (statement 244 follows each look).
+// Whether one of the Shape's points carries a colour: their colours read, not written.
 bool probe_colours(writer& w) {
     bool coloured = false;
     for_each_item(w, w.points, w.model.counts.points, [&](int64_t k) {
         std::string_view colour;
         bool read = read_colour(w, k, colour);
-        if (statement_failed(colour_line) || !read) return false;
+        if (statement_failed(colour_read_line) || !read) return false;
         coloured = !colour.empty();
         return !coloured;
     });
