@@ -6,9 +6,8 @@
 // A Shape of a scene of several is written in passes over its faces, run by run: one
 // that notes the items its faces use (index_set), then one per list. Its points and
 // texture points are read out of the middle of their work files: a seek to the
-// nearest line the scan kept the offset of, then the lines up to the wanted one; the
-// channel is told how far the stretch of wanted lines reaches, so that it reads about
-// that much.
+// nearest line the scan kept the offset of, then the lines up to the wanted one
+// (list_reading.h).
 #include "converter/own_scene_writer.h"
 
 #include "converter/converter_variables.h"
@@ -23,9 +22,7 @@
 #include "runtime/files/file_channels.h"
 #include "runtime/files/text_io.h"
 #include "runtime/frame/rt_error.h"
-#include "runtime/strings/number_text.h"
 #include "runtime/strings/rt_string.h"
-#include "runtime/strings/string_ops.h"
 
 #include <algorithm>
 #include <string>
@@ -63,7 +60,7 @@ constexpr uint32_t normal_indices_read_line = 262;         // a triangle's norma
 constexpr uint32_t normal_index_lines[] = {263, 264, 265}; // each renumbered
 constexpr uint32_t normal_index_write_line = 266;
 constexpr uint32_t normal_index_end_line = 268; // ]
-constexpr uint32_t face_again_line = 269;       // a face of the Shape read back (scratch)
+constexpr uint32_t face_again_line = 269;       // a block of the Shape's triangles read back
 
 // Used items handed out by a walk at a time.
 constexpr size_t walk_batch = 4096;
