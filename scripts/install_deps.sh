@@ -44,8 +44,9 @@ if [ "$need" = test ] || [ "$need" = bench ]; then
     fi
 fi
 if [ "$need" = bench ]; then
-    # The start-up benchmark's other peer.
-    packages+=(openctm-tools)
+    # The start-up benchmark's other peer; GNU time and perf for the floor benchmark's
+    # peak memory and system call counts.
+    packages+=(openctm-tools time linux-perf)
 fi
 missing=()
 for package in "${packages[@]}"; do
