@@ -77,6 +77,37 @@ TEST(mtl_library, bad_statements_are_passed_over) {
     EXPECT_FALSE(m[1].defined);
 }
 
+// A number has at most one sign: "+-" and "-+" make it bad, and the line is passed
+// over like any other that cannot be read; a single "+" is a sign like "-".
+TEST(mtl_library, numbers_with_two_signs_are_bad) {
+    struct row {
+        const char* statement;
+        bool read; // the statement gave its field
+    };
+    const row rows[] = {
+        {"Kd +-1", false},           {"Kd -+1", false},
+        {"Kd ++1", false},           {"Kd +1 +-1 0", false},
+        {"Kd 0 0 -+0.5", false},     {"Kd +0.5", true},
+        {"Kd -0.5 +.25 1e+0", true}, {"d +-0.5", false},
+        {"d -+0.5", false},          {"d +0.5", true},
+        {"Tr +-0.5", false},         {"Ns +-10", false},
+        {"Ns -+10", false},          {"Ns +10", true},
+        {"Ks +-1 +-1 +-1", false},   {"Ka -+0.1", false},
+        {"Ke +-1", false},
+    };
+    for (const row& r : rows) {
+        std::vector<mtl_material> m = read_library(std::string("newmtl a\n") + r.statement, {"a"});
+        bool given = m[0].has_kd || m[0].has_ks || m[0].has_ka || m[0].has_ke || m[0].has_ns ||
+                     m[0].has_d || m[0].has_tr;
+        EXPECT_EQ(given, r.read) << r.statement;
+    }
+    // The line is passed over: an earlier value of the field stays as it was.
+    std::vector<mtl_material> m =
+        read_library("newmtl a\nKd 0.5 0.5 0.5\nKd +-1\nd 0.25\nd +-0.5\n", {"a"});
+    EXPECT_EQ(m[0].kd, (colour{0.5, 0.5, 0.5}));
+    EXPECT_DOUBLE_EQ(mtl_opacity(m[0]), 0.25);
+}
+
 TEST(mtl_library, texture_map_options_and_file_names) {
     struct row {
         const char* statement;
@@ -102,6 +133,10 @@ TEST(mtl_library, texture_map_options_and_file_names) {
          {1, 1},
          false},
         {"map_kd -unknown w.jpg", "-unknown w.jpg", {0, 0}, {1, 1}, false},
+        // A number with two signs is none: the option takes no numbers, and the
+        // file name starts there.
+        {"map_Kd -s +-2 w.jpg", "+-2 w.jpg", {0, 0}, {1, 1}, false},
+        {"map_Kd -o 0.5 -+1 w.jpg", "-+1 w.jpg", {0.5, 0}, {1, 1}, false},
     };
     for (const row& r : rows) {
         std::vector<mtl_material> m = read_library(std::string("newmtl a\n") + r.statement, {"a"});
