@@ -11,8 +11,12 @@
 
 // Hands each line of the regular file at `path` to `line`, without its line end (LF,
 // CR LF or CR). A line longer than 64 KiB is cut there. False when the path is not a
-// regular file that can be opened and read to its end.
-bool host_read_lines(const std::string& path, const std::function<void(std::string_view)>& line);
+// regular file that can be opened and read to its end, or when it holds more than
+// `limit` bytes: then nothing at all is handed over when its size says so at once,
+// and the lines handed over before the limit was passed are to be forgotten when
+// the size did not (a file of the system's own, such as /proc/self/pagemap, says 0).
+bool host_read_lines(const std::string& path, int64_t limit,
+                     const std::function<void(std::string_view)>& line);
 
 // Whether `path` names a regular file that can be opened for reading.
 bool host_is_readable_file(const std::string& path);

@@ -5,6 +5,7 @@
 // created afresh and renamed into place, so that no link can redirect them.
 #include "converter/host_model_files.h"
 #include "runtime/files/host_file.h"
+#include "runtime/files/host_file_posix.h"
 
 #include <cerrno>
 #include <climits>
@@ -19,24 +20,27 @@ namespace {
 constexpr size_t longest_line = 64 * 1024;
 constexpr size_t block = 64 * 1024;
 
-// A regular file opened for reading, or -1.
+// A regular file opened for reading, or -1. The calls go through the file layer's
+// table, so that a test can make them fail.
 int open_regular(const std::string& path) {
-    int handle = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int handle = host_calls.open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
     if (handle < 0) return -1;
     struct stat info;
-    if (fstat(handle, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(handle);
+    if (host_calls.stat_handle(handle, &info) != 0 || !S_ISREG(info.st_mode)) {
+        host_calls.close(handle);
         return -1;
     }
     return handle;
 }
 
+// The next bytes of a file read from its start: `offset` moves on by what came.
 // Retried when a signal interrupts it.
-ssize_t read_some(int handle, char* buffer, size_t count) {
+ssize_t read_some(int handle, char* buffer, size_t count, off_t& offset) {
     ssize_t got;
     do {
-        got = read(handle, buffer, count);
+        got = host_calls.pread(handle, buffer, count, offset);
     } while (got < 0 && errno == EINTR);
+    if (got > 0) offset += got;
     return got;
 }
 
@@ -80,16 +84,25 @@ std::string real_path_of(const std::string& path) {
 }
 } // namespace
 
-bool host_read_lines(const std::string& path, const std::function<void(std::string_view)>& line) {
+bool host_read_lines(const std::string& path, int64_t limit,
+                     const std::function<void(std::string_view)>& line) {
     int handle = open_regular(path);
     if (handle < 0) return false;
+    struct stat info;
+    if (host_calls.stat_handle(handle, &info) != 0 || info.st_size > limit) {
+        host_calls.close(handle);
+        return false;
+    }
     line_splitter splitter{line, {}, false};
     std::vector<char> buffer(block);
     ssize_t got;
-    while ((got = read_some(handle, buffer.data(), buffer.size())) > 0)
+    off_t total = 0;
+    while ((got = read_some(handle, buffer.data(), buffer.size(), total)) > 0) {
+        if (total > limit) break; // a size that told less than the truth
         splitter.take({buffer.data(), static_cast<size_t>(got)});
-    close(handle);
-    if (got < 0) return false;
+    }
+    host_calls.close(handle);
+    if (got < 0 || total > limit) return false;
     if (!splitter.line.empty()) line(splitter.line);
     return true;
 }
@@ -97,7 +110,7 @@ bool host_read_lines(const std::string& path, const std::function<void(std::stri
 bool host_is_readable_file(const std::string& path) {
     int handle = open_regular(path);
     if (handle < 0) return false;
-    close(handle);
+    host_calls.close(handle);
     return true;
 }
 
@@ -112,8 +125,9 @@ whole_file host_read_whole(const std::string& path, int64_t limit, std::string& 
     }
     std::vector<char> buffer(block);
     ssize_t got;
+    off_t offset = 0;
     whole_file result = whole_file::read;
-    while ((got = read_some(handle, buffer.data(), buffer.size())) > 0) {
+    while ((got = read_some(handle, buffer.data(), buffer.size(), offset)) > 0) {
         if (static_cast<int64_t>(bytes.size()) + got > limit) {
             if (head_only) bytes.append(buffer.data(), static_cast<size_t>(limit) - bytes.size());
             result = head_only ? whole_file::read : whole_file::too_large;
@@ -121,7 +135,7 @@ whole_file host_read_whole(const std::string& path, int64_t limit, std::string& 
         }
         bytes.append(buffer.data(), static_cast<size_t>(got));
     }
-    close(handle);
+    host_calls.close(handle);
     if (got < 0) result = whole_file::unreadable;
     if (result != whole_file::read) bytes.clear();
     return result;

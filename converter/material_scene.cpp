@@ -93,8 +93,14 @@ void read_libraries(const material_groups& groups, const std::string& obj_direct
             if (!read.insert(host_resolved_path(path)).second) continue;
             reader.library = path;
             reader.current = -1;
-            if (!host_read_lines(path, [&](std::string_view text) { mtl_read_line(reader, text); }))
+            // A library that is not read whole gives nothing, not the part before the
+            // failure.
+            std::vector<mtl_material> before = materials;
+            if (!host_read_lines(path, largest_mtl_library,
+                                 [&](std::string_view text) { mtl_read_line(reader, text); })) {
+                materials = std::move(before);
                 notes.push_back(note(" material library not read: ", name));
+            }
         }
     }
 }

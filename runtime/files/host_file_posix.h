@@ -1,6 +1,7 @@
 // The system calls under host_file_posix.cpp, as a table: the layer makes every call
 // through it, so a test may patch an entry to make a chosen call fail with a chosen
-// errno. Only that file and the tests include this header.
+// errno. Only the host files (this layer's, and those of the converter's own files
+// beside the model) and the tests include this header.
 #pragma once
 #include <dirent.h>
 #include <sys/stat.h>

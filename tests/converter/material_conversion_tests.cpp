@@ -2,12 +2,14 @@
 // library's colours and textures, textures converted where viewers need it, and every
 // model that does not qualify written exactly as without its libraries; hostile
 // libraries and texture folders neither stop nor misdirect a conversion.
+#include "runtime/files/host_file_posix.h"
 #include "tests/converter/harness.h"
 #include "tests/converter/run_directory.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -114,6 +116,10 @@ TEST_F(material_conversion, other_models_as_without_libraries) {
     // A newmtl whose name runs on for 64 MiB of zero bytes: a line cut at 64 KiB.
     write("huge.mtl", "# made by hand\nnewmtl ");
     ASSERT_EQ(truncate(path("huge.mtl").c_str(), 64 << 20), 0);
+    // One byte over the largest library read: its materials count for nothing, though
+    // they stand at its start.
+    write("over.mtl", "newmtl red\nKd 1 0 0\nnewmtl blue\nKd 0 0 1\n");
+    ASSERT_EQ(truncate(path("over.mtl").c_str(), (64 << 20) + 1), 0);
     const std::vector<std::string> two_groups = {"usemtl red", "f 1/1 2/2 3/3", "usemtl blue",
                                                  "f 1/1 3/3 4/4"};
     struct row {
@@ -130,6 +136,11 @@ TEST_F(material_conversion, other_models_as_without_libraries) {
         {"device", {"mtllib /dev/zero"}, " material library not read: /dev/zero"},
         {"no material defined", {"mtllib other.mtl"}, ""},
         {"huge library", {"mtllib huge.mtl"}, ""},
+        {"library over the limit", {"mtllib over.mtl"}, " material library not read: over.mtl"},
+        // A file of the system's own that tells no size and never ends.
+        {"endless library",
+         {"mtllib /proc/self/pagemap"},
+         " material library not read: /proc/self/pagemap"},
     };
     for (row& r : rows)
         if (r.faces.size() == 1)
@@ -154,6 +165,39 @@ TEST_F(material_conversion, other_models_as_without_libraries) {
         else
             EXPECT_EQ(text.find("library"), std::string::npos) << r.name;
     }
+}
+
+// A library whose read fails after its first 64 KiB: its materials, all defined in
+// that first part, count for nothing.
+ssize_t pread_failing_past_the_start(int handle, void* buffer, size_t count, off_t offset) {
+    if (offset >= 64 * 1024) {
+        errno = EIO;
+        return -1;
+    }
+    return system_file_calls.pread(handle, buffer, count, offset);
+}
+
+void fail_reads_past_the_start() {
+    host_calls.pread = pread_failing_past_the_start;
+}
+
+TEST_F(material_conversion, library_that_fails_midway_gives_nothing) {
+    write("lib.mtl",
+          "newmtl red\nKd 1 0 0\nnewmtl blue\nKd 0 0 1\n# " + std::string(100 * 1024, 'x') + "\n");
+    write("plain.obj", square_model({"f 1/1 2/2 3/3", "f 1/1 3/3 4/4"}));
+    convert("plain.obj", "plain.wrl");
+    write("model.obj", square_model({"mtllib lib.mtl", "usemtl red", "f 1/1 2/2 3/3", "usemtl blue",
+                                     "f 1/1 3/3 4/4"}));
+    converter_run run;
+    run.directory = directory;
+    run.answers = {"model.obj", "typed.jpg", "model.wrl"};
+    run.child_setup = fail_reads_past_the_start;
+    converter_outcome outcome = run_converter(run);
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_TRUE(outcome.boxes.empty());
+    EXPECT_EQ(read("model.wrl"), read("plain.wrl"));
+    EXPECT_NE(screen(outcome).find(" material library not read: lib.mtl\n"), std::string::npos)
+        << screen(outcome);
 }
 
 TEST_F(material_conversion, colours_without_texture_points_need_none) {
