@@ -292,6 +292,7 @@ int32_t open_error_number(int32_t code) {
     case host_access_denied: return 70;
     case host_device_unavailable: return 68;
     case host_bad_device_name: return 64;
+    case host_disk_full: return 61;
     default: return 53; // not found, and every unlisted failure
     }
 }
@@ -302,6 +303,7 @@ int32_t transfer_error_number(int32_t code) {
     case host_not_allowed: return 54;
     case host_negative: return 5;
     case host_access_denied: return 70;
+    case host_disk_full: return 61;
     default: return 75; // short writes and faults (host_end_of_file is no error)
     }
 }

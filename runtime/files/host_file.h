@@ -21,6 +21,7 @@ constexpr int32_t host_device_unavailable = -8; // no such device or medium
 constexpr int32_t host_io_fault = -9;           // too many files, or a read or write fault
 constexpr int32_t host_end_of_file = -10;       // a read ended before its count was complete
 constexpr int32_t host_bad_device_name = -11;   // a malformed serial-port name
+constexpr int32_t host_disk_full = -12;         // no room left on the disk (or in the quota)
 
 // Access bits and lock bits of an open. The lock bits are recorded in the slot but
 // are advisory: this host has no sharing modes, so other openers are not refused.

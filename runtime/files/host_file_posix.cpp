@@ -75,6 +75,8 @@ int32_t open_code_from_errno(int error, const std::string& path) {
     case EMFILE:
     case ENFILE:
     case EIO: return host_io_fault;
+    case ENOSPC:
+    case EDQUOT: return host_disk_full; // no room for a new file
     case ENXIO:
     case ENODEV:
     case ENOMEDIUM: return host_device_unavailable;
@@ -87,6 +89,8 @@ int32_t transfer_code_from_errno(int error) {
     case EACCES:
     case EPERM:
     case EAGAIN: return host_access_denied; // EAGAIN: a mandatory lock is in the way
+    case ENOSPC:
+    case EDQUOT: return host_disk_full;
     default: return host_io_fault;
     }
 }

@@ -32,8 +32,10 @@ struct expected_box {
 
 std::string message_of(int number) {
     static const std::map<int, std::string> messages = {
-        {52, "Bad file name or number"}, {53, "File not found"},    {55, "File already open"},
-        {62, "Input past end of file"},  {70, "Permission denied"}, {75, "Path/File access error"},
+        {52, "Bad file name or number"}, {53, "File not found"},
+        {55, "File already open"},       {61, "Disk full"},
+        {62, "Input past end of file"},  {70, "Permission denied"},
+        {75, "Path/File access error"},
     };
     auto found = messages.find(number);
     return found == messages.end() ? "?" : found->second;
@@ -259,7 +261,7 @@ TEST_F(refusal_test, disk_fills_while_the_scene_is_written) {
     ASSERT_FALSE(outcome.boxes.empty());
     int first = std::atoi(outcome.boxes[0].text.c_str() + 5); // after "Line:"
     EXPECT_GT(first, 112);
-    EXPECT_EQ(describe(outcome.boxes), describe(at(75, scene_print_lines(first))));
+    EXPECT_EQ(describe(outcome.boxes), describe(at(61, scene_print_lines(first))));
     EXPECT_EQ(read("model.obj"), model);
     // What went in before the disk was full stays: the start of the whole scene.
     std::string kept = read("full.wrl");

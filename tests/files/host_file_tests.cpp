@@ -37,6 +37,8 @@ TEST_F(host_file_test, open_failures_translate_errno) {
         {"too many in process", EMFILE, host_io_fault},
         {"too many in system", ENFILE, host_io_fault},
         {"device fault", EIO, host_io_fault},
+        {"no room for the file", ENOSPC, host_disk_full},
+        {"no quota left for the file", EDQUOT, host_disk_full},
         {"no such device", ENXIO, host_device_unavailable},
         {"no device", ENODEV, host_device_unavailable},
         {"no medium", ENOMEDIUM, host_device_unavailable},
@@ -293,7 +295,8 @@ TEST_F(host_file_test, transfer_failures_translate_errno) {
         {"read fault", false, EIO, host_io_fault},
         {"write refused", true, EACCES, host_access_denied},
         {"write locked", true, EAGAIN, host_access_denied},
-        {"disk full", true, ENOSPC, host_io_fault},
+        {"disk full", true, ENOSPC, host_disk_full},
+        {"quota used up", true, EDQUOT, host_disk_full},
         {"too large", true, EFBIG, host_io_fault},
     };
     uint8_t buffer[3] = {7, 7, 7};
@@ -413,6 +416,7 @@ TEST_F(host_file_test, translation_to_runtime_errors) {
         {host_not_found, 53, 75},     {host_path_not_found, 76, 75},
         {host_access_denied, 70, 70}, {host_device_unavailable, 68, 75},
         {host_io_fault, 53, 75},      {host_bad_device_name, 64, 75},
+        {host_disk_full, 61, 61},
     };
     for (const row& r : rows) {
         EXPECT_EQ(open_error_number(r.code), r.after_open) << r.code;
