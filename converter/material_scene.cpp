@@ -121,7 +121,7 @@ shape_look library_look(const mtl_material& material, const material_paths& path
     const texture_image& texture = scene_texture(images, image);
     // The url names the image (or its PNG) from the scene's directory; so do the notes.
     std::string shown = relative_path(scene_directory, host_resolved_path(texture.path));
-    look.url = vrml_escaped(shown);
+    look.url = vrml_url_escaped(shown);
     if (!first) return look;
     if (texture.state == texture_state::converted)
         notes.push_back(note(" texture converted to PNG: ", shown));

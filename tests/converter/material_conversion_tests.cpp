@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <iconv.h>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -260,6 +261,43 @@ TEST_F(material_conversion, textures_converted_missing_and_undecodable) {
                         " texture not read, url kept: ../broken.tga\n"),
               std::string::npos)
         << rows;
+}
+
+// Whether `text` is valid UTF-8, as the system's own converter judges it.
+bool valid_utf8(const std::string& text) {
+    iconv_t converter = iconv_open("UTF-8", "UTF-8");
+    if (converter == reinterpret_cast<iconv_t>(-1)) return false;
+    std::string in = text, out(text.size() * 4 + 16, '\0');
+    char* from = in.data();
+    char* to = out.data();
+    size_t from_left = in.size(), to_left = out.size();
+    bool valid = iconv(converter, &from, &from_left, &to, &to_left) != static_cast<size_t>(-1);
+    iconv_close(converter);
+    return valid && from_left == 0;
+}
+
+// Texture names are bytes: one that is not UTF-8 (a Latin-1 name) and the characters
+// a url reserves become %XX in the url, so that the scene stays valid UTF-8 and the
+// url names the file; the screen names them as before.
+TEST_F(material_conversion, urls_of_any_file_name_are_utf8) {
+    const std::string latin = "caf\xE9.jpg", reserved = "100%#1?.jpg";
+    write(latin, "\xFF\xD8\xFF\xE0 a JPEG signature");
+    write(reserved, "\xFF\xD8\xFF\xE0 a JPEG signature");
+    write("lib.mtl", "newmtl a\nmap_Kd " + latin + "\nnewmtl b\nmap_Kd " + reserved +
+                         "\nnewmtl c\nmap_Kd gone \xE9t\xE9.jpg\n");
+    write("model.obj", square_model({"mtllib lib.mtl", "usemtl a", "f 1/1 2/2 3/3", "usemtl b",
+                                     "f 1/1 3/3 4/4", "usemtl c", "f 2/2 3/3 4/4"}));
+    converter_outcome outcome = convert("model.obj", "model.wrl");
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_TRUE(outcome.boxes.empty());
+    std::string vrml = read("model.wrl");
+    EXPECT_TRUE(valid_utf8(vrml));
+    EXPECT_NE(vrml.find("url \"caf%E9.jpg\""), std::string::npos) << vrml;
+    EXPECT_NE(vrml.find("url \"100%25%231%3F.jpg\""), std::string::npos) << vrml;
+    EXPECT_NE(vrml.find("url \"gone %E9t%E9.jpg\""), std::string::npos) << vrml;
+    EXPECT_NE(screen(outcome).find(" texture not found, url kept: gone ?t?.jpg\n"),
+              std::string::npos)
+        << screen(outcome);
 }
 
 // A link standing where the texture folder goes is not followed: nothing is written

@@ -6,6 +6,7 @@
 #include "converter/material_scene.h"
 #include "converter/mtl_library.h"
 #include "converter/texture_images.h"
+#include "converter/vrml_text.h"
 
 #include <gtest/gtest.h>
 
@@ -211,6 +212,41 @@ TEST(material_paths, relative_paths) {
     };
     for (const row& r : rows)
         EXPECT_EQ(relative_path(r.from, r.to), r.path) << r.from << " " << r.to;
+}
+
+// File names become url text that is valid UTF-8 and means what the name says.
+TEST(material_paths, urls_of_file_names) {
+    struct row {
+        const char* label;
+        std::string path, url;
+    };
+    const row rows[] = {
+        {"plain", "maps/wood.jpg", "maps/wood.jpg"},
+        {"blanks and dots", "../my maps/a b.tga.png", "../my maps/a b.tga.png"},
+        {"UTF-8 kept", "caf\xC3\xA9/\xE2\x82\xAC.jpg", "caf\xC3\xA9/\xE2\x82\xAC.jpg"},
+        {"four bytes kept", "\xF0\x9F\x98\x80.png", "\xF0\x9F\x98\x80.png"},
+        {"Latin-1", "caf\xE9.jpg", "caf%E9.jpg"},
+        {"reserved characters", "100%/a#b?c.jpg", "100%25/a%23b%3Fc.jpg"},
+        {"quote and backslash", "a\"b\\c.jpg", "a\\\"b\\\\c.jpg"},
+        {"a stray continuation byte",
+         "a\x80"
+         "b",
+         "a%80b"},
+        {"overlong slash",
+         "a\xC0\xAF"
+         "b",
+         "a%C0%AFb"},
+        {"overlong three bytes", "\xE0\x80\xAF", "%E0%80%AF"},
+        {"a surrogate", "\xED\xA0\x80", "%ED%A0%80"},
+        {"past U+10FFFF", "\xF4\x90\x80\x80", "%F4%90%80%80"},
+        {"cut short at the end", "a\xE2\x82", "a%E2%82"},
+        {"cut short by an ASCII byte",
+         "\xE2\x82"
+         "a",
+         "%E2%82a"},
+        {"a byte that never starts one", "\xFF\xFE", "%FF%FE"},
+    };
+    for (const row& r : rows) EXPECT_EQ(vrml_url_escaped(r.path), r.url) << r.label;
 }
 
 TEST(material_paths, image_signatures) {
