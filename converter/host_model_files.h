@@ -52,3 +52,20 @@ bool host_open_folder(const std::string& parent, const std::string& name, host_f
 // sees half a file. False when any step fails; nothing is left behind then.
 bool host_write_in_folder(const host_folder& folder, const std::string& name,
                           std::string_view bytes);
+
+// A new hidden file in the folder, open for writing, that is to take a name there
+// once it is written: its descriptor (or -1), and its name in `temporary`.
+int host_create_in_folder(const host_folder& folder, std::string& temporary);
+
+// Gives the file `temporary` of the folder the name `name` there, replacing an
+// earlier file of that name; false when that fails, and then it is removed.
+bool host_name_in_folder(const host_folder& folder, const std::string& temporary,
+                         const std::string& name);
+
+// Removes the file `temporary` of the folder.
+void host_remove_in_folder(const host_folder& folder, const std::string& temporary);
+
+// The size of the file at `path`, or -1.
+int64_t host_file_size(const std::string& path);
+
+void host_close_handle(int handle);

@@ -181,6 +181,38 @@ bool host_open_folder(const std::string& parent, const std::string& name, host_f
     return folder.handle >= 0;
 }
 
+int host_create_in_folder(const host_folder& folder, std::string& temporary) {
+    if (folder.handle < 0) return -1;
+    std::random_device random;
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        temporary = ".quillform-" + std::to_string(random()) + ".part";
+        int handle = openat(folder.handle, temporary.c_str(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (handle >= 0 || errno != EEXIST) return handle;
+    }
+    return -1;
+}
+
+bool host_name_in_folder(const host_folder& folder, const std::string& temporary,
+                         const std::string& name) {
+    if (renameat(folder.handle, temporary.c_str(), folder.handle, name.c_str()) == 0) return true;
+    host_remove_in_folder(folder, temporary);
+    return false;
+}
+
+void host_remove_in_folder(const host_folder& folder, const std::string& temporary) {
+    unlinkat(folder.handle, temporary.c_str(), 0);
+}
+
+int64_t host_file_size(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 ? static_cast<int64_t>(info.st_size) : -1;
+}
+
+void host_close_handle(int handle) {
+    if (handle >= 0) close(handle);
+}
+
 bool host_write_in_folder(const host_folder& folder, const std::string& name,
                           std::string_view bytes) {
     if (folder.handle < 0 || name.empty() || name.find('/') != std::string::npos || name == "." ||

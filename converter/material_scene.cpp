@@ -48,14 +48,19 @@ std::string screen_text(std::string_view name) {
     return text;
 }
 
-// A note of a lead-in and a name, the name's start cut off when the row is too narrow.
-std::string note(std::string_view lead, std::string_view name) {
+// A note of a lead-in, a name and a reason, the name's start cut off when the row is
+// too narrow.
+std::string note(std::string_view lead, std::string_view name, std::string_view reason = {}) {
     std::string text = screen_text(name);
     for (char& c : text)
         if (static_cast<unsigned char>(c) < 32) c = '?';
-    size_t room = widest_note - lead.size();
+    std::string after = reason.empty() ? "" : " (" + std::string(reason) + ")";
+    // Room for at least "..." and one character of the name.
+    if (lead.size() + after.size() > widest_note - 4)
+        after.resize(widest_note - 4 - std::min(lead.size(), widest_note - 4));
+    size_t room = widest_note - lead.size() - after.size();
     if (text.size() > room) text = "..." + text.substr(text.size() - (room - 3));
-    return std::string(lead) + text;
+    return std::string(lead) + text + after;
 }
 
 std::string number(double value) {
@@ -115,10 +120,12 @@ shape_look library_look(const mtl_material& material, const material_paths& path
     look.textured = true;
     look.clamp = material.map.clamp;
     look.transform_fields = texture_transform_fields(material.map, paths.flipped);
-    std::string image =
-        host_resolved_path(beside(directory_of(material.library), material.map.file));
+    // Opened by its path from the current directory, which stays short however deep
+    // that directory lies; known by its resolved path.
+    std::string path = beside(directory_of(material.library), material.map.file);
+    std::string image = host_resolved_path(path);
     bool first = images.by_path.find(image) == images.by_path.end();
-    const texture_image& texture = scene_texture(images, image);
+    const texture_image& texture = scene_texture(images, path, image);
     // The url names the image (or its PNG) from the scene's directory; so do the notes.
     std::string shown = relative_path(scene_directory, host_resolved_path(texture.path));
     look.url = vrml_url_escaped(shown);
@@ -128,7 +135,7 @@ shape_look library_look(const mtl_material& material, const material_paths& path
     else if (texture.state == texture_state::missing)
         notes.push_back(note(" texture not found, url kept: ", shown));
     else if (texture.state == texture_state::unreadable)
-        notes.push_back(note(" texture not read, url kept: ", shown));
+        notes.push_back(note(" texture not read, url kept: ", shown, texture.reason));
     return look;
 }
 } // namespace

@@ -258,7 +258,7 @@ TEST_F(material_conversion, textures_converted_missing_and_undecodable) {
     EXPECT_NE(rows.find(" scene uses the model's materials: 4\n"
                         " texture converted to PNG: scene_textures/bark.png\n"
                         " texture not found, url kept: ../gone.jpg\n"
-                        " texture not read, url kept: ../broken.tga\n"),
+                        " texture not read, url kept: ../broken.tga (not a TGA image)\n"),
               std::string::npos)
         << rows;
 }
