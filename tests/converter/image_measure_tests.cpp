@@ -24,7 +24,7 @@ std::optional<image_size> measured(const char* format, const std::string& file) 
 
 std::string le(uint64_t value, int count) {
     std::string out;
-    for (int i = 0; i < count; ++i) out += static_cast<char>((value >> (8 * i)) & 255);
+    for (int i = 0; i < count; ++i) out += static_cast<char>(i < 8 ? (value >> (8 * i)) & 255 : 0);
     return out;
 }
 
