@@ -1,8 +1,9 @@
-// The files around a model that the converter reads and writes outside the file
-// channels: its material libraries, their texture images, and the folder beside the
-// scene that receives converted textures. Paths here are the system's own (UTF-8,
-// "/" between directories). Nothing here reports a runtime error: a library or an
-// image that cannot be had is told on the screen and the scene is written without it.
+// The files around a model that the converter reads outside the file channels: its
+// material libraries and their texture images (the converted ones are written by the
+// image helper into the run's stage, runtime/program/staged_output.h). Paths here are
+// the system's own (UTF-8, "/" between directories). Nothing here reports a runtime
+// error: a library or an image that cannot be had is told on the screen and the
+// scene is written without it.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -32,38 +33,6 @@ whole_file host_read_whole(const std::string& path, int64_t limit, std::string& 
 // `path` made absolute against the current directory, "." and ".." resolved, and as
 // much of it as exists followed through its links; empty when that fails.
 std::string host_resolved_path(const std::string& path);
-
-// A folder the converter writes into, opened so that nothing it writes can land
-// outside it: a link standing in its place is refused.
-struct host_folder {
-    int handle = -1;
-    host_folder() = default;
-    host_folder(const host_folder&) = delete;
-    host_folder& operator=(const host_folder&) = delete;
-    ~host_folder();
-};
-
-// Opens the folder `name` in the directory `parent`, making it when it is missing.
-// False when it cannot be had as a real directory.
-bool host_open_folder(const std::string& parent, const std::string& name, host_folder& folder);
-
-// Writes `bytes` as the file `name` (one path part) in the folder: under a temporary
-// name first, then renamed over any earlier file of that name, so that a reader never
-// sees half a file. False when any step fails; nothing is left behind then.
-bool host_write_in_folder(const host_folder& folder, const std::string& name,
-                          std::string_view bytes);
-
-// A new hidden file in the folder, open for writing, that is to take a name there
-// once it is written: its descriptor (or -1), and its name in `temporary`.
-int host_create_in_folder(const host_folder& folder, std::string& temporary);
-
-// Gives the file `temporary` of the folder the name `name` there, replacing an
-// earlier file of that name; false when that fails, and then it is removed.
-bool host_name_in_folder(const host_folder& folder, const std::string& temporary,
-                         const std::string& name);
-
-// Removes the file `temporary` of the folder.
-void host_remove_in_folder(const host_folder& folder, const std::string& temporary);
 
 // The size of the file at `path`, or -1.
 int64_t host_file_size(const std::string& path);

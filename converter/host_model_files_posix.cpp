@@ -1,8 +1,6 @@
 // The model's neighbouring files on POSIX systems. Reads open without blocking and
 // accept only regular files, so a library or an image that names a directory, a
-// device or a FIFO is refused at once instead of hanging or reading for ever. Writes
-// go through a directory handle opened without following links, and each file is
-// created afresh and renamed into place, so that no link can redirect them.
+// device or a FIFO is refused at once instead of hanging or reading for ever.
 #include "converter/host_model_files.h"
 #include "runtime/files/host_file.h"
 #include "runtime/files/host_file_posix.h"
@@ -11,7 +9,6 @@
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
-#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -161,49 +158,6 @@ std::string host_resolved_path(const std::string& path) {
     }
 }
 
-host_folder::~host_folder() {
-    if (handle >= 0) close(handle);
-}
-
-bool host_open_folder(const std::string& parent, const std::string& name, host_folder& folder) {
-    if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
-        return false;
-    int parent_handle =
-        open(parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (parent_handle < 0) return false;
-    if (mkdirat(parent_handle, name.c_str(), 0777) != 0 && errno != EEXIST) {
-        close(parent_handle);
-        return false;
-    }
-    folder.handle =
-        openat(parent_handle, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    close(parent_handle);
-    return folder.handle >= 0;
-}
-
-int host_create_in_folder(const host_folder& folder, std::string& temporary) {
-    if (folder.handle < 0) return -1;
-    std::random_device random;
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        temporary = ".quillform-" + std::to_string(random()) + ".part";
-        int handle = openat(folder.handle, temporary.c_str(),
-                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (handle >= 0 || errno != EEXIST) return handle;
-    }
-    return -1;
-}
-
-bool host_name_in_folder(const host_folder& folder, const std::string& temporary,
-                         const std::string& name) {
-    if (renameat(folder.handle, temporary.c_str(), folder.handle, name.c_str()) == 0) return true;
-    host_remove_in_folder(folder, temporary);
-    return false;
-}
-
-void host_remove_in_folder(const host_folder& folder, const std::string& temporary) {
-    unlinkat(folder.handle, temporary.c_str(), 0);
-}
-
 int64_t host_file_size(const std::string& path) {
     struct stat info;
     return stat(path.c_str(), &info) == 0 ? static_cast<int64_t>(info.st_size) : -1;
@@ -211,35 +165,4 @@ int64_t host_file_size(const std::string& path) {
 
 void host_close_handle(int handle) {
     if (handle >= 0) close(handle);
-}
-
-bool host_write_in_folder(const host_folder& folder, const std::string& name,
-                          std::string_view bytes) {
-    if (folder.handle < 0 || name.empty() || name.find('/') != std::string::npos || name == "." ||
-        name == "..")
-        return false;
-    std::random_device random;
-    std::string temporary;
-    int handle = -1;
-    for (int attempt = 0; attempt < 16 && handle < 0; ++attempt) {
-        temporary = "." + name + "." + std::to_string(random()) + ".part";
-        handle = openat(folder.handle, temporary.c_str(),
-                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (handle < 0 && errno != EEXIST) return false;
-    }
-    if (handle < 0) return false;
-    bool written = true;
-    for (size_t at = 0; written && at < bytes.size();) {
-        ssize_t put = write(handle, bytes.data() + at, bytes.size() - at);
-        if (put < 0 && errno == EINTR) continue;
-        written = put > 0;
-        if (written) at += static_cast<size_t>(put);
-    }
-    // A failed close can mean the bytes never reached the disk; it is not retried,
-    // since the handle is gone whatever it answers.
-    written = close(handle) == 0 && written;
-    if (written && renameat(folder.handle, temporary.c_str(), folder.handle, name.c_str()) == 0)
-        return true;
-    unlinkat(folder.handle, temporary.c_str(), 0);
-    return false;
 }

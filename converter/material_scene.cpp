@@ -221,14 +221,15 @@ material_scene plan_material_scene(const material_groups& groups, const material
     if (scene.materials == 0) return scene;
     scene.active = true;
     scene.notes.push_back(" scene uses the model's materials: " + std::to_string(scene.materials));
-    std::string scene_directory = host_resolved_path(directory_of(paths.vrml));
-    std::string scene_file = file_part(paths.vrml);
+    // Urls and the folder of converted images start where the scene really goes,
+    // through its links.
+    std::string scene_directory = paths.scene_directory.empty()
+                                      ? host_resolved_path(directory_of(paths.vrml))
+                                      : paths.scene_directory;
+    std::string scene_file = paths.scene_name.empty() ? file_part(paths.vrml) : paths.scene_name;
     size_t dot = scene_file.rfind('.');
     if (dot != std::string::npos && dot > 0) scene_file.resize(dot);
-    texture_images images{paths.vrml.find('/') == std::string::npos ? "" : directory_of(paths.vrml),
-                          scene_file + "_textures",
-                          {},
-                          {}};
+    texture_images images{scene_directory, texture_folder_name(scene_file), {}, {}};
     bool any_texture = false;
     for (const mtl_material& m : materials) {
         shape_look look;

@@ -28,10 +28,12 @@ struct material_scene {
 };
 
 struct material_paths {
-    std::string obj;         // the model, as the system names it
-    std::string vrml;        // the scene
-    bool flipped = true;     // the texture points are written with v as 1 - v
-    bool has_texture_points; // the model has texture points
+    std::string obj;             // the model, as the system names it
+    std::string vrml;            // the scene
+    std::string scene_directory; // where the scene really goes (absolute; empty: unknown)
+    std::string scene_name;      // its name there
+    bool flipped = true;         // the texture points are written with v as 1 - v
+    bool has_texture_points;     // the model has texture points
 };
 
 // Reads the libraries, and for an active scene looks at (and converts) the textures.

@@ -4,6 +4,7 @@
 #include "converter/host_image_png.h"
 #include "converter/host_model_files.h"
 #include "runtime/frame/flags.h"
+#include "runtime/program/staged_output.h"
 
 #include <algorithm>
 #include <cstring>
@@ -36,12 +37,35 @@ std::string png_stem(const std::string& path) {
     return stem;
 }
 
-// A name for the PNG of `path` that no other image of this run has taken.
-std::string png_name(texture_images& images, const std::string& path) {
+// The longest name a file may have on the systems the program runs on, in bytes.
+constexpr size_t longest_name = 255;
+
+// `stem` + `ending`, the stem cut (at a character's start) so that the whole stays
+// within longest_name bytes.
+std::string fitted(std::string stem, const std::string& ending) {
+    if (stem.size() + ending.size() > longest_name) {
+        size_t keep = longest_name - ending.size();
+        while (keep > 0 && (static_cast<uint8_t>(stem[keep]) & 0xC0) == 0x80) --keep;
+        stem.resize(keep);
+    }
+    return stem + ending;
+}
+
+// The name for the PNG of `path`, staged as `staged`: the image's own name with
+// ".png", or with "_2.png", "_3.png" ... when that is taken, by another image of this
+// run or by a file in the folder that holds other bytes (a file there with these very
+// bytes is the same PNG, and is kept). Empty when the folder cannot be had.
+std::string png_name(texture_images& images, const std::string& path, const std::string& staged) {
     std::string stem = png_stem(path);
-    int& uses = images.names_taken[stem];
-    ++uses;
-    return uses == 1 ? stem + ".png" : stem + "_" + std::to_string(uses) + ".png";
+    for (int n = 1;; ++n) {
+        std::string name = fitted(stem, n == 1 ? ".png" : "_" + std::to_string(n) + ".png");
+        if (images.names_taken.count(name)) continue;
+        int state = companion_name_state(images.folder_name, name, staged);
+        if (state == 3) return "";
+        if (state == 2) continue;
+        images.names_taken.insert(name);
+        return name;
+    }
 }
 
 // Words for the screen on why a conversion did not give a PNG.
@@ -91,25 +115,26 @@ texture_image look_at(texture_images& images, const std::string& path, const std
     if (left <= 0) return {texture_state::unreadable, shown, "no time left for images"};
     bool cut_by_total = left < job.seconds;
     job.seconds = std::min(job.seconds, left);
-    host_folder folder;
-    std::string temporary;
-    int png = -1;
-    if (!host_open_folder(images.folder_parent, images.folder_name, folder) ||
-        (png = host_create_in_folder(folder, temporary)) < 0)
-        return {texture_state::unreadable, shown, "its folder cannot be written"};
+    // The PNG is staged, and goes in place with the scene.
+    std::string staged;
+    int png = open_companion(staged);
+    if (png < 0) return {texture_state::unreadable, shown, "its folder cannot be written"};
     image_result result = host_image_to_png(path, format, png, job, stop_asked);
     host_close_handle(png);
     images.seconds_used += result.seconds;
     if (result.kind != image_result_kind::converted) {
-        host_remove_in_folder(folder, temporary);
+        drop_companion(staged);
         return {texture_state::unreadable, shown,
                 failure_reason(result, format, limits, cut_by_total)};
     }
-    std::string name = png_name(images, path);
-    if (!host_name_in_folder(folder, temporary, name))
-        return {texture_state::unreadable, shown, "its PNG cannot be written"};
-    std::string parent = images.folder_parent.empty() ? "." : images.folder_parent;
-    return {texture_state::converted, parent + "/" + images.folder_name + "/" + name, ""};
+    std::string name = png_name(images, path, staged);
+    if (name.empty()) {
+        drop_companion(staged);
+        return {texture_state::unreadable, shown, "its folder cannot be written"};
+    }
+    keep_companion(images.folder_name, name, staged);
+    return {texture_state::converted, images.folder_parent + "/" + images.folder_name + "/" + name,
+            ""};
 }
 } // namespace
 
@@ -137,6 +162,10 @@ const char* image_format(std::string_view bytes, std::string_view name) {
         return "TGA";
     if (extension == "pcx" && starts_with(bytes, "\x0A")) return "PCX";
     return nullptr;
+}
+
+std::string texture_folder_name(const std::string& scene_stem) {
+    return fitted(scene_stem, "_textures");
 }
 
 texture_limits& texture_image_limits() {

@@ -6,6 +6,7 @@
 #include "converter/host_image_png.h"
 
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -42,14 +43,20 @@ struct texture_limits {
 // The limits conversions keep; a test may lower them before a run.
 texture_limits& texture_image_limits();
 
-// The images of one scene. `folder_parent` is the scene's directory and
-// `folder_name` the name of the folder for converted images (SCENE_textures).
+// The images of one scene. `folder_parent` is the scene's real directory (absolute,
+// links resolved) and `folder_name` the name of the folder beside the scene for
+// converted images (SCENE_textures). Converted images are staged, and go in place
+// with the scene.
 struct texture_images {
     std::string folder_parent, folder_name;
     std::map<std::string, texture_image> by_path; // by the image's resolved path
-    std::map<std::string, int> names_taken;       // PNG names in the folder
+    std::set<std::string> names_taken;            // PNG names this run gave
     double seconds_used = 0;                      // by the conversions so far
 };
+
+// The folder of converted images of the scene named `scene_stem` (its name without
+// its extension): SCENE_textures, the stem cut so that the name fits the system.
+std::string texture_folder_name(const std::string& scene_stem);
 
 // The image at `path` (the name it is opened by), known by its resolved path
 // `resolved`, looked at (and converted) the first time.
