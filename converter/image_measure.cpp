@@ -96,12 +96,11 @@ struct forward_bytes {
     }
 };
 
-// GIF: the larger of the logical screen and the first frame's extent on it.
+// GIF: the first frame, the picture a decoder makes of the file's first image (the
+// logical screen around it is a size on paper, which decoders do not fill).
 std::optional<image_size> gif_size(const image_bytes& read, int64_t file_size) {
     header h{read(0, 13)};
     if (!h.has(0, 13)) return std::nullopt;
-    int64_t width = static_cast<int64_t>(h.number(6, 2));
-    int64_t height = static_cast<int64_t>(h.number(8, 2));
     uint64_t flags = h.number(10, 1);
     int64_t at = 13 + ((flags & 0x80) ? 3 * (int64_t(2) << (flags & 7)) : 0);
     // Extensions come before the first frame; each is a run of sized blocks.
@@ -111,12 +110,8 @@ std::optional<image_size> gif_size(const image_bytes& read, int64_t file_size) {
         if (kind == 0x2C) {
             header frame{read(at, 10)};
             if (!frame.has(0, 10)) return std::nullopt;
-            int64_t left = static_cast<int64_t>(frame.number(1, 2));
-            int64_t top = static_cast<int64_t>(frame.number(3, 2));
-            int64_t frame_width = static_cast<int64_t>(frame.number(5, 2));
-            int64_t frame_height = static_cast<int64_t>(frame.number(7, 2));
-            if (frame_width == 0 || frame_height == 0) return std::nullopt;
-            return sized(std::max(width, left + frame_width), std::max(height, top + frame_height));
+            return sized(static_cast<int64_t>(frame.number(5, 2)),
+                         static_cast<int64_t>(frame.number(7, 2)));
         }
         if (kind != 0x21 || !file.at(at + 1)) return std::nullopt;
         at += 2;

@@ -60,4 +60,30 @@ for misbehaviour in exit fatal abort; do
     rm scene.wrl
     no_work_left
 done
+# A signal while an image converts: the run ends as signals end it, its helper with
+# it; the helper's disk cache, which a helper killed outright cannot remove, goes
+# with the next run.
+LD_LIBRARY_PATH=$FAKE_MAGICK_DIRECTORY FAKE_MAGICK=hang \
+    "$QUILLFORM" --batch model.obj tex.jpg scene.wrl > out.txt 2> err.txt &
+pid=$!
+helper=""
+for _ in $(seq 500); do
+    for status_file in /proc/[0-9]*/status; do
+        grep -qx "PPid:[[:space:]]*$pid" "$status_file" 2> /dev/null || continue
+        helper=${status_file#/proc/}
+        helper=${helper%/status}
+    done
+    [ -n "$helper" ] && break
+    sleep 0.01
+done
+[ -n "$helper" ] || fail "no helper was seen"
+kill -s TERM "$pid"
+status=0
+wait "$pid" || status=$?
+[ "$status" = $((128 + $(kill -l TERM))) ] || fail "SIGTERM while converting: status $status"
+for _ in $(seq 200); do [ -e "/proc/$helper" ] || break; sleep 0.01; done
+[ ! -e "/proc/$helper" ] || fail "the helper outlived its run"
+[ ! -e scene.wrl ] && [ -z "$(ls -A | grep '^\.')" ] || fail "SIGTERM: a scene or a stage was left"
+"$QUILLFORM" --batch model.obj tex.jpg scene.wrl > /dev/null 2>&1 || fail "the run after SIGTERM"
+no_work_left
 echo "batch images test passed"

@@ -190,6 +190,20 @@ bytes gif(int width, int height, int frames = 1, int screen_width = -1, int scre
     return out;
 }
 
+// A GIF whose first frame claims `width` x `height` and holds no pixels.
+bytes gif_frame_only(int width, int height) {
+    bytes out = gif(1, 1).substr(0, 13 + 768);
+    out += ',';
+    le(out, 0, 2);
+    le(out, 0, 2);
+    le(out, static_cast<uint64_t>(width), 2);
+    le(out, static_cast<uint64_t>(height), 2);
+    out += '\0';
+    out += static_cast<char>(8);
+    out += '\0';
+    return out + ";";
+}
+
 bytes pnm(int width, int height, bool whole = true) {
     bytes out = "P6\n# made for a test\n" + std::to_string(width) + " " + std::to_string(height) +
                 "\n255\n";
@@ -441,7 +455,9 @@ std::vector<hostile_image> hostile_image_set(bool large) {
         {"bomb_area.tif", tiff_header_only(8, 12000, 12000), "12000x12000 px, over 8192x8192"},
         {"bomb.bmp", cut(bmp(30000, 30000, 0), 54), "30000x30000 px, a side over 16000"},
         {"bomb_tall.bmp", cut(bmp(2, 400000, 0), 54), "2x400000 px, a side over 16000"},
-        {"bomb.gif", gif(4, 4, 1, 65535, 65535), "65535x65535 px, a side over 16000"},
+        {"bomb.gif", gif_frame_only(65535, 65535), "65535x65535 px, a side over 16000"},
+        // A logical screen far larger than its frame, which is all a decoder makes.
+        {"screen.gif", gif(w, h, 1, 65535, 65535), converted},
         {"bomb.ppm", pnm(100000, 100000, false), "100000x100000 px, a side over 16000"},
         {"bomb.psd", psd(300000, 300000, false, 2), "300000x300000 px, a side over 16000"},
         {"bomb.sgi", sgi(65535, 65535, false), "65535x65535 px, a side over 16000"},

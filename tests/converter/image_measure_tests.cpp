@@ -86,7 +86,8 @@ TEST(image_measure, header_forms) {
         "RIFF" + le(30, 4) + "WEBPVP8X" + le(10, 4) + le(0, 4) + le(4095, 3) + le(2047, 3);
     std::string p7 = "P7\nWIDTH 33\n# a comment\nHEIGHT 44\nDEPTH 4\nMAXVAL 255\nENDHDR\n";
     std::string pgm = "P5 #comment\n  7\t\n#x 9\n9 255\n";
-    // A GIF with an extension before its frame, which lies beyond the screen.
+    // A GIF with an extension before its frame, which lies beyond the screen: the frame
+    // is the picture.
     std::string gif = "GIF89a" + le(10, 2) + le(10, 2) + std::string("\0\0\0", 3) +
                       std::string("\x21\xFE\x03"
                                   "abc",
@@ -115,7 +116,7 @@ TEST(image_measure, header_forms) {
         {"PGM with comments", "PNM", pgm, image_size{7, 9}},
         {"PNM of a side of 0", "PNM", "P6 0 9 255\n", std::nullopt},
         {"PNM of a number too long", "PNM", "P6 123456789012 9 255\n", std::nullopt},
-        {"GIF frame beyond the screen", "GIF", gif, image_size{25, 36}},
+        {"GIF frame beyond the screen", "GIF", gif, image_size{20, 30}},
         {"GIF without a frame", "GIF", gif.substr(0, 20) + ";", std::nullopt},
         {"PSB", "PSD", psb, image_size{3, 250000}},
         {"PCX of a negative width", "PCX",
