@@ -156,6 +156,8 @@ material_scene plan_materials(const converter_variables& v) {
     material_paths paths;
     paths.obj = host_system_path(v.obj_name);
     paths.vrml = host_system_path(v.vrml_name);
+    paths.scene_directory = output_real_directory();
+    paths.scene_name = output_real_name();
     paths.flipped = v.slash_count != 6;
     paths.has_texture_points = model.counts.texture_points > 0;
     paths.coloured_points = model.coloured_points;

@@ -1,8 +1,9 @@
-// The files around a model that the converter reads and writes outside the file
-// channels: its material libraries, their texture images, and the folder beside the
-// scene that receives converted textures. Paths here are the system's own (UTF-8,
-// "/" between directories). Nothing here reports a runtime error: a library or an
-// image that cannot be had is told on the screen and the scene is written without it.
+// The files around a model that the converter reads outside the file channels: its
+// material libraries and their texture images (the converted ones are written by the
+// image helper into the run's stage, runtime/program/staged_output.h). Paths here are
+// the system's own (UTF-8, "/" between directories). Nothing here reports a runtime
+// error: a library or an image that cannot be had is told on the screen and the
+// scene is written without it.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -11,8 +12,12 @@
 
 // Hands each line of the regular file at `path` to `line`, without its line end (LF,
 // CR LF or CR). A line longer than 64 KiB is cut there. False when the path is not a
-// regular file that can be opened and read to its end.
-bool host_read_lines(const std::string& path, const std::function<void(std::string_view)>& line);
+// regular file that can be opened and read to its end, or when it holds more than
+// `limit` bytes: then nothing at all is handed over when its size says so at once,
+// and the lines handed over before the limit was passed are to be forgotten when
+// the size did not (a file of the system's own, such as /proc/self/pagemap, says 0).
+bool host_read_lines(const std::string& path, int64_t limit,
+                     const std::function<void(std::string_view)>& line);
 
 // Whether `path` names a regular file that can be opened for reading.
 bool host_is_readable_file(const std::string& path);
@@ -29,22 +34,7 @@ whole_file host_read_whole(const std::string& path, int64_t limit, std::string& 
 // much of it as exists followed through its links; empty when that fails.
 std::string host_resolved_path(const std::string& path);
 
-// A folder the converter writes into, opened so that nothing it writes can land
-// outside it: a link standing in its place is refused.
-struct host_folder {
-    int handle = -1;
-    host_folder() = default;
-    host_folder(const host_folder&) = delete;
-    host_folder& operator=(const host_folder&) = delete;
-    ~host_folder();
-};
+// The size of the file at `path`, or -1.
+int64_t host_file_size(const std::string& path);
 
-// Opens the folder `name` in the directory `parent`, making it when it is missing.
-// False when it cannot be had as a real directory.
-bool host_open_folder(const std::string& parent, const std::string& name, host_folder& folder);
-
-// Writes `bytes` as the file `name` (one path part) in the folder: under a temporary
-// name first, then renamed over any earlier file of that name, so that a reader never
-// sees half a file. False when any step fails; nothing is left behind then.
-bool host_write_in_folder(const host_folder& folder, const std::string& name,
-                          std::string_view bytes);
+void host_close_handle(int handle);

@@ -1,16 +1,14 @@
 // The model's neighbouring files on POSIX systems. Reads open without blocking and
 // accept only regular files, so a library or an image that names a directory, a
-// device or a FIFO is refused at once instead of hanging or reading for ever. Writes
-// go through a directory handle opened without following links, and each file is
-// created afresh and renamed into place, so that no link can redirect them.
+// device or a FIFO is refused at once instead of hanging or reading for ever.
 #include "converter/host_model_files.h"
 #include "runtime/files/host_file.h"
+#include "runtime/files/host_file_posix.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
-#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -19,24 +17,27 @@ namespace {
 constexpr size_t longest_line = 64 * 1024;
 constexpr size_t block = 64 * 1024;
 
-// A regular file opened for reading, or -1.
+// A regular file opened for reading, or -1. The calls go through the file layer's
+// table, so that a test can make them fail.
 int open_regular(const std::string& path) {
-    int handle = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int handle = host_calls.open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
     if (handle < 0) return -1;
     struct stat info;
-    if (fstat(handle, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(handle);
+    if (host_calls.stat_handle(handle, &info) != 0 || !S_ISREG(info.st_mode)) {
+        host_calls.close(handle);
         return -1;
     }
     return handle;
 }
 
+// The next bytes of a file read from its start: `offset` moves on by what came.
 // Retried when a signal interrupts it.
-ssize_t read_some(int handle, char* buffer, size_t count) {
+ssize_t read_some(int handle, char* buffer, size_t count, off_t& offset) {
     ssize_t got;
     do {
-        got = read(handle, buffer, count);
+        got = host_calls.pread(handle, buffer, count, offset);
     } while (got < 0 && errno == EINTR);
+    if (got > 0) offset += got;
     return got;
 }
 
@@ -80,16 +81,25 @@ std::string real_path_of(const std::string& path) {
 }
 } // namespace
 
-bool host_read_lines(const std::string& path, const std::function<void(std::string_view)>& line) {
+bool host_read_lines(const std::string& path, int64_t limit,
+                     const std::function<void(std::string_view)>& line) {
     int handle = open_regular(path);
     if (handle < 0) return false;
+    struct stat info;
+    if (host_calls.stat_handle(handle, &info) != 0 || info.st_size > limit) {
+        host_calls.close(handle);
+        return false;
+    }
     line_splitter splitter{line, {}, false};
     std::vector<char> buffer(block);
     ssize_t got;
-    while ((got = read_some(handle, buffer.data(), buffer.size())) > 0)
+    off_t total = 0;
+    while ((got = read_some(handle, buffer.data(), buffer.size(), total)) > 0) {
+        if (total > limit) break; // a size that told less than the truth
         splitter.take({buffer.data(), static_cast<size_t>(got)});
-    close(handle);
-    if (got < 0) return false;
+    }
+    host_calls.close(handle);
+    if (got < 0 || total > limit) return false;
     if (!splitter.line.empty()) line(splitter.line);
     return true;
 }
@@ -97,7 +107,7 @@ bool host_read_lines(const std::string& path, const std::function<void(std::stri
 bool host_is_readable_file(const std::string& path) {
     int handle = open_regular(path);
     if (handle < 0) return false;
-    close(handle);
+    host_calls.close(handle);
     return true;
 }
 
@@ -112,8 +122,9 @@ whole_file host_read_whole(const std::string& path, int64_t limit, std::string& 
     }
     std::vector<char> buffer(block);
     ssize_t got;
+    off_t offset = 0;
     whole_file result = whole_file::read;
-    while ((got = read_some(handle, buffer.data(), buffer.size())) > 0) {
+    while ((got = read_some(handle, buffer.data(), buffer.size(), offset)) > 0) {
         if (static_cast<int64_t>(bytes.size()) + got > limit) {
             if (head_only) bytes.append(buffer.data(), static_cast<size_t>(limit) - bytes.size());
             result = head_only ? whole_file::read : whole_file::too_large;
@@ -121,7 +132,7 @@ whole_file host_read_whole(const std::string& path, int64_t limit, std::string& 
         }
         bytes.append(buffer.data(), static_cast<size_t>(got));
     }
-    close(handle);
+    host_calls.close(handle);
     if (got < 0) result = whole_file::unreadable;
     if (result != whole_file::read) bytes.clear();
     return result;
@@ -147,53 +158,11 @@ std::string host_resolved_path(const std::string& path) {
     }
 }
 
-host_folder::~host_folder() {
+int64_t host_file_size(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 ? static_cast<int64_t>(info.st_size) : -1;
+}
+
+void host_close_handle(int handle) {
     if (handle >= 0) close(handle);
-}
-
-bool host_open_folder(const std::string& parent, const std::string& name, host_folder& folder) {
-    if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
-        return false;
-    int parent_handle =
-        open(parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (parent_handle < 0) return false;
-    if (mkdirat(parent_handle, name.c_str(), 0777) != 0 && errno != EEXIST) {
-        close(parent_handle);
-        return false;
-    }
-    folder.handle =
-        openat(parent_handle, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    close(parent_handle);
-    return folder.handle >= 0;
-}
-
-bool host_write_in_folder(const host_folder& folder, const std::string& name,
-                          std::string_view bytes) {
-    if (folder.handle < 0 || name.empty() || name.find('/') != std::string::npos || name == "." ||
-        name == "..")
-        return false;
-    std::random_device random;
-    std::string temporary;
-    int handle = -1;
-    for (int attempt = 0; attempt < 16 && handle < 0; ++attempt) {
-        temporary = "." + name + "." + std::to_string(random()) + ".part";
-        handle = openat(folder.handle, temporary.c_str(),
-                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (handle < 0 && errno != EEXIST) return false;
-    }
-    if (handle < 0) return false;
-    bool written = true;
-    for (size_t at = 0; written && at < bytes.size();) {
-        ssize_t put = write(handle, bytes.data() + at, bytes.size() - at);
-        if (put < 0 && errno == EINTR) continue;
-        written = put > 0;
-        if (written) at += static_cast<size_t>(put);
-    }
-    // A failed close can mean the bytes never reached the disk; it is not retried,
-    // since the handle is gone whatever it answers.
-    written = close(handle) == 0 && written;
-    if (written && renameat(folder.handle, temporary.c_str(), folder.handle, name.c_str()) == 0)
-        return true;
-    unlinkat(folder.handle, temporary.c_str(), 0);
-    return false;
 }

@@ -49,22 +49,29 @@ std::string screen_text(std::string_view name) {
     return text;
 }
 
-// A note of a lead-in and a name, the name's start cut off when the row is too narrow.
-std::string note(std::string_view lead, std::string_view name) {
+// A note of a lead-in, a name and a reason, the name's start cut off when the row is
+// too narrow.
+std::string note(std::string_view lead, std::string_view name, std::string_view reason = {}) {
     std::string text = screen_text(name);
     for (char& c : text)
         if (static_cast<unsigned char>(c) < 32) c = '?';
-    size_t room = widest_note - lead.size();
+    std::string after = reason.empty() ? "" : " (" + std::string(reason) + ")";
+    // Room for at least "..." and one character of the name.
+    if (lead.size() + after.size() > widest_note - 4)
+        after.resize(widest_note - 4 - std::min(lead.size(), widest_note - 4));
+    size_t room = widest_note - lead.size() - after.size();
     if (text.size() > room) text = "..." + text.substr(text.size() - (room - 3));
-    return std::string(lead) + text;
+    return std::string(lead) + text + after;
 }
 
 // A note of something not used: its row on the screen, and the whole of it for
 // scripts (one line: control characters shown as "?").
-void note_unused(material_scene& scene, std::string_view lead, std::string_view name) {
-    scene.notes.push_back(note(lead, name));
+void note_unused(material_scene& scene, std::string_view lead, std::string_view name,
+                 std::string_view reason = {}) {
+    scene.notes.push_back(note(lead, name, reason));
     std::string whole(lead.substr(1));
     for (char c : name) whole += static_cast<unsigned char>(c) < 32 ? '?' : c;
+    if (!reason.empty()) whole += " (" + std::string(reason) + ")";
     scene.unused.push_back(whole);
 }
 
@@ -111,8 +118,14 @@ void read_libraries(const material_groups& groups, const std::string& obj_direct
             if (!read.insert(host_resolved_path(path)).second) continue;
             reader.library = path;
             reader.current = -1;
-            if (!host_read_lines(path, [&](std::string_view text) { mtl_read_line(reader, text); }))
+            // A library that is not read whole gives nothing, not the part before the
+            // failure.
+            std::vector<mtl_material> before = by_name;
+            if (!host_read_lines(path, largest_mtl_library,
+                                 [&](std::string_view text) { mtl_read_line(reader, text); })) {
+                by_name = std::move(before);
                 note_unused(scene, " material library not read: ", name);
+            }
         }
     }
     for (size_t g = 0; g < groups.names.size(); ++g)
@@ -139,20 +152,22 @@ shape_look library_look(const mtl_material& material, const material_paths& path
     look.textured = true;
     look.clamp = material.map.clamp;
     look.transform_fields = texture_transform_fields(material.map, paths.flipped);
-    std::string image =
-        host_resolved_path(beside(directory_of(material.library), material.map.file));
+    // Opened by its path from the current directory, which stays short however deep
+    // that directory lies; known by its resolved path.
+    std::string path = beside(directory_of(material.library), material.map.file);
+    std::string image = host_resolved_path(path);
     bool first = images.by_path.find(image) == images.by_path.end();
-    const texture_image& texture = scene_texture(images, image);
+    const texture_image& texture = scene_texture(images, path, image);
     // The url names the image (or its PNG) from the scene's directory; so do the notes.
     std::string shown = relative_path(scene_directory, host_resolved_path(texture.path));
-    look.url = vrml_escaped(shown);
+    look.url = vrml_url_escaped(shown);
     if (!first) return look;
     if (texture.state == texture_state::converted)
         scene.notes.push_back(note(" texture converted to PNG: ", shown));
     else if (texture.state == texture_state::missing)
         note_unused(scene, " texture not found, url kept: ", shown);
     else if (texture.state == texture_state::unreadable)
-        note_unused(scene, " texture not read, url kept: ", shown);
+        note_unused(scene, " texture not read, url kept: ", shown, texture.reason);
     return look;
 }
 } // namespace
@@ -249,14 +264,15 @@ material_scene plan_material_scene(const material_groups& groups, const material
     if (scene.colours)
         scene.notes.push_back(" scene uses the model's point colours: " +
                               std::to_string(paths.coloured_points));
-    std::string scene_directory = host_resolved_path(directory_of(paths.vrml));
-    std::string scene_file = file_part(paths.vrml);
+    // Urls and the folder of converted images start where the scene really goes,
+    // through its links.
+    std::string scene_directory = paths.scene_directory.empty()
+                                      ? host_resolved_path(directory_of(paths.vrml))
+                                      : paths.scene_directory;
+    std::string scene_file = paths.scene_name.empty() ? file_part(paths.vrml) : paths.scene_name;
     size_t dot = scene_file.rfind('.');
     if (dot != std::string::npos && dot > 0) scene_file.resize(dot);
-    texture_images images{paths.vrml.find('/') == std::string::npos ? "" : directory_of(paths.vrml),
-                          scene_file + "_textures",
-                          {},
-                          {}};
+    texture_images images{scene_directory, texture_folder_name(scene_file), {}, {}};
     for (const mtl_material& m : materials) {
         shape_look look;
         look.textured = true; // the typed texture

@@ -38,6 +38,8 @@ struct material_scene {
 struct material_paths {
     std::string obj;             // the model, as the system names it
     std::string vrml;            // the scene
+    std::string scene_directory; // where the scene really goes (absolute; empty: unknown)
+    std::string scene_name;      // its name there
     bool flipped = true;         // the texture points are written with v as 1 - v
     bool has_texture_points;     // the model has texture points
     int64_t coloured_points = 0; // points of the model with a colour

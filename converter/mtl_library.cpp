@@ -40,9 +40,14 @@ bool same_word(std::string_view word, std::string_view keyword) {
     return true;
 }
 
-// A finite number, written in full (an optional sign, digits, point, exponent).
+// A finite number, written in full (one optional sign, digits, point, exponent).
 std::optional<double> number_of(std::string_view word) {
-    if (!word.empty() && word[0] == '+') word.remove_prefix(1);
+    // from_chars takes a '-' but no '+': a '+' is dropped here, and must not leave a
+    // second sign behind it ("+-1" is no number).
+    if (!word.empty() && word[0] == '+') {
+        word.remove_prefix(1);
+        if (!word.empty() && (word[0] == '-' || word[0] == '+')) return std::nullopt;
+    }
     double value = 0;
     auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
     if (word.empty() || error != std::errc() || end != word.data() + word.size() ||

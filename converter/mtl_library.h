@@ -13,6 +13,12 @@
 
 using colour = std::array<double, 3>;
 
+// The largest library read. Real libraries hold a few hundred bytes per material, so
+// even tens of thousands of materials stay far below it; the limit is there for a
+// name that leads to something endless or huge (a sparse file, /proc/self/pagemap),
+// which would otherwise be read for minutes. 64 MiB read in about a tenth of a second.
+constexpr int64_t largest_mtl_library = int64_t(64) << 20;
+
 // A texture map statement: the file and the options a VRML texture can carry.
 struct texture_map {
     std::string file;                   // the rest of the line after the options, blanks kept

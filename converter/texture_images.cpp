@@ -3,13 +3,13 @@
 
 #include "converter/host_image_png.h"
 #include "converter/host_model_files.h"
+#include "runtime/frame/flags.h"
+#include "runtime/program/staged_output.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
-// Larger images are left as they are: a texture of that size is not a texture.
-constexpr int64_t largest_image = 512ll << 20;
-
 // Enough of a file's start for every signature image_format knows.
 constexpr int64_t signature_bytes = 16;
 
@@ -37,37 +37,104 @@ std::string png_stem(const std::string& path) {
     return stem;
 }
 
-// A name for the PNG of `path` that no other image of this run has taken.
-std::string png_name(texture_images& images, const std::string& path) {
-    std::string stem = png_stem(path);
-    int& uses = images.names_taken[stem];
-    ++uses;
-    return uses == 1 ? stem + ".png" : stem + "_" + std::to_string(uses) + ".png";
+// The longest name a file may have on the systems the program runs on, in bytes.
+constexpr size_t longest_name = 255;
+
+// `stem` + `ending`, the stem cut (at a character's start) so that the whole stays
+// within longest_name bytes.
+std::string fitted(std::string stem, const std::string& ending) {
+    if (stem.size() + ending.size() > longest_name) {
+        size_t keep = longest_name - ending.size();
+        while (keep > 0 && (static_cast<uint8_t>(stem[keep]) & 0xC0) == 0x80) --keep;
+        stem.resize(keep);
+    }
+    return stem + ending;
 }
 
-texture_image look_at(texture_images& images, const std::string& path) {
+// The name for the PNG of `path`, staged as `staged`: the image's own name with
+// ".png", or with "_2.png", "_3.png" ... when that is taken, by another image of this
+// run or by a file in the folder that holds other bytes (a file there with these very
+// bytes is the same PNG, and is kept). Empty when the folder cannot be had.
+std::string png_name(texture_images& images, const std::string& path, const std::string& staged) {
+    std::string stem = png_stem(path);
+    for (int n = 1;; ++n) {
+        std::string name = fitted(stem, n == 1 ? ".png" : "_" + std::to_string(n) + ".png");
+        if (images.names_taken.count(name)) continue;
+        int state = companion_name_state(images.folder_name, name, staged);
+        if (state == 3) return "";
+        if (state == 2) continue;
+        images.names_taken.insert(name);
+        return name;
+    }
+}
+
+// Words for the screen on why a conversion did not give a PNG.
+std::string failure_reason(const image_result& result, const char* format,
+                           const texture_limits& limits, bool cut_by_total) {
+    switch (result.kind) {
+    case image_result_kind::too_large:
+        return result.detail.empty() ? "too large to decode within the limits" : result.detail;
+    case image_result_kind::unmeasurable:
+        // The header is cut short, or no header of that format at all.
+        return std::string("not a ") + (std::strcmp(format, "WEBP") ? format : "WebP") + " image";
+    case image_result_kind::undecodable: return "cannot be decoded";
+    case image_result_kind::too_slow:
+        return cut_by_total ? "no time left for images"
+                            : "took over " + std::to_string(int64_t(limits.each.seconds)) + " s";
+    case image_result_kind::output: return "its PNG cannot be written";
+    case image_result_kind::no_library: return "ImageMagick's library is missing";
+    case image_result_kind::no_helper: return "the image converter is missing";
+    case image_result_kind::stopped: return "stopped";
+    default: return "the decoder failed";
+    }
+}
+
+bool stop_asked() {
+    return stop_requested.load(std::memory_order_acquire) != 0;
+}
+
+texture_image look_at(texture_images& images, const std::string& path, const std::string& shown) {
     // The signature tells whether the image needs converting; only then is it read whole.
     std::string bytes;
     switch (host_read_whole(path, signature_bytes, bytes, true)) {
     case whole_file::read: break;
-    case whole_file::missing: return {texture_state::missing, path};
-    default: return {texture_state::unreadable, path};
+    case whole_file::missing: return {texture_state::missing, shown, ""};
+    default: return {texture_state::unreadable, shown, "cannot be read"};
     }
     const char* format = image_format(bytes, path);
-    if (!format) return {texture_state::unreadable, path};
+    if (!format) return {texture_state::unreadable, shown, "not an image it converts"};
     if (!std::strcmp(format, "JPEG") || !std::strcmp(format, "PNG"))
-        return {texture_state::as_is, path};
-    if (host_read_whole(path, largest_image, bytes) != whole_file::read)
-        return {texture_state::unreadable, path};
-    std::string png;
-    if (!host_image_to_png(bytes, format, png)) return {texture_state::unreadable, path};
-    host_folder folder;
-    std::string name = png_name(images, path);
-    if (!host_open_folder(images.folder_parent, images.folder_name, folder) ||
-        !host_write_in_folder(folder, name, png))
-        return {texture_state::unreadable, path};
-    std::string parent = images.folder_parent.empty() ? "." : images.folder_parent;
-    return {texture_state::converted, parent + "/" + images.folder_name + "/" + name};
+        return {texture_state::as_is, shown, ""};
+    const texture_limits& limits = texture_image_limits();
+    if (host_file_size(path) > limits.largest_file)
+        return {texture_state::unreadable, shown,
+                "larger than " + std::to_string(limits.largest_file >> 20) + " MiB"};
+    // Each image has its own time, and all of them together a time of their own.
+    image_job_limits job = limits.each;
+    double left = limits.seconds_in_all - images.seconds_used;
+    if (left <= 0) return {texture_state::unreadable, shown, "no time left for images"};
+    bool cut_by_total = left < job.seconds;
+    job.seconds = std::min(job.seconds, left);
+    // The PNG is staged, and goes in place with the scene.
+    std::string staged;
+    int png = open_companion(staged);
+    if (png < 0) return {texture_state::unreadable, shown, "its folder cannot be written"};
+    image_result result = host_image_to_png(path, format, png, job, stop_asked);
+    host_close_handle(png);
+    images.seconds_used += result.seconds;
+    if (result.kind != image_result_kind::converted) {
+        drop_companion(staged);
+        return {texture_state::unreadable, shown,
+                failure_reason(result, format, limits, cut_by_total)};
+    }
+    std::string name = png_name(images, path, staged);
+    if (name.empty()) {
+        drop_companion(staged);
+        return {texture_state::unreadable, shown, "its folder cannot be written"};
+    }
+    keep_companion(images.folder_name, name, staged);
+    return {texture_state::converted, images.folder_parent + "/" + images.folder_name + "/" + name,
+            ""};
 }
 } // namespace
 
@@ -97,8 +164,18 @@ const char* image_format(std::string_view bytes, std::string_view name) {
     return nullptr;
 }
 
-const texture_image& scene_texture(texture_images& images, const std::string& path) {
-    auto found = images.by_path.find(path);
+std::string texture_folder_name(const std::string& scene_stem) {
+    return fitted(scene_stem, "_textures");
+}
+
+texture_limits& texture_image_limits() {
+    static texture_limits limits;
+    return limits;
+}
+
+const texture_image& scene_texture(texture_images& images, const std::string& path,
+                                   const std::string& resolved) {
+    auto found = images.by_path.find(resolved);
     if (found != images.by_path.end()) return found->second;
-    return images.by_path.emplace(path, look_at(images, path)).first->second;
+    return images.by_path.emplace(resolved, look_at(images, path, resolved)).first->second;
 }

@@ -11,7 +11,7 @@ need=${1:-run}
 # Building and starting the program: tools, then libraries.
 packages=(cmake make gcc g++ pkgconf apt bash coreutils dpkg grep
           freeglut3-dev libglew-dev libglu1-mesa-dev libx11-dev libxext-dev libxtst-dev
-          libgl1-mesa-dri googletest libmagickwand-6.q16-dev)
+          libgl1-mesa-dri googletest libmagickwand-6.q16-dev zlib1g-dev)
 if [ "$need" = package ] || [ "$need" = test ] || [ "$need" = bench ]; then
     # The Debian package: stripping, compression, the dependencies of the program.
     packages+=(binutils gzip dpkg-dev findutils sed)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package build/quillform_VERSION_ARCH.deb: the program as
-# `cmake --install` puts it under /usr (program, manual page, desktop entry, icon,
-# the example model), stripped, with the manual page and the changelog compressed,
+# `cmake --install` puts it under /usr (program and its image helper, manual page,
+# desktop entry, icon, the example model), stripped, with the manual page and the changelog compressed,
 # the copyright file, and the dependencies computed from the libraries the program
 # links (dpkg-shlibdeps). Prints the package's path.
 # Usage: scripts/make_package.sh [build directory]
@@ -15,7 +15,7 @@ if [ $# -ge 1 ]; then
 else
     scripts/install_deps.sh package
     cmake -S . -B build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
-    cmake --build build/release --target quillform -j"$(nproc)" > /dev/null
+    cmake --build build/release --target quillform quillform-image-helper -j"$(nproc)" > /dev/null
     build=$root/build/release
 fi
 version=$("$build/quillform" --version | cut -d ' ' -f 2)
@@ -31,23 +31,26 @@ trap 'rm -rf "$stage"' EXIT
 tree=$stage/tree
 DESTDIR=$tree cmake --install "$build" --prefix /usr > /dev/null
 # As Debian ships programs: without symbols, and with compressed documentation.
-strip --strip-unneeded --remove-section=.comment --remove-section=.note "$tree/usr/bin/quillform"
+helper=$tree/usr/libexec/quillform/quillform-image-helper
+for program in "$tree/usr/bin/quillform" "$helper"; do
+    strip --strip-unneeded --remove-section=.comment --remove-section=.note "$program"
+done
 gzip -9n "$tree/usr/share/man/man1/quillform.1"
 doc=$tree/usr/share/doc/quillform
 cp packaging/copyright "$doc/copyright"
 gzip -9n < packaging/changelog > "$doc/changelog.gz"
 find "$tree" -type d -exec chmod 0755 {} +
 find "$tree" -type f -exec chmod 0644 {} +
-chmod 0755 "$tree/usr/bin/quillform"
+chmod 0755 "$tree/usr/bin/quillform" "$helper"
 
 # dpkg-shlibdeps reads the package's name from a source tree's control file.
 mkdir -p "$stage/source/debian" "$tree/DEBIAN"
 printf 'Source: quillform\n\nPackage: quillform\nArchitecture: any\n' > "$stage/source/debian/control"
-depends=$(cd "$stage/source" && dpkg-shlibdeps -O "$tree/usr/bin/quillform" |
+depends=$(cd "$stage/source" && dpkg-shlibdeps -O "$tree/usr/bin/quillform" "$helper" |
     sed -n 's/^shlibs:Depends=//p')
 [ -n "$depends" ] || { echo "make_package: dpkg-shlibdeps found no dependencies" >&2; exit 1; }
 # Textures in formats that viewers cannot read are converted with ImageMagick's library,
-# which the program loads only when an image needs it, so the linker's list lacks it.
+# which the image helper loads only when an image needs it, so the linker's list lacks it.
 magick=$(dpkg-query -S 'libMagickWand-6.Q16.so.6' 2>/dev/null | head -n 1 | cut -d: -f1)
 [ -n "$magick" ] || { echo "make_package: ImageMagick's library is not installed" >&2; exit 1; }
 (cd "$tree" && find usr -type f | sort | xargs md5sum) > "$tree/DEBIAN/md5sums"

@@ -1,8 +1,9 @@
 // Entry point of every unit test program: the runtime's pools are prepared once,
-// message boxes are answered by the tests, and death tests re-run the program so
-// that each starts single-threaded.
+// message boxes are answered by the tests, death tests re-run the program so that
+// each starts single-threaded, and images are converted by this tree's helper.
 #include "tests/test_support.h"
 
+#include "converter/host_image_png.h"
 #include "runtime/frame/static_pool.h"
 #include "runtime/strings/rt_string.h"
 
@@ -14,5 +15,6 @@ int main(int argc, char** argv) {
     static_pool_init();
     string_pool_init();
     answer_boxes_from_script();
+    host_set_image_helper(QF_TEST_IMAGE_HELPER);
     return RUN_ALL_TESTS();
 }

@@ -36,6 +36,9 @@ const host_file_calls system_file_calls = {
         return flags < 0 ? flags : ::fcntl(handle, F_SETFL, flags & ~O_NONBLOCK);
     },
     ::mkstemp,
+    ::renameat2,
+    ::linkat,
+    ::mkdirat,
 };
 
 host_file_calls host_calls = system_file_calls;

@@ -1,6 +1,7 @@
 // The system calls under host_file_posix.cpp, as a table: the layer makes every call
 // through it, so a test may patch an entry to make a chosen call fail with a chosen
-// errno. Only that file and the tests include this header.
+// errno. Only the host files (this layer's, and those of the converter's own files
+// beside the model) and the tests include this header.
 #pragma once
 #include <dirent.h>
 #include <sys/stat.h>
@@ -27,6 +28,12 @@ struct host_file_calls {
     int (*set_blocking)(int handle);
     // Creates and opens a file named after the template's trailing XXXXXX (mkstemp).
     int (*make_temporary)(char* path_template);
+    // For the files that go in place beside the scene (runtime/program's stage).
+    int (*rename_at)(int from_directory, const char* from, int to_directory, const char* to,
+                     unsigned int flags); // renameat2
+    int (*link_at)(int from_directory, const char* from, int to_directory, const char* to,
+                   int flags);
+    int (*make_directory_at)(int directory, const char* name, mode_t mode);
 };
 
 // What the layer calls; the real system calls unless a test replaced some.

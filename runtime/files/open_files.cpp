@@ -514,7 +514,7 @@ constexpr host_result_row host_result_rows[] = {
     {host_io_fault, error_file_not_found, error_path_file_access},
     {host_end_of_file, error_file_not_found, error_path_file_access}, // no error to readers
     {host_bad_device_name, error_bad_file_name, error_path_file_access},
-    {host_disk_full, error_file_not_found, error_path_file_access},
+    {host_disk_full, error_disk_full, error_disk_full},
     {host_other_failure, error_file_not_found, error_path_file_access},
 };
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <iterator>
 #include <mutex>
+#include <vector>
 
 uint32_t pending_error = 0;
 
@@ -21,6 +22,7 @@ std::string pending_file;
 std::mutex shown_lock;
 shown_error first_shown;
 shown_error latest_shown;
+std::vector<std::string> shown_files; // each file an error named, once
 
 struct numbered_text {
     int32_t number;
@@ -163,6 +165,14 @@ void note_shown_error(int32_t number, std::string_view message, std::string_view
     std::lock_guard<std::mutex> held(shown_lock);
     latest_shown = {number, std::string(message), std::string(file)};
     if (first_shown.number == 0) first_shown = latest_shown;
+    if (!file.empty() &&
+        std::find(shown_files.begin(), shown_files.end(), file) == shown_files.end())
+        shown_files.emplace_back(file);
+}
+
+bool error_shown_on_file(std::string_view name) {
+    std::lock_guard<std::mutex> held(shown_lock);
+    return std::find(shown_files.begin(), shown_files.end(), name) != shown_files.end();
 }
 
 shown_error first_shown_error() {

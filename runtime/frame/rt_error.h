@@ -43,6 +43,9 @@ shown_error latest_shown_error();
 // Records an error about to be shown in a box (the dialog and the critical errors).
 void note_shown_error(int32_t number, std::string_view message, std::string_view file);
 
+// Whether any error shown in a box so far concerned the file `name` (code page 437).
+bool error_shown_on_file(std::string_view name);
+
 bool is_critical_error(int32_t number);
 
 // Errors 300-313, about memory blocks, which the dialog reports without a choice.

@@ -22,8 +22,13 @@ void host_remove_dead_directories(const std::string& parent, const char* prefix)
 // one that the process was started with ignored stays ignored).
 void host_remove_at_end(const std::string& directory, const std::vector<std::string>& names);
 
-// Adds one file elsewhere (system path) to what the end removes; empty: none any more.
-void host_remove_file_at_end(const std::string& path);
+// Adds a directory elsewhere (the stage beside an output, a system path), with every
+// file in it, to what the end removes, and has the end remove it even where no work
+// directory is (the window); empty: none any more.
+void host_remove_stage_at_end(const std::string& path);
+
+// Removes that directory and its files now, and no more at the end.
+void host_remove_stage_now();
 
 // Removes them now (also what the end does). Safe inside a signal handler.
 void host_remove_work_directory();

@@ -18,6 +18,7 @@
 #include <stdlib.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -25,9 +26,9 @@ constexpr int max_files = 8;
 char directory_path[PATH_MAX] = "";
 char file_paths[max_files][PATH_MAX] = {};
 int file_count = 0;
-// The one file outside the directory: written whole before it is marked present.
-char outside_path[PATH_MAX] = "";
-std::atomic<bool> outside_present{false};
+// The one directory outside it (a stage): written whole before it is marked present.
+char stage_path[PATH_MAX] = "";
+std::atomic<bool> stage_present{false};
 
 const int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
 
@@ -53,6 +54,29 @@ pid_t owner_in_name(const char* name, const std::string& prefix) {
     if (end == digits || *end != '.' || std::strlen(end + 1) != 6 || id <= 0 || id > INT_MAX)
         return 0;
     return static_cast<pid_t>(id);
+}
+
+// Empties the directory at `path` and removes it, with calls that are safe inside a
+// signal handler: its entries are read with getdents64 into a buffer of the stack.
+void remove_directory_and_files(const char* path) {
+    int directory = open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (directory >= 0) {
+        alignas(8) char buffer[4096];
+        for (long got; (got = syscall(SYS_getdents64, directory, buffer, sizeof buffer)) > 0;) {
+            for (long at = 0; at < got;) {
+                // struct linux_dirent64: inode (8), offset (8), record length (2),
+                // type (1), name.
+                unsigned short length;
+                std::memcpy(&length, buffer + at + 16, sizeof length);
+                const char* name = buffer + at + 19;
+                if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0)
+                    unlinkat(directory, name, 0);
+                at += length;
+            }
+        }
+        close(directory);
+    }
+    rmdir(path);
 }
 
 bool process_alive(pid_t id) {
@@ -132,13 +156,19 @@ void host_remove_at_end(const std::string& directory, const std::vector<std::str
     }
 }
 
-void host_remove_file_at_end(const std::string& path) {
-    outside_present.store(false);
-    if (!path.empty() && copy_path(outside_path, path)) outside_present.store(true);
+void host_remove_stage_at_end(const std::string& path) {
+    stage_present.store(false);
+    if (path.empty() || !copy_path(stage_path, path)) return;
+    stage_present.store(true);
+    host_set_end_cleanup(host_remove_work_directory);
+}
+
+void host_remove_stage_now() {
+    if (stage_present.exchange(false)) remove_directory_and_files(stage_path);
 }
 
 void host_remove_work_directory() {
-    if (outside_present.exchange(false)) unlink(outside_path);
+    if (stage_present.exchange(false)) remove_directory_and_files(stage_path);
     if (directory_path[0] == '\0') return;
     // The program thread may create a work file between the unlinks and the rmdir;
     // once the directory is gone, no file can appear in it any more.

@@ -1,67 +1,191 @@
-// The staged output file: its temporary name, its removal at the end unless it was
-// put in place, and the rename at the finish.
+// The staged output and its companions: the stage made beside the output's real place
+// when first needed, the output's staged name, the companions' names, the order of
+// the finish (companions first, since they only ever take new names and cannot
+// disturb the earlier output; the output last), and the removal of the stage.
 #include "runtime/program/staged_output.h"
 
+#include "runtime/charset/code_page.h"
+#include "runtime/files/host_file_os.h"
 #include "runtime/frame/rt_error.h"
 #include "runtime/program/host_staged_file.h"
 #include "runtime/program/host_work_directory.h"
 #include "runtime/strings/string_ops.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <mutex>
+#include <vector>
 
 namespace {
 bool staging = false;
 
-// The file being staged, set on the program thread and read by whichever thread ends
-// the process (for the closing report).
+// The staged output's own name in the stage: the stage is the run's alone, so this
+// needs nothing of the output's name, which code page 437 may not spell.
+constexpr const char* staged_output = "output";
+
+struct companion {
+    std::string folder, name, staged;
+};
+
+// Set on the program thread; the staged name is read by whichever thread ends the
+// process (for the closing report).
 std::mutex staged_lock;
-host_staged_paths staged;
-std::string given_name; // as the program named it, code page 437
+std::string staged_typed; // the staged output's name for the file layer, code page 437
+std::string given_name;   // the output as the program named it, code page 437
+host_output_place place;  // where the output really goes
+bool place_known = false;
+host_stage stage;
+bool stage_made = false, stage_failed = false;
+bool output_staged = false; // the staged output file exists
+int companions_made = 0;
+std::vector<companion> companions;
+
+// The stage, made the first time it is needed.
+bool have_stage(int& error) {
+    error = 0;
+    if (stage_made) return true;
+    if (stage_failed || !place_known) return false;
+    if (!host_make_stage(place, stage, error)) {
+        stage_failed = true;
+        return false;
+    }
+    stage_made = true;
+    host_remove_stage_at_end(stage.path);
+    return true;
+}
+
+void remove_stage() {
+    host_remove_stage_now();
+    stage_made = false;
+}
+
+// The runtime's number for a failed rename.
+int32_t rename_error_number(int error) {
+    static constexpr int32_t numbers[] = {75, 70, 76, 61, 58};
+    return numbers[host_put_in_place_failure_kind(error)];
+}
+
+// A companion's path for an error: folder and name, in code page 437 where it can
+// spell them ("?" elsewhere).
+std::string companion_text(const companion& c) {
+    std::string utf8 = c.folder + "/" + c.name, text;
+    if (cp437_from_utf8(utf8, text)) return text;
+    text.clear();
+    for (char ch : utf8) text += static_cast<unsigned char>(ch) < 128 ? ch : '?';
+    return text;
+}
 } // namespace
 
-void set_output_staging(bool staged_output) {
-    staging = staged_output;
+void set_output_staging(bool staged_output_on) {
+    staging = staged_output_on;
 }
 
 rt_string* output_file_name(rt_string* name) {
-    if (!staging) return name;
-    host_staged_paths paths = host_make_staged_file(view_of(name));
-    if (paths.typed_temporary.empty()) return name;
-    host_remove_file_at_end(paths.temporary);
+    place = host_output_place_of(os_path(view_of(name).substr(0, view_of(name).find('\0'))));
+    place_known = true;
+    // A target that is no regular file (a device, say) is opened as it is named,
+    // which refuses it the way it always did.
+    if (!staging || (place.exists && !place.regular)) return name;
+    int error = 0;
+    std::string typed;
+    if (have_stage(error)) {
+        int handle = host_create_staged(stage, staged_output, &place);
+        if (handle >= 0) {
+            host_close_staged(handle);
+            output_staged = true;
+        }
+        typed = host_staged_typed_path(stage, staged_output);
+    } else {
+        // A directory that refuses the stage refuses the output too: a name in it
+        // that does not exist makes the open fail the way creating a file there fails.
+        std::string refused = place.directory + "/.quillform-refused";
+        if (!cp437_from_utf8(refused, typed)) return name;
+    }
     {
         std::lock_guard<std::mutex> held(staged_lock);
-        staged = paths;
+        staged_typed = typed;
         given_name.assign(view_of(name));
     }
     // Outside the lock: running out of string space ends the process, whose closing
     // report looks at the staged file.
-    return temporary_copy(paths.typed_temporary);
+    return temporary_copy(typed);
+}
+
+std::string output_real_directory() {
+    return place_known ? place.real_directory : std::string();
+}
+
+std::string output_real_name() {
+    return place_known ? place.name : std::string();
+}
+
+int open_companion(std::string& staged) {
+    int error = 0;
+    if (!have_stage(error)) return -1;
+    staged = std::to_string(++companions_made) + ".part";
+    return host_create_staged(stage, staged, nullptr);
+}
+
+int companion_name_state(const std::string& folder, const std::string& name,
+                         const std::string& staged) {
+    for (const companion& c : companions)
+        if (c.folder == folder && c.name == name) return 2;
+    return stage_made ? host_name_state(stage, folder, name, staged) : 3;
+}
+
+void keep_companion(const std::string& folder, const std::string& name, const std::string& staged) {
+    companions.push_back({folder, name, staged});
+}
+
+void drop_companion(const std::string& staged) {
+    if (stage_made) host_drop_staged(stage, staged);
 }
 
 void finish_output_file() {
-    host_staged_paths paths;
-    std::string name;
+    std::string typed, name;
     {
         std::lock_guard<std::mutex> held(staged_lock);
-        paths = staged;
+        typed = staged_typed;
         name = given_name;
     }
-    // Nothing was made to put in place (the open of the name failed as well).
-    if (paths.temporary.empty() || !paths.made) return;
-    if (int error = host_put_in_place(paths.temporary, paths.target); error != 0) {
-        static constexpr int32_t numbers[] = {75, 70, 76};
-        rt_error_on_file(numbers[host_put_in_place_failure_kind(error)], name);
+    // A run that went on past failed writes (--keep-going) has an output with holes
+    // in it: the earlier file stays, and so do its companions.
+    if (staging && output_staged && error_shown_on_file(typed)) {
+        std::string shown = utf8_from_cp437(name);
+        std::fprintf(stderr, "quillform: %s: %s: writes to the new one failed\n", shown.c_str(),
+                     place.exists ? "the earlier file is kept" : "not made");
+        std::fflush(stderr);
         return;
     }
-    // In place: from now on the end has nothing of it to remove. Its temporary name
-    // is still known, for errors reported under it before.
-    host_remove_file_at_end({});
-    std::lock_guard<std::mutex> held(staged_lock);
-    staged.temporary.clear();
+    // What this run put there, to be taken back should a later step fail.
+    std::vector<const companion*> placed;
+    auto take_back = [&] {
+        for (const companion* done : placed) host_unplace(stage, done->folder, done->name);
+    };
+    for (const companion& c : companions) {
+        bool new_file = false;
+        if (int error = host_place_staged(stage, c.folder, c.name, c.staged, new_file);
+            error != 0) {
+            take_back();
+            rt_error_on_file(rename_error_number(error), companion_text(c));
+            return;
+        }
+        if (new_file) placed.push_back(&c);
+    }
+    if (staging && output_staged) {
+        if (int error = host_put_output_in_place(stage, staged_output, place); error != 0) {
+            take_back();
+            rt_error_on_file(rename_error_number(error), name);
+            return;
+        }
+        output_staged = false;
+    }
+    companions.clear();
+    if (stage_made) remove_stage();
 }
 
 std::string output_file_given_name(const std::string& name) {
     std::lock_guard<std::mutex> held(staged_lock);
-    if (!staged.typed_temporary.empty() && name == staged.typed_temporary) return given_name;
+    if (!staged_typed.empty() && name == staged_typed) return given_name;
     return name;
 }

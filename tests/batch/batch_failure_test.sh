@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Batch runs that fail, as a script sees them: every failure leaves the scene that was
 # there before (or none), byte for byte, and nothing hidden beside it; the last line
-# on standard error names the file and the error; --keep-going completes the scene
-# but ends with status 3; the scene is written under a temporary name and put in
-# place only at the end, with the old file's permissions and through a link; the
-# folder script of the README and of the manual page, as written there, goes on past
-# a model that fails; and the work directories of runs killed outright are removed
-# by a later run.
+# on standard error names the file and the error; --keep-going goes on to the end but
+# ends with status 3, and keeps the earlier scene when writes to the new one failed;
+# the scene is written in the run's stage beside it and put in place only at the end,
+# with the old file's permissions and through a link; models without texture points
+# convert, and models with nothing to convert say so; the folder script of the README
+# and of the manual page, as written there, goes on past a model that fails; and the
+# work directories and stages of runs killed outright are removed by a later run.
 source "$(dirname "$0")/lib.sh"
 unset DISPLAY
 
@@ -67,8 +68,9 @@ grep -qx ' model without faces: points.obj' out.txt || fail "points.obj: $(tail 
 no_hidden_left "models without texture points or faces"
 no_work_left
 
-# The file size limit with --keep-going: every box answered Yes, the scene completed
-# after each and put in place, " Done ! ", and status 3, not 0.
+# The file size limit with --keep-going: every box answered Yes, the run goes on to
+# " Done ! " and ends with status 3, not 0; but the scene lost writes, so the earlier
+# one stays, and standard error says so.
 cp old.wrl scene.wrl
 set +e
 (
@@ -82,24 +84,42 @@ set -e
 [ "$(tail -n 1 out.txt)" = ' Done ! ' ] || fail "--keep-going past the size limit: no Done"
 [[ "$(tail -n 1 err.txt)" =~ ^quillform:\ scene\.wrl:\ .*\(error\ [0-9]+\)$ ]] ||
     fail "--keep-going past the size limit: last line '$(tail -n 1 err.txt)'"
-! cmp -s old.wrl scene.wrl || fail "--keep-going past the size limit: the scene was not replaced"
+cmp old.wrl scene.wrl || fail "--keep-going past the size limit: the earlier scene was replaced"
+grep -qx 'quillform: scene.wrl: the earlier file is kept: writes to the new one failed' err.txt ||
+    fail "--keep-going past the size limit: not said: $(cat err.txt)"
 no_hidden_left "--keep-going past the size limit"
+no_work_left
+# The same without an earlier scene: none is made.
+rm scene.wrl
+set +e
+(
+    trap '' XFSZ
+    ulimit -f 24
+    exec "$QUILLFORM" --batch --keep-going strip.obj tex.jpg scene.wrl > out.txt 2> err.txt
+)
+status=$?
+set -e
+[ "$status" = 3 ] || fail "--keep-going past the size limit, no scene before: status $status"
+[ ! -e scene.wrl ] || fail "--keep-going past the size limit: a cut scene was put in place"
+grep -qx 'quillform: scene.wrl: not made: writes to the new one failed' err.txt ||
+    fail "--keep-going past the size limit, no scene before: $(cat err.txt)"
+no_hidden_left "--keep-going past the size limit, no scene before"
 no_work_left
 
 # A conversion replaces the earlier scene only at its end. While it runs, the scene is
-# the earlier one and the new one grows in a hidden file beside it.
+# the earlier one and the new one grows in the run's hidden stage beside it.
 strip_model 200000 > big.obj
 cp old.wrl big.wrl
 "$QUILLFORM" --batch big.obj tex.jpg big.wrl > big.log 2>&1 &
 pid=$!
 seen_aside=no
 while kill -0 "$pid" 2> /dev/null; do
-    if compgen -G '.big.wrl.??????' > /dev/null; then
+    if compgen -G '.quillform.*.??????/output' > /dev/null; then
         same=yes
         cmp -s old.wrl big.wrl || same=no
         # Still aside after the comparison: the comparison saw the scene before the
-        # rename, which takes the hidden name away at the same moment.
-        if compgen -G '.big.wrl.??????' > /dev/null; then
+        # rename, which takes the staged name away at the same moment.
+        if compgen -G '.quillform.*.??????/output' > /dev/null; then
             [ "$same" = yes ] || fail "the scene changed while the run was writing"
             seen_aside=yes
         fi
@@ -176,6 +196,9 @@ wait_for_end "$pid"
 set +m
 killed_directory=$(compgen -G "$TMPDIR/quillform.$pid.*")
 [ -d "$killed_directory" ] || fail "SIGKILL: the work directory is already gone"
+# Its stage, with the part of the scene it had written, stays beside the scene too,
+# until the next run that stages a file in this directory.
+[ -n "$(ls -A | grep '^\.')" ] || fail "SIGKILL: no stage left beside the scene"
 sh -c 'exit 0' &
 dead=$!
 wait "$dead"
@@ -189,6 +212,7 @@ exec {held}< "$TMPDIR/quillform.$dead.LoCkEd"
 flock -n "$held" || fail "the lock could not be taken"
 "$QUILLFORM" --batch model.obj tex.jpg after.wrl > /dev/null || fail "the run after SIGKILL failed"
 [ ! -e "$killed_directory" ] || fail "the killed run's work directory is still there"
+[ ! -e killed.wrl ] || fail "the killed run's scene was put in place"
 [ ! -e "$TMPDIR/quillform.$dead.AbC123" ] || fail "a dead process's work directory is still there"
 [ -d "$TMPDIR/quillform.$alive.AbC123" ] || fail "a live process's work directory was removed"
 [ -d "$TMPDIR/quillform.$dead.LoCkEd" ] || fail "a locked work directory was removed"
@@ -196,6 +220,6 @@ kill "$alive"
 wait "$alive" 2> /dev/null || true
 exec {held}<&-
 rmdir "$TMPDIR/quillform.$alive.AbC123" "$TMPDIR/quillform.$dead.LoCkEd"
-rm -f .killed.wrl.??????
+no_hidden_left "after a run killed outright"
 no_work_left
 echo "batch failure test passed"

@@ -564,12 +564,12 @@ TEST_F(conversion_test, faults_give_the_dialogs_of_unbuffered_files) {
         size_t vrml_bytes;
     } rows[] = {
         {{"the disk fills during the VRML file", "grid.wrl", 6000, fault_kind::disk_full},
-         "Unhandled Error #75 at 190; Unhandled Error #75 at 190; Unhandled Error #75 at 190; "
-         "Unhandled Error #75 at 190; ",
+         "Unhandled Error #61 at 190; Unhandled Error #61 at 190; Unhandled Error #61 at 190; "
+         "Unhandled Error #61 at 190; ",
          6000},
         {{"the disk fills during a work file", "TEMP_VT.TMP", 700, fault_kind::disk_full},
-         "Unhandled Error #75 at 90; Unhandled Error #75 at 90; Unhandled Error #75 at 90; "
-         "Unhandled Error #75 at 90; ",
+         "Unhandled Error #61 at 90; Unhandled Error #61 at 90; Unhandled Error #61 at 90; "
+         "Unhandled Error #61 at 90; ",
          0},
         {{"a short write of the VRML file", "grid.wrl", 3001, fault_kind::short_write},
          "Unhandled Error #75 at 169; Unhandled Error #75 at 169; Unhandled Error #75 at 169; "
@@ -577,13 +577,13 @@ TEST_F(conversion_test, faults_give_the_dialogs_of_unbuffered_files) {
          3001},
         {{"the disk fills during the VRML file, which cannot reserve space", "grid.wrl", 6000,
           fault_kind::disk_full, true},
-         "Unhandled Error #75 at 190; Unhandled Error #75 at 190; Unhandled Error #75 at 190; "
-         "Unhandled Error #75 at 190; ",
+         "Unhandled Error #61 at 190; Unhandled Error #61 at 190; Unhandled Error #61 at 190; "
+         "Unhandled Error #61 at 190; ",
          6000},
         {{"the disk fills during a work file, which cannot reserve space", "TEMP_VT.TMP", 700,
           fault_kind::disk_full, true},
-         "Unhandled Error #75 at 90; Unhandled Error #75 at 90; Unhandled Error #75 at 90; "
-         "Unhandled Error #75 at 90; ",
+         "Unhandled Error #61 at 90; Unhandled Error #61 at 90; Unhandled Error #61 at 90; "
+         "Unhandled Error #61 at 90; ",
          0},
         {{"a byte of the model cannot be read", "grid.obj", 2500, fault_kind::bad_read},
          "Unhandled Error #75 at 77; Unhandled Error #75 at 77; Unhandled Error #75 at 77; "

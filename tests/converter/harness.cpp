@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -69,14 +70,39 @@ std::pair<double, double> processor_seconds() {
     return {seconds(usage.ru_utime), seconds(usage.ru_stime)};
 }
 
+// The processes whose parent is this one, from /proc.
+int child_count() {
+    int count = 0;
+    DIR* processes = opendir("/proc");
+    if (!processes) return -1;
+    while (dirent* entry = readdir(processes)) {
+        if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
+        std::FILE* stat =
+            std::fopen(("/proc/" + std::string(entry->d_name) + "/stat").c_str(), "r");
+        if (!stat) continue;
+        char line[1024] = {};
+        size_t got = std::fread(line, 1, sizeof line - 1, stat);
+        std::fclose(stat);
+        // "pid (name) state ppid ...": the name may hold blanks and parentheses.
+        const char* after_name = std::strrchr(line, ')');
+        int parent = 0;
+        if (got > 0 && after_name && std::sscanf(after_name + 1, " %*c %d", &parent) == 1 &&
+            parent == getpid())
+            ++count;
+    }
+    closedir(processes);
+    return count;
+}
+
 // How the end came, the conversion's figures, the rows, then the boxes; each field
 // ended by a NUL byte.
 void report(int) {
     const text_page& page = *displayed_page();
     std::string out = close_requested.load() ? "close" : "program";
     out += '\0';
-    for (double figure : {figures.seconds, figures.user_seconds, figures.system_seconds,
-                          double(figures.peak_kb_before), double(figures.peak_kb_after)})
+    for (double figure :
+         {figures.seconds, figures.user_seconds, figures.system_seconds,
+          double(figures.peak_kb_before), double(figures.peak_kb_after), double(child_count())})
         out += std::to_string(figure) + '\0';
     for (int row = 0; row < page.height; ++row) out += page_row(page, row) + '\0';
     out += std::string("\x01") + '\0';
@@ -138,12 +164,16 @@ void type_last_answer_and_measure(const std::string& answer) {
     if (chdir(run.directory.c_str()) != 0) _exit(90);
     for (size_t i = 0; i < run.answers.size(); ++i) {
         if (static_cast<int>(i) == run.close_after_answers) break;
-        if (i + 1 == run.answers.size() && run.close_after_answers < 0)
+        if (i + 1 == run.answers.size() && run.close_after_answers < 0 &&
+            run.close_when_made.empty())
             type_last_answer_and_measure(run.answers[i]);
         else
             type(run.answers[i] + '\r');
     }
-    if (run.close_after_answers >= 0) {
+    if (!run.close_when_made.empty()) {
+        while (access(run.close_when_made.c_str(), F_OK) != 0) host_sleep_ms(2);
+        close_requested.fetch_or(1);
+    } else if (run.close_after_answers >= 0) {
         host_sleep_ms(200);
         close_requested.fetch_or(1);
     } else if (run.press_key_at_end || run.close_at_prompt) {
@@ -194,13 +224,14 @@ converter_outcome run_converter(const converter_run& run) {
     std::vector<std::string> fields = split_fields(reported);
     if (fields.empty()) return outcome;
     outcome.ended_by_close = fields[0] == "close";
-    if (fields.size() < 6) return outcome;
+    if (fields.size() < 7) return outcome;
     outcome.conversion_seconds = std::stod(fields[1]);
     outcome.conversion_user_seconds = std::stod(fields[2]);
     outcome.conversion_system_seconds = std::stod(fields[3]);
     outcome.peak_kb_before = std::stol(fields[4]);
     outcome.peak_kb_after = std::stol(fields[5]);
-    size_t i = 6;
+    outcome.children_left = static_cast<int>(std::stod(fields[6]));
+    size_t i = 7;
     for (; i < fields.size() && fields[i] != "\x01"; ++i) outcome.rows.push_back(fields[i]);
     for (++i; i + 1 < fields.size(); i += 2)
         outcome.boxes.push_back({fields[i], fields[i + 1], box_buttons::yes_no});

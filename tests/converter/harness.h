@@ -16,6 +16,7 @@ struct converter_run {
     bool press_key_at_end = true;       // a key once "Press any key to continue" shows
     int close_after_answers = -1;       // >= 0: the close box after that many answers
     bool close_at_prompt = false;       // the close box a moment after "Press any key to continue"
+    std::string close_when_made;        // the close box once this file exists (after the answers)
     void (*child_setup)() = nullptr;    // run in the child before start-up (patched calls, a user)
     bool batch = false; // the converter decides as in a batch run (the boxes stay the test's)
 };
@@ -33,6 +34,9 @@ struct converter_outcome {
     double conversion_system_seconds = -1; // in that span, user and system
     long peak_kb_before = -1;
     long peak_kb_after = -1;
+    // Processes the converter had started that were still its children at its end
+    // (running, or ended and not waited for); -1 when the run did not report.
+    int children_left = -1;
 };
 
 converter_outcome run_converter(const converter_run& run);

@@ -2,14 +2,17 @@
 // library's colours and textures, textures converted where viewers need it, and every
 // model that does not qualify written exactly as without its libraries; hostile
 // libraries and texture folders neither stop nor misdirect a conversion.
+#include "runtime/files/host_file_posix.h"
 #include "tests/converter/harness.h"
 #include "tests/converter/run_directory.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <iconv.h>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -118,6 +121,10 @@ TEST_F(material_conversion, other_models_as_without_libraries) {
     // A newmtl whose name runs on for 64 MiB of zero bytes: a line cut at 64 KiB.
     write("huge.mtl", "# made by hand\nnewmtl ");
     ASSERT_EQ(truncate(path("huge.mtl").c_str(), 64 << 20), 0);
+    // One byte over the largest library read: its materials count for nothing, though
+    // they stand at its start.
+    write("over.mtl", "newmtl red\nKd 1 0 0\nnewmtl blue\nKd 0 0 1\n");
+    ASSERT_EQ(truncate(path("over.mtl").c_str(), (64 << 20) + 1), 0);
     const std::vector<std::string> two_groups = {"usemtl red", "f 1/1 2/2 3/3", "usemtl blue",
                                                  "f 1/1 3/3 4/4"};
     struct row {
@@ -133,6 +140,11 @@ TEST_F(material_conversion, other_models_as_without_libraries) {
         {"device", {"mtllib /dev/zero"}, " material library not read: /dev/zero"},
         {"no material defined", {"mtllib other.mtl"}, ""},
         {"huge library", {"mtllib huge.mtl"}, ""},
+        {"library over the limit", {"mtllib over.mtl"}, " material library not read: over.mtl"},
+        // A file of the system's own that tells no size and never ends.
+        {"endless library",
+         {"mtllib /proc/self/pagemap"},
+         " material library not read: /proc/self/pagemap"},
     };
     for (row& r : rows)
         if (r.faces.size() == 1)
@@ -157,6 +169,39 @@ TEST_F(material_conversion, other_models_as_without_libraries) {
         else
             EXPECT_EQ(text.find("library"), std::string::npos) << r.name;
     }
+}
+
+// A library whose read fails after its first 64 KiB: its materials, all defined in
+// that first part, count for nothing.
+ssize_t pread_failing_past_the_start(int handle, void* buffer, size_t count, off_t offset) {
+    if (offset >= 64 * 1024) {
+        errno = EIO;
+        return -1;
+    }
+    return system_file_calls.pread(handle, buffer, count, offset);
+}
+
+void fail_reads_past_the_start() {
+    host_calls.pread = pread_failing_past_the_start;
+}
+
+TEST_F(material_conversion, library_that_fails_midway_gives_nothing) {
+    write("lib.mtl",
+          "newmtl red\nKd 1 0 0\nnewmtl blue\nKd 0 0 1\n# " + std::string(100 * 1024, 'x') + "\n");
+    write("plain.obj", square_model({"f 1/1 2/2 3/3", "f 1/1 3/3 4/4"}));
+    convert("plain.obj", "plain.wrl");
+    write("model.obj", square_model({"mtllib lib.mtl", "usemtl red", "f 1/1 2/2 3/3", "usemtl blue",
+                                     "f 1/1 3/3 4/4"}));
+    converter_run run;
+    run.directory = directory;
+    run.answers = {"model.obj", "typed.jpg", "model.wrl"};
+    run.child_setup = fail_reads_past_the_start;
+    converter_outcome outcome = run_converter(run);
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_TRUE(outcome.boxes.empty());
+    EXPECT_EQ(read("model.wrl"), read("plain.wrl"));
+    EXPECT_NE(screen(outcome).find(" material library not read: lib.mtl\n"), std::string::npos)
+        << screen(outcome);
 }
 
 TEST_F(material_conversion, colours_without_texture_points_need_none) {
@@ -216,9 +261,46 @@ TEST_F(material_conversion, textures_converted_missing_and_undecodable) {
     EXPECT_NE(rows.find(" scene uses the model's materials: 4\n"
                         " texture converted to PNG: scene_textures/bark.png\n"
                         " texture not found, url kept: ../gone.jpg\n"
-                        " texture not read, url kept: ../broken.tga\n"),
+                        " texture not read, url kept: ../broken.tga (not a TGA image)\n"),
               std::string::npos)
         << rows;
+}
+
+// Whether `text` is valid UTF-8, as the system's own converter judges it.
+bool valid_utf8(const std::string& text) {
+    iconv_t converter = iconv_open("UTF-8", "UTF-8");
+    if (converter == reinterpret_cast<iconv_t>(-1)) return false;
+    std::string in = text, out(text.size() * 4 + 16, '\0');
+    char* from = in.data();
+    char* to = out.data();
+    size_t from_left = in.size(), to_left = out.size();
+    bool valid = iconv(converter, &from, &from_left, &to, &to_left) != static_cast<size_t>(-1);
+    iconv_close(converter);
+    return valid && from_left == 0;
+}
+
+// Texture names are bytes: one that is not UTF-8 (a Latin-1 name) and the characters
+// a url reserves become %XX in the url, so that the scene stays valid UTF-8 and the
+// url names the file; the screen names them as before.
+TEST_F(material_conversion, urls_of_any_file_name_are_utf8) {
+    const std::string latin = "caf\xE9.jpg", reserved = "100%#1?.jpg";
+    write(latin, "\xFF\xD8\xFF\xE0 a JPEG signature");
+    write(reserved, "\xFF\xD8\xFF\xE0 a JPEG signature");
+    write("lib.mtl", "newmtl a\nmap_Kd " + latin + "\nnewmtl b\nmap_Kd " + reserved +
+                         "\nnewmtl c\nmap_Kd gone \xE9t\xE9.jpg\n");
+    write("model.obj", square_model({"mtllib lib.mtl", "usemtl a", "f 1/1 2/2 3/3", "usemtl b",
+                                     "f 1/1 3/3 4/4", "usemtl c", "f 2/2 3/3 4/4"}));
+    converter_outcome outcome = convert("model.obj", "model.wrl");
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_TRUE(outcome.boxes.empty());
+    std::string vrml = read("model.wrl");
+    EXPECT_TRUE(valid_utf8(vrml));
+    EXPECT_NE(vrml.find("url \"caf%E9.jpg\""), std::string::npos) << vrml;
+    EXPECT_NE(vrml.find("url \"100%25%231%3F.jpg\""), std::string::npos) << vrml;
+    EXPECT_NE(vrml.find("url \"gone %E9t%E9.jpg\""), std::string::npos) << vrml;
+    EXPECT_NE(screen(outcome).find(" texture not found, url kept: gone ?t?.jpg\n"),
+              std::string::npos)
+        << screen(outcome);
 }
 
 // A link standing where the texture folder goes is not followed: nothing is written

@@ -6,6 +6,7 @@
 #include "converter/material_scene.h"
 #include "converter/mtl_library.h"
 #include "converter/texture_images.h"
+#include "converter/vrml_text.h"
 
 #include <gtest/gtest.h>
 
@@ -79,6 +80,37 @@ TEST(mtl_library, bad_statements_are_passed_over) {
     EXPECT_FALSE(m[1].defined);
 }
 
+// A number has at most one sign: "+-" and "-+" make it bad, and the line is passed
+// over like any other that cannot be read; a single "+" is a sign like "-".
+TEST(mtl_library, numbers_with_two_signs_are_bad) {
+    struct row {
+        const char* statement;
+        bool read; // the statement gave its field
+    };
+    const row rows[] = {
+        {"Kd +-1", false},           {"Kd -+1", false},
+        {"Kd ++1", false},           {"Kd +1 +-1 0", false},
+        {"Kd 0 0 -+0.5", false},     {"Kd +0.5", true},
+        {"Kd -0.5 +.25 1e+0", true}, {"d +-0.5", false},
+        {"d -+0.5", false},          {"d +0.5", true},
+        {"Tr +-0.5", false},         {"Ns +-10", false},
+        {"Ns -+10", false},          {"Ns +10", true},
+        {"Ks +-1 +-1 +-1", false},   {"Ka -+0.1", false},
+        {"Ke +-1", false},
+    };
+    for (const row& r : rows) {
+        std::vector<mtl_material> m = read_library(std::string("newmtl a\n") + r.statement, {"a"});
+        bool given = m[0].has_kd || m[0].has_ks || m[0].has_ka || m[0].has_ke || m[0].has_ns ||
+                     m[0].has_d || m[0].has_tr;
+        EXPECT_EQ(given, r.read) << r.statement;
+    }
+    // The line is passed over: an earlier value of the field stays as it was.
+    std::vector<mtl_material> m =
+        read_library("newmtl a\nKd 0.5 0.5 0.5\nKd +-1\nd 0.25\nd +-0.5\n", {"a"});
+    EXPECT_EQ(m[0].kd, (colour{0.5, 0.5, 0.5}));
+    EXPECT_DOUBLE_EQ(mtl_opacity(m[0]), 0.25);
+}
+
 TEST(mtl_library, texture_map_options_and_file_names) {
     struct row {
         const char* statement;
@@ -104,6 +136,10 @@ TEST(mtl_library, texture_map_options_and_file_names) {
          {1, 1},
          false},
         {"map_kd -unknown w.jpg", "-unknown w.jpg", {0, 0}, {1, 1}, false},
+        // A number with two signs is none: the option takes no numbers, and the
+        // file name starts there.
+        {"map_Kd -s +-2 w.jpg", "+-2 w.jpg", {0, 0}, {1, 1}, false},
+        {"map_Kd -o 0.5 -+1 w.jpg", "-+1 w.jpg", {0.5, 0}, {1, 1}, false},
     };
     for (const row& r : rows) {
         std::vector<mtl_material> m = read_library(std::string("newmtl a\n") + r.statement, {"a"});
@@ -208,6 +244,41 @@ TEST(material_paths, relative_paths) {
     };
     for (const row& r : rows)
         EXPECT_EQ(relative_path(r.from, r.to), r.path) << r.from << " " << r.to;
+}
+
+// File names become url text that is valid UTF-8 and means what the name says.
+TEST(material_paths, urls_of_file_names) {
+    struct row {
+        const char* label;
+        std::string path, url;
+    };
+    const row rows[] = {
+        {"plain", "maps/wood.jpg", "maps/wood.jpg"},
+        {"blanks and dots", "../my maps/a b.tga.png", "../my maps/a b.tga.png"},
+        {"UTF-8 kept", "caf\xC3\xA9/\xE2\x82\xAC.jpg", "caf\xC3\xA9/\xE2\x82\xAC.jpg"},
+        {"four bytes kept", "\xF0\x9F\x98\x80.png", "\xF0\x9F\x98\x80.png"},
+        {"Latin-1", "caf\xE9.jpg", "caf%E9.jpg"},
+        {"reserved characters", "100%/a#b?c.jpg", "100%25/a%23b%3Fc.jpg"},
+        {"quote and backslash", "a\"b\\c.jpg", "a\\\"b\\\\c.jpg"},
+        {"a stray continuation byte",
+         "a\x80"
+         "b",
+         "a%80b"},
+        {"overlong slash",
+         "a\xC0\xAF"
+         "b",
+         "a%C0%AFb"},
+        {"overlong three bytes", "\xE0\x80\xAF", "%E0%80%AF"},
+        {"a surrogate", "\xED\xA0\x80", "%ED%A0%80"},
+        {"past U+10FFFF", "\xF4\x90\x80\x80", "%F4%90%80%80"},
+        {"cut short at the end", "a\xE2\x82", "a%E2%82"},
+        {"cut short by an ASCII byte",
+         "\xE2\x82"
+         "a",
+         "%E2%82a"},
+        {"a byte that never starts one", "\xFF\xFE", "%FF%FE"},
+    };
+    for (const row& r : rows) EXPECT_EQ(vrml_url_escaped(r.path), r.url) << r.label;
 }
 
 TEST(material_paths, image_signatures) {

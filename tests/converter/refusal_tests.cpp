@@ -4,6 +4,7 @@
 // the headless harness, answers every dialog with Yes, checks the exact boxes, and
 // checks that the model file comes out unchanged.
 #include "runtime/files/host_file_posix.h"
+#include "runtime/program/staged_output.h"
 #include "tests/converter/harness.h"
 #include "tests/converter/run_directory.h"
 
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -33,8 +35,10 @@ struct expected_box {
 
 std::string message_of(int number) {
     static const std::map<int, std::string> messages = {
-        {52, "Bad file name or number"}, {53, "File not found"},    {55, "File already open"},
-        {62, "Input past end of file"},  {70, "Permission denied"}, {75, "Path/File access error"},
+        {52, "Bad file name or number"}, {53, "File not found"},
+        {55, "File already open"},       {61, "Disk full"},
+        {62, "Input past end of file"},  {70, "Permission denied"},
+        {75, "Path/File access error"},
     };
     auto found = messages.find(number);
     return found == messages.end() ? "?" : found->second;
@@ -173,6 +177,20 @@ void fill_the_disk() {
     host_calls.fallocate = fallocate_onto_a_filling_disk;
 }
 
+// The scene is the first file opened for writing, whatever its staged name.
+int open_noting_the_first_written_file(const char* name, int flags, mode_t mode) {
+    int handle = system_file_calls.open(name, flags, mode);
+    if (vrml_handle < 0 && (flags & O_ACCMODE) != O_RDONLY) vrml_handle = handle;
+    return handle;
+}
+
+// A batch run's staging, on a disk that fills while the scene is written.
+void stage_onto_a_filling_disk() {
+    fill_the_disk();
+    host_calls.open = open_noting_the_first_written_file;
+    set_output_staging(true);
+}
+
 TEST_F(refusal_test, what_is_not_a_file_is_refused_at_once) {
     ASSERT_EQ(mkfifo(path("fifo").c_str(), 0666), 0);
     int listener = socket(AF_UNIX, SOCK_STREAM, 0);
@@ -247,6 +265,20 @@ TEST_F(refusal_test, work_file_cannot_be_deleted) {
     EXPECT_EQ(read("out.wrl"), read("whole.wrl"));
 }
 
+// A staged scene whose writes failed, every box answered Yes as --keep-going does:
+// the run goes on to its end, but the earlier scene stays, byte for byte.
+TEST_F(refusal_test, a_staged_scene_that_lost_writes_keeps_the_earlier_one) {
+    write("scene.wrl", "the earlier scene");
+    full_at = 40;
+    converter_outcome outcome = convert("model.obj", "scene.wrl", stage_onto_a_filling_disk);
+    EXPECT_EQ(outcome.status, 0);
+    ASSERT_FALSE(outcome.boxes.empty());
+    EXPECT_NE(outcome.boxes[0].text.find("Disk full"), std::string::npos) << outcome.boxes[0].text;
+    EXPECT_EQ(read("scene.wrl"), "the earlier scene");
+    EXPECT_EQ(std::system(("test -z \"$(ls -A '" + directory + "' | grep '^\\.')\"").c_str()), 0)
+        << "a stage or a staged file was left";
+}
+
 TEST_F(refusal_test, disk_fills_while_the_scene_is_written) {
     converter_outcome whole = convert("model.obj", "whole.wrl");
     ASSERT_TRUE(whole.boxes.empty());
@@ -260,7 +292,7 @@ TEST_F(refusal_test, disk_fills_while_the_scene_is_written) {
     ASSERT_FALSE(outcome.boxes.empty());
     int first = std::atoi(outcome.boxes[0].text.c_str() + 5); // after "Line:"
     EXPECT_GT(first, 112);
-    EXPECT_EQ(describe(outcome.boxes), describe(at(75, scene_print_lines(first))));
+    EXPECT_EQ(describe(outcome.boxes), describe(at(61, scene_print_lines(first))));
     EXPECT_EQ(read("model.obj"), model);
     // What went in before the disk was full stays: the start of the whole scene.
     std::string kept = read("full.wrl");

@@ -38,7 +38,7 @@ TEST_F(channel_test, failed_opens_leave_the_number_free) {
         {"a directory", "d", mode_input, 2, 13, 0, 70},
         {"too many files", "f", mode_output, 3, 12, EMFILE, 53},
         // Told as the statements have always told them, each under its own host code.
-        {"a full disk", "f", mode_output, 3, 12, ENOSPC, 53},
+        {"a full disk", "f", mode_output, 3, 12, ENOSPC, 61},
         {"an unlisted failure", "f", mode_input, 2, 13, ELOOP, 53},
         {"no medium", "f", mode_input, 0, 13, ENOMEDIUM, 68},
         {"malformed device", "COM:", mode_input, 0, 13, 0, 64},

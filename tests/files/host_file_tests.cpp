@@ -36,6 +36,8 @@ TEST_F(host_file_test, open_failures_translate_errno) {
         {"too many in process", EMFILE, host_io_fault},
         {"too many in system", ENFILE, host_io_fault},
         {"device fault", EIO, host_io_fault},
+        {"no room for the file", ENOSPC, host_disk_full},
+        {"no quota left for the file", EDQUOT, host_disk_full},
         {"no such device", ENXIO, host_device_unavailable},
         {"no device", ENODEV, host_device_unavailable},
         {"no medium", ENOMEDIUM, host_device_unavailable},
@@ -415,7 +417,7 @@ TEST_F(host_file_test, translation_to_runtime_errors) {
         {host_not_found, 53, 75},     {host_path_not_found, 76, 75},
         {host_access_denied, 70, 70}, {host_device_unavailable, 68, 75},
         {host_io_fault, 53, 75},      {host_bad_device_name, 64, 75},
-        {host_disk_full, 53, 75},     {host_other_failure, 53, 75},
+        {host_disk_full, 61, 61},     {host_other_failure, 53, 75},
         {host_end_of_file, 53, 75},   {-99, 53, 75},
     };
     for (const row& r : rows) {

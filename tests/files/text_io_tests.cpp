@@ -425,6 +425,7 @@ TEST_F(text_io_test, print_errors) {
         {"no write permission", 14, 0, 75},
         {"a write refused", 12, EACCES, 70},
         {"a write fault", 12, EIO, 75},
+        {"a full disk", 12, ENOSPC, 61},
         {"a negative number", -1, 0, 0},
     };
     for (const row& r : rows) {

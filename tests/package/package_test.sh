@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The Debian package: scripts/make_package.sh builds it from the tree under test;
-# lintian finds no error in it; it holds the program, the manual page, a desktop
-# entry that desktop-file-validate accepts, the icon and the example, and depends on
-# the libraries the program links. Installed with dpkg, it converts the example as an
-# unprivileged user: in a batch run and in the window from a shell in another
+# lintian finds no error in it; it holds the program and its image helper, the manual
+# page, a desktop entry that desktop-file-validate accepts, the icon and the example,
+# and depends on the libraries the program links. Installed with dpkg, it converts the
+# example as an unprivileged user: in a batch run (and a model whose texture the
+# installed helper converts) and in the window from a shell in another
 # directory, whose work files and scene stay in that directory (the user cannot
 # write /usr/bin); in the window opened by the desktop entry's command with one
 # name, from the home directory as a launcher starts it, the other two names typed,
@@ -28,7 +29,8 @@ grep -v '^running with root privileges' "$work/lintian.txt" || true
 
 # What the package holds, and what it depends on.
 dpkg-deb -x "$package" "$work/unpacked"
-for file in usr/bin/quillform usr/share/man/man1/quillform.1.gz \
+for file in usr/bin/quillform usr/libexec/quillform/quillform-image-helper \
+    usr/share/man/man1/quillform.1.gz \
     usr/share/applications/quillform.desktop usr/share/icons/hicolor/scalable/apps/quillform.svg \
     usr/share/doc/quillform/copyright usr/share/doc/quillform/changelog.gz \
     usr/share/doc/quillform/examples/cube.obj usr/share/doc/quillform/examples/cube.jpg; do
@@ -78,6 +80,18 @@ as_user bash -c 'rm -rf ~/shell ~/models ~/*.wrl && mkdir ~/shell ~/models &&
 as_user bash -c 'cd ~/shell && quillform --batch ../models/cube.obj cube.jpg batch.wrl' \
     > "$work/batch.out" 2> "$work/batch.err" || fail "batch run: $(cat "$work/batch.err")"
 cmp "$work/expected.wrl" "$home/shell/batch.wrl" || fail "batch run: not the expected scene"
+
+# A texture that needs converting: the installed program finds its installed helper.
+convert -size 8x8 xc:red "$work/red.tga"
+cp "$work/red.tga" "$home/models/red.tga"
+chmod 644 "$home/models/red.tga"
+as_user bash -c 'cd ~/models && printf "newmtl a\nmap_Kd red.tga\nnewmtl b\nKd 1 0 0\n" > t.mtl &&
+    printf "mtllib t.mtl\nv 0 0 0\nv 1 0 0\nv 1 1 0\nvt 0 0\nvt 1 0\nvt 1 1\nusemtl a\nf 1/1 2/2 3/3\nusemtl b\nf 1/1 2/2 3/3\n" > t.obj &&
+    quillform --batch t.obj red.jpg t.wrl' > "$work/texture.out" 2> "$work/texture.err" ||
+    fail "texture run: $(cat "$work/texture.err")"
+grep -qx ' texture converted to PNG: t_textures/red.png' "$work/texture.out" ||
+    fail "texture run: $(grep texture "$work/texture.out")"
+[ -f "$home/models/t_textures/red.png" ] || fail "texture run: no PNG"
 
 # The window, from a shell in that directory, the three names typed: the program's
 # directory cannot be written, so the names and the work files are the shell's.
