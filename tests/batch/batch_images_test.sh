@@ -13,7 +13,11 @@ set +e
 status=$?
 set -e
 [ "$status" = 0 ] || fail "hostile set: status $status; $(cat err.txt)"
-[ ! -s err.txt ] || fail "hostile set: $(cat err.txt)"
+# Standard error holds the notes of the images not used, one line each, and nothing else.
+! grep -v '^quillform: images\.obj: texture not read, url kept: ' err.txt ||
+    fail "hostile set: $(cat err.txt)"
+[ "$(wc -l < err.txt)" = "$(grep -c '^ texture not read, url kept: ' out.txt)" ] ||
+    fail "hostile set: $(wc -l < err.txt) notes on standard error"
 [ "$(tail -n 1 out.txt)" = ' Done ! ' ] || fail "hostile set: no Done"
 tr -d '\r' < scene.wrl > scene.txt
 converted=0

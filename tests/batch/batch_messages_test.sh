@@ -31,7 +31,7 @@ printf 'not an image' > models/maps/broken.tga
 notes=(
     'quillform: models/two.obj: material library not read: missing.mtl'
     'quillform: models/two.obj: texture not found, url kept: ../models/maps/wood.jpg'
-    'quillform: models/two.obj: texture not read, url kept: ../models/maps/broken.tga'
+    'quillform: models/two.obj: texture not read, url kept: ../models/maps/broken.tga (not a TGA image)'
 )
 printf '%s\n' "${notes[@]}" > notes.txt
 mkdir scenes

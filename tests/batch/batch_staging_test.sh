@@ -84,14 +84,18 @@ long=$(printf 'n%.0s' $(seq 251)).wrl
     fail "long: urls $(urls_of "$long" | head -n 1)"
 no_work_left
 
-# A run that fails after its image was converted (the model lacks the texture points
-# its materials need) leaves the earlier scene and its images as they were.
+# A run that fails after its image was converted (its scene outgrows the file size
+# limit) leaves the earlier scene and its images as they were.
 "$QUILLFORM" --batch model/m.obj tex.jpg kept.wrl > /dev/null || fail "kept: first run"
 cp kept.wrl kept_before.wrl
 textured_model failing 0 '0,0,255'
-sed -i '/^vt /d; s|/[0-9]||g' failing/m.obj
+for _ in $(seq 3000); do echo 'f 1/1 2/2 3/3'; done >> failing/m.obj
 set +e
-"$QUILLFORM" --batch failing/m.obj tex.jpg kept.wrl > out.txt 2> err.txt
+(
+    trap '' XFSZ
+    ulimit -f 64 # room for the work files, not for the scene
+    exec "$QUILLFORM" --batch failing/m.obj tex.jpg kept.wrl > out.txt 2> err.txt
+)
 status=$?
 set -e
 [ "$status" = 2 ] || fail "failing: status $status"

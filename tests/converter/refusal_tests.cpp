@@ -333,7 +333,7 @@ TEST_F(refusal_test, disk_fills_while_a_scene_of_the_models_own_form_is_written)
         for (const shown_box& box : outcome.boxes) {
             int line = std::atoi(box.text.c_str() + 5);
             EXPECT_NE(std::find(prints.begin(), prints.end(), line), prints.end()) << box.text;
-            EXPECT_NE(box.text.find(message_of(75)), std::string::npos) << box.text;
+            EXPECT_NE(box.text.find(message_of(61)), std::string::npos) << box.text;
         }
         std::string kept = read("full.wrl");
         EXPECT_LT(kept.size(), complete.size());
