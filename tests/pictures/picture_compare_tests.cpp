@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 namespace {
 // A picture one row high, one pixel per colour.
@@ -128,14 +130,18 @@ TEST(picture_compare, ppm_round_trip) {
 // The command on files: its figures, its statuses and its complaints.
 class picture_diff_command : public testing::Test {
   protected:
-    std::string path(const std::string& name) const {
-        return testing::TempDir() + "picture_diff_" + name;
-    }
+    // A folder of this test's own: the sanitizer trees and other runs of the test
+    // may work beside it at the same moment.
+    std::string folder;
+    std::string path(const std::string& name) const { return folder + "/" + name; }
     void save(const std::string& name, const rgb_picture& picture) const {
         std::ofstream out(path(name), std::ios::binary);
         write_ppm(out, picture);
     }
     void SetUp() override {
+        std::string name = testing::TempDir() + "picture_diff_XXXXXX";
+        ASSERT_NE(mkdtemp(name.data()), nullptr);
+        folder = name;
         // Four model pixels; one of them differs.
         save("a.ppm", row_of({bg, red, red, white, blue}));
         save("b.ppm", row_of({bg, red, blue, white, blue}));
@@ -147,6 +153,7 @@ class picture_diff_command : public testing::Test {
         for (const char* name :
              {"a.ppm", "b.ppm", "empty.ppm", "small.ppm", "broken.ppm", "mask.ppm"})
             std::remove(path(name).c_str());
+        rmdir(folder.c_str());
     }
 };
 
