@@ -151,12 +151,13 @@ std::string item_bytes; // reused for every longer item
 // is put together here; returns the end.
 [[gnu::always_inline]] inline uint8_t* put_item(uint8_t* out, std::string_view text, int64_t blanks,
                                                 bool line_end) {
-    // Most items are a few bytes (a number, a separator): a call would cost more.
-    if (text.size() <= 16)
-        for (char c : text) *out++ = static_cast<uint8_t>(c);
-    else
-        out = static_cast<uint8_t*>(std::memcpy(out, text.data(), text.size())) + text.size();
-    for (int64_t b = 0; b < blanks; ++b) *out++ = ' ';
+    copy_bytes(out, text.data(), text.size());
+    out += text.size();
+    // Most items have no blank or a trailing one: a call would cost more.
+    if (blanks == 1)
+        *out++ = ' ';
+    else if (blanks > 1)
+        out = static_cast<uint8_t*>(std::memset(out, ' ', static_cast<size_t>(blanks))) + blanks;
     if (line_end) *out++ = 13, *out++ = 10;
     return out;
 }
@@ -201,25 +202,38 @@ constexpr int32_t most_together = 16;
 // The statement's items in one host_append, where they all join the bytes waiting in
 // the buffer: no write-out can fall between them then, so that this is printing them
 // one by one. False, with nothing done, where they do not (the items then go one by
-// one). It earns its place on the scene's index lines, six items each: the grid
-// converts in 1.19 s with it against 1.28 s printing each item alone
-// (conversion_bench; files_bench: 2 million index lines in 0.091 s against 0.146 s).
+// one). Each item is planned, put together and noted in one pass. It earns its place
+// on the scene's index lines, six items each: the grid converts in 1.19 s with it
+// against 1.28 s printing each item alone (conversion_bench; files_bench: 2 million
+// index lines in 0.091 s against 0.146 s).
 bool print_together(int32_t slot, file_channel& channel, std::vector<print_item>& log,
                     const print_piece* items, int32_t count, int64_t at) {
     if (count > most_together) return false;
     print_item entries[most_together];
-    int64_t blanks[most_together];
-    int64_t total = plan_items(channel, items, count, at, entries, blanks);
-    if (total > short_item) return false;
+    int32_t noted = 0;
     uint8_t bytes[short_item];
     bytes[0] = 0; // a statement of empty items has no byte to copy
     uint8_t* out = bytes;
-    for (int32_t i = 0; i < count; ++i)
-        out = put_item(out, items[i].text, blanks[i], items[i].line_end);
-    if (!host_append(slot, bytes, total)) return false;
-    for (int32_t i = 0; i < count; ++i)
-        if (entries[i].end > entries[i].start) log.push_back(entries[i]);
-    channel.column = items[count - 1].line_end ? 1 : entries[count - 1].column_after_blanks;
+    int64_t column = channel.column;
+    for (int32_t i = 0; i < count; ++i) {
+        const print_piece& item = items[i];
+        auto text_length = static_cast<int64_t>(item.text.size());
+        // The text, at most a zone's blanks and the line end must fit.
+        if ((out - bytes) + text_length + zone_width + 2 > short_item) return false;
+        int64_t before = column;
+        column = column_after(column, item.text);
+        int64_t blanks = blanks_after(column, item.trailing_blank, item.next_zone);
+        out = put_item(out, item.text, blanks, item.line_end);
+        int64_t end = at + (out - bytes);
+        if (end > at)
+            entries[noted++] = {at,  at + text_length, at + text_length + blanks,
+                                end, before,           column};
+        at = end;
+        if (item.line_end) column = 1;
+    }
+    if (!host_append(slot, bytes, out - bytes)) return false;
+    log.insert(log.end(), entries, entries + noted);
+    channel.column = column;
     return true;
 }
 } // namespace

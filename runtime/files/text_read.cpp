@@ -13,6 +13,7 @@
 #include "runtime/frame/flags.h"
 #include "runtime/frame/rt_error.h"
 #include "runtime/strings/number_field_scan.h"
+#include "runtime/strings/type_words.h"
 
 #include <bit>
 #include <cstring>
@@ -274,6 +275,46 @@ void read_binary_line(int32_t slot, rt_string* destination) {
     assign_bytes(destination, line);
 }
 
+// The statement of whole numbers that the faces work file is made of, as the field
+// reader would read it into 32-bit integer targets from `bytes`: `count` fields of one
+// to nine digits, each but the last followed by one blank and a digit, the last by
+// CR LF and a byte that is not the end-of-file byte (which the line end looks at).
+// Each field is looked at a word at a time, so it needs 16 bytes ahead of it: the
+// last few of the cached bytes are left to the field reader. Returns how many bytes
+// the reader would take, the values in `values`; 0, with `values` untouched, for
+// anything else.
+int64_t whole_index_statement(std::string_view bytes, int32_t count, long double* values) {
+    const auto* start = reinterpret_cast<const uint8_t*>(bytes.data());
+    const auto* end = start + bytes.size();
+    const uint8_t* at = start;
+    auto is_digit = [](uint8_t c) { return static_cast<uint8_t>(c - '0') < 10; };
+    int32_t found[8];
+    if (count > 8) return 0;
+    for (int32_t i = 0; i < count; ++i) {
+        if (end - at < 16) return 0;
+        uint64_t word = load_word(at);
+        int digits = leading_digits(word);
+        if (digits == 0) return 0;
+        uint32_t value = digits_value(word, digits);
+        if (digits == 8 && is_digit(at[8])) {
+            if (is_digit(at[9])) return 0; // ten digits may not fit
+            value = value * 10 + static_cast<uint32_t>(at[8] - '0');
+            digits = 9;
+        }
+        at += digits;
+        found[i] = static_cast<int32_t>(value);
+        if (i + 1 < count) {
+            if (at[0] != ' ' || !is_digit(at[1])) return 0;
+            at += 1;
+        } else {
+            if (at[0] != 13 || at[1] != 10 || at[2] == end_of_file_byte) return 0;
+            at += 2;
+        }
+    }
+    for (int32_t i = 0; i < count; ++i) values[i] = found[i];
+    return at - start;
+}
+
 // The numeric field scan's source: a channel's cursor, which shows the bytes the cache
 // holds, so that a field in the cache is read there (the scan's first branch).
 struct cursor_source {
@@ -391,6 +432,15 @@ long double read_number_field(int32_t file_number, uint32_t type_word) {
     if (slot == no_value_slot) {
         values[0] = 0;
         return 1;
+    }
+    // The writer's statements of six indices, whole in the cache: read at once, they
+    // make a line of the grid's index lists N instead of M instructions (callgrind on
+    // tests/bench/floor_bench.sh's grid).
+    if (shown && type_word == int32_type_word) {
+        if (int64_t taken = whole_index_statement(bytes.ahead(), count, values)) {
+            bytes.take(taken);
+            return count;
+        }
     }
     cursor_source source{bytes};
     int32_t read = 0;
