@@ -15,6 +15,7 @@
 #include "runtime/strings/number_field_scan.h"
 #include "runtime/strings/type_words.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <new>
@@ -275,22 +276,26 @@ void read_binary_line(int32_t slot, rt_string* destination) {
     assign_bytes(destination, line);
 }
 
-// The statement of whole numbers that the faces work file is made of, as the field
-// reader would read it into 32-bit integer targets from `bytes`: `count` fields of one
-// to nine digits, each but the last followed by one blank and a digit, the last by
-// CR LF and a byte that is not the end-of-file byte (which the line end looks at).
-// Each field is looked at a word at a time, so it needs 16 bytes ahead of it: the
-// last few of the cached bytes are left to the field reader. Returns how many bytes
-// the reader would take, the values in `values`; 0, with `values` untouched, for
-// anything else.
-int64_t whole_index_statement(std::string_view bytes, int32_t count, long double* values) {
-    const auto* start = reinterpret_cast<const uint8_t*>(bytes.data());
-    const auto* end = start + bytes.size();
-    const uint8_t* at = start;
+// The numeric field scan's source: a channel's cursor, which shows the bytes the cache
+// holds, so that a field in the cache is read there (the scan's first branch).
+struct cursor_source {
+    channel_cursor& bytes;
+    std::string_view ahead() { return bytes.ahead(); }
+    void take(int64_t count) { bytes.take(count); }
+    int32_t next() { return bytes.next(); }
+    void finish(int32_t stopping) { end_field(bytes, stopping); }
+};
+} // namespace
+
+int64_t plain_index_statement(const uint8_t* bytes, int64_t count, int32_t fields,
+                              int32_t* values) {
+    const uint8_t* end = bytes + count;
+    const uint8_t* at = bytes;
     auto is_digit = [](uint8_t c) { return static_cast<uint8_t>(c - '0') < 10; };
-    int32_t found[8];
-    if (count > 8) return 0;
-    for (int32_t i = 0; i < count; ++i) {
+    int32_t found[plain_statement_fields];
+    if (fields < 1 || fields > plain_statement_fields) return 0;
+    for (int32_t i = 0; i < fields; ++i) {
+        // Each field is looked at a word at a time, with its ends after it.
         if (end - at < 16) return 0;
         uint64_t word = load_word(at);
         int digits = leading_digits(word);
@@ -303,7 +308,7 @@ int64_t whole_index_statement(std::string_view bytes, int32_t count, long double
         }
         at += digits;
         found[i] = static_cast<int32_t>(value);
-        if (i + 1 < count) {
+        if (i + 1 < fields) {
             if (at[0] != ' ' || !is_digit(at[1])) return 0;
             at += 1;
         } else {
@@ -311,20 +316,9 @@ int64_t whole_index_statement(std::string_view bytes, int32_t count, long double
             at += 2;
         }
     }
-    for (int32_t i = 0; i < count; ++i) values[i] = found[i];
-    return at - start;
+    std::copy_n(found, fields, values);
+    return at - bytes;
 }
-
-// The numeric field scan's source: a channel's cursor, which shows the bytes the cache
-// holds, so that a field in the cache is read there (the scan's first branch).
-struct cursor_source {
-    channel_cursor& bytes;
-    std::string_view ahead() { return bytes.ahead(); }
-    void take(int64_t count) { bytes.take(count); }
-    int32_t next() { return bytes.next(); }
-    void finish(int32_t stopping) { end_field(bytes, stopping); }
-};
-} // namespace
 
 int32_t channel_read_byte(int32_t slot) {
     channel_cursor bytes(slot);
@@ -438,8 +432,13 @@ long double read_number_field(int32_t file_number, uint32_t type_word) {
     // (callgrind), and the grid converts in 1.08 s instead of 1.18 s
     // (tests/bench/floor_bench.sh's models).
     if (shown && type_word == int32_type_word) {
-        if (int64_t taken = whole_index_statement(bytes.ahead(), count, values)) {
+        std::string_view ahead = bytes.ahead();
+        int32_t whole[plain_statement_fields];
+        if (int64_t taken =
+                plain_index_statement(reinterpret_cast<const uint8_t*>(ahead.data()),
+                                      static_cast<int64_t>(ahead.size()), count, whole)) {
             bytes.take(taken);
+            std::copy_n(whole, count, values);
             return count;
         }
     }
