@@ -93,7 +93,7 @@ run 0 "gathered" --quiet --gather maps.obj cube.jpg out/maps.wrl
     fail "gathered: $(ls out/maps_textures)"
 cmp cube.jpg out/maps_textures/cube.jpg || cmp cube.jpg out/maps_textures/cube_2.jpg ||
     fail "gathered: the map's copy"
-tr -d '\r' < out/maps.wrl | grep '^url' | sort | uniq > urls.txt
+tr -d '\r' < out/maps.wrl | grep '^url' | sort -u > urls.txt
 printf '%s\n' 'url "../gone.jpg"' 'url "maps_textures/bark.png"' 'url "maps_textures/cube.jpg"' \
     'url "maps_textures/cube_2.jpg"' > expected.txt
 diff expected.txt urls.txt || fail "gathered: the urls"
