@@ -195,9 +195,10 @@ material_scene plan_materials(converter_variables& v, const std::string& url_bes
 void check_something_to_convert(const converter_variables& v, const material_scene& plan) {
     const scanned_model& model = last_scan();
     if (model.triangles > 0 || (!plan.active && !in_batch_run())) return;
-    print_line(std::string(model.counts.points == 0 ? " model without points: "
-                                                    : " model without faces: ") +
-               std::string(view_of(v.obj_name)));
+    const char* lack = model.counts.points == 0 ? "model without points" : "model without faces";
+    print_line(" " + std::string(lack) + ": " + std::string(view_of(v.obj_name)));
+    // A quiet run, or a script that sends the screen's lines away, still reads why.
+    report_unused(utf8_from_cp437(view_of(v.obj_name)), lack);
     rt_error_on_file(62, view_of(v.obj_name));
     end_statement(237);
 }
