@@ -138,6 +138,38 @@ whole_file host_read_whole(const std::string& path, int64_t limit, std::string& 
     return result;
 }
 
+file_copy host_copy_file(const std::string& path, int64_t limit, int handle) {
+    int source = open_regular(path);
+    if (source < 0) {
+        struct stat info;
+        return stat(path.c_str(), &info) != 0 && errno == ENOENT ? file_copy::missing
+                                                                 : file_copy::unreadable;
+    }
+    struct stat info;
+    file_copy result = file_copy::copied;
+    if (host_calls.stat_handle(source, &info) != 0) result = file_copy::unreadable;
+    if (result == file_copy::copied && info.st_size > limit) result = file_copy::too_large;
+    std::vector<char> buffer(block);
+    off_t offset = 0;
+    while (result == file_copy::copied) {
+        off_t at = offset;
+        ssize_t got = read_some(source, buffer.data(), buffer.size(), offset);
+        if (got < 0) result = file_copy::unreadable;
+        if (got <= 0) break;
+        // A size that told less than the truth.
+        if (offset > limit) result = file_copy::too_large;
+        for (ssize_t written = 0; result == file_copy::copied && written < got;) {
+            ssize_t put = host_calls.pwrite(handle, buffer.data() + written,
+                                            static_cast<size_t>(got - written), at + written);
+            if (put < 0 && errno == EINTR) continue;
+            if (put <= 0) result = file_copy::unwritable;
+            if (put > 0) written += put;
+        }
+    }
+    host_calls.close(source);
+    return result;
+}
+
 std::string host_resolved_path(const std::string& path) {
     std::string absolute = path;
     if (absolute.empty() || absolute[0] != '/') {
