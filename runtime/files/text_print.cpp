@@ -17,12 +17,37 @@
 namespace {
 constexpr int64_t zone_width = 14;
 
-// Where one buffered item's bytes lie in the file, and the print column before it and
-// after its text and blanks.
+// The most items a statement noted as one holds.
+constexpr int32_t most_noted_together = 6;
+
+// Where buffered bytes lie in the file, with what a failed write-out needs to leave
+// the print column where the unbuffered print would have left it: an item, with the
+// column before it and after its text and blanks; or a statement of plain items (no
+// CR or LF in their texts, a line end after the last alone), noted as one. Each byte
+// of such a statement moves the column by one, so its start, the column there and
+// where each item's text and blanks end tell what a note of each item would. The
+// scene's index lines are such statements: noted item by item, they made a log of
+// 1 MB for each 64 KiB the buffer holds, and the 1M quads of
+// tests/bench/floor_bench.sh took 1.10 s instead of 1.00 s.
 struct print_item {
-    int64_t start, text_end, blanks_end, end;
-    int64_t column_before, column_after_blanks;
+    int64_t start, end;
+    int64_t column_before;
+    int32_t items; // 1: an item (`one`); more: a statement of that many (`bounds`)
+    union {
+        struct {
+            int64_t text_end, blanks_end, column_after_blanks;
+        } one;
+        uint16_t bounds[most_noted_together][2]; // text end, blanks end, from start
+    };
 };
+
+print_item item_note(int64_t start, int64_t text_end, int64_t blanks_end, int64_t end,
+                     int64_t column_before, int64_t column_after_blanks) {
+    print_item note;
+    note.start = start, note.end = end, note.column_before = column_before, note.items = 1;
+    note.one = {text_end, blanks_end, column_after_blanks};
+    return note;
+}
 
 std::vector<std::vector<print_item>> logs; // by file number
 
@@ -83,8 +108,18 @@ int64_t blanks_after(int64_t& column, bool trailing_blank, bool next_zone) {
 
 // The column that the unbuffered print of the item leaves when its bytes stopped at
 // `stopped_at`: unchanged unless its text went out whole, and then past its blanks.
-int64_t column_where_stopped(const print_item& item, int64_t stopped_at) {
-    return stopped_at < item.text_end ? item.column_before : item.column_after_blanks;
+int64_t column_where_stopped(const print_item& note, int64_t stopped_at) {
+    if (note.items == 1)
+        return stopped_at < note.one.text_end ? note.column_before : note.one.column_after_blanks;
+    // The statement's item that holds the byte: its bytes run from where the one before
+    // it ends to where its blanks end (the last one's to the statement's end).
+    int64_t at = stopped_at - note.start, item_start = 0;
+    for (int32_t i = 0;; ++i) {
+        int64_t text_end = note.bounds[i][0], blanks_end = note.bounds[i][1];
+        if (i + 1 == note.items || at < blanks_end)
+            return note.column_before + (at < text_end ? item_start : blanks_end);
+        item_start = blanks_end;
+    }
 }
 } // namespace
 
@@ -139,8 +174,8 @@ std::string item_bytes; // reused for every longer item
         auto text_length = static_cast<int64_t>(item.text.size());
         blanks[i] = blanks_after(column, item.trailing_blank, item.next_zone);
         int64_t length = text_length + blanks[i] + (item.line_end ? 2 : 0);
-        entries[i] = {at,          at + text_length, at + text_length + blanks[i],
-                      at + length, before,           column};
+        entries[i] = item_note(at, at + text_length, at + text_length + blanks[i], at + length,
+                               before, column);
         at += length;
         if (item.line_end) column = 1;
     }
@@ -191,7 +226,7 @@ bool print_one(int32_t slot, file_channel& channel, std::vector<print_item>& log
     // An item whose bytes went straight out needs no entry.
     if (pending_from == entry.start) log.clear();
     if (pending_from >= 0 && total > 0) log.push_back(entry);
-    channel.column = item.line_end ? 1 : entry.column_after_blanks;
+    channel.column = item.line_end ? 1 : entry.one.column_after_blanks;
     at += total;
     return true;
 }
@@ -211,6 +246,9 @@ bool print_together(int32_t slot, file_channel& channel, std::vector<print_item>
     if (count > most_together) return false;
     print_item entries[most_together];
     int32_t noted = 0;
+    print_item statement;
+    statement.start = at, statement.column_before = channel.column, statement.items = count;
+    bool plain = count > 1 && count <= most_noted_together;
     uint8_t bytes[short_item];
     bytes[0] = 0; // a statement of empty items has no byte to copy
     uint8_t* out = bytes;
@@ -221,18 +259,30 @@ bool print_together(int32_t slot, file_channel& channel, std::vector<print_item>
         // The text, at most a zone's blanks and the line end must fit.
         if ((out - bytes) + text_length + zone_width + 2 > short_item) return false;
         int64_t before = column;
-        column = column_after(column, item.text);
+        bool line_bytes = holds_line_byte(item.text);
+        column = line_bytes ? column_after(column, item.text) : column + text_length;
         int64_t blanks = blanks_after(column, item.trailing_blank, item.next_zone);
+        uint8_t* item_bytes_at = out;
         out = put_item(out, item.text, blanks, item.line_end);
-        int64_t end = at + (out - bytes);
+        int64_t end = at + (out - item_bytes_at);
+        plain = plain && !line_bytes && (!item.line_end || i + 1 == count);
+        if (plain) {
+            auto text_end = static_cast<uint16_t>(at + text_length - statement.start);
+            statement.bounds[i][0] = text_end;
+            statement.bounds[i][1] = static_cast<uint16_t>(text_end + blanks);
+        }
         if (end > at)
-            entries[noted++] = {at,  at + text_length, at + text_length + blanks,
-                                end, before,           column};
+            entries[noted++] =
+                item_note(at, at + text_length, at + text_length + blanks, end, before, column);
         at = end;
         if (item.line_end) column = 1;
     }
     if (!host_append(slot, bytes, out - bytes)) return false;
-    log.insert(log.end(), entries, entries + noted);
+    statement.end = at;
+    if (plain && statement.end > statement.start)
+        log.push_back(statement);
+    else
+        log.insert(log.end(), entries, entries + noted);
     channel.column = column;
     return true;
 }
