@@ -1,5 +1,6 @@
-// The files around a model that the converter reads outside the file channels: its
-// material libraries and their texture images (the converted ones are written by the
+// The files around a model that the converter reads outside the file channels,
+// through the host edge for files (runtime/files/host_file_os.h): its material
+// libraries and their texture images (the converted ones are written by the
 // image helper into the run's stage, runtime/program/staged_output.h). Paths here are
 // the system's own (UTF-8, "/" between directories). Nothing here reports a runtime
 // error: a library or an image that cannot be had is told on the screen and the
@@ -31,7 +32,8 @@ whole_file host_read_whole(const std::string& path, int64_t limit, std::string& 
                            bool head_only = false);
 
 // `path` made absolute against the current directory, "." and ".." resolved, and as
-// much of it as exists followed through its links; empty when that fails.
+// much of it as exists followed through its links (the file layer's one resolver,
+// os_resolved_path).
 std::string host_resolved_path(const std::string& path);
 
 // The size of the file at `path`, or -1.

@@ -125,6 +125,8 @@ void peek_first_byte(int32_t slot) {
     if (host_size(slot) == 0) return;
     uint8_t first = 0;
     int32_t code = host_read(slot, 0, &first, 1);
+    // A look the open's access does not allow (an input open for writing only) is an
+    // access error like any other failed look, not a bad mode.
     if (code == host_access_denied)
         rt_error(error_permission_denied);
     else if (code != host_ok && code != host_end_of_file)
@@ -274,11 +276,8 @@ void delete_files(rt_string* pattern) {
     const consumed_argument consumed{pattern};
     if (pending_error || !written_out_before(-1)) return;
     hand_over_name(pattern);
-    int32_t code = host_delete_matching(pattern);
-    if (code == host_access_denied)
-        rt_error(error_file_already_open);
-    else if (code < 0)
-        rt_error(error_file_not_found);
+    if (int32_t code = host_delete_matching(pattern); code != host_ok)
+        rt_error(deletion_error_number(code));
 }
 
 void secure_channel_writes() {

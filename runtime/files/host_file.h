@@ -11,19 +11,21 @@
 
 // Result codes.
 constexpr int32_t host_ok = 0;
-constexpr int32_t host_short_write = -1;        // a write moved fewer bytes than asked
-constexpr int32_t host_not_open = -2;           // the slot holds no open file
-constexpr int32_t host_not_allowed = -3;        // direction not allowed, or size/seek refused
-constexpr int32_t host_negative = -4;           // negative count or offset
-constexpr int32_t host_not_found = -5;          // no such file
-constexpr int32_t host_path_not_found = -6;     // a directory of the path is missing
-constexpr int32_t host_access_denied = -7;      // refused, read-only, busy, or a directory
-constexpr int32_t host_device_unavailable = -8; // no such device or medium
-constexpr int32_t host_io_fault = -9;           // too many files, or a read or write fault
-constexpr int32_t host_end_of_file = -10;       // a read ended before its count was complete
-constexpr int32_t host_bad_device_name = -11;   // a malformed serial-port name
-constexpr int32_t host_disk_full = -12;         // no room left on the device, or over quota
-constexpr int32_t host_other_failure = -13;     // an open failure of no class above
+constexpr int32_t host_short_write = -1;          // a write moved fewer bytes than asked
+constexpr int32_t host_not_open = -2;             // the slot holds no open file
+constexpr int32_t host_not_allowed = -3;          // direction not allowed, or size/seek refused
+constexpr int32_t host_negative = -4;             // negative count or offset
+constexpr int32_t host_not_found = -5;            // no such file
+constexpr int32_t host_path_not_found = -6;       // a directory of the path is missing
+constexpr int32_t host_access_denied = -7;        // refused, read-only, busy, or a directory
+constexpr int32_t host_device_unavailable = -8;   // no such device or medium
+constexpr int32_t host_io_fault = -9;             // too many files, or a read or write fault
+constexpr int32_t host_end_of_file = -10;         // a read ended before its count was complete
+constexpr int32_t host_bad_device_name = -11;     // a malformed serial-port name
+constexpr int32_t host_disk_full = -12;           // no room left on the device, or over quota
+constexpr int32_t host_other_failure = -13;       // an open failure of no class above
+constexpr int32_t host_name_taken = -14;          // a new name is another entry's already
+constexpr int32_t host_directory_not_empty = -15; // a directory to remove still holds files
 
 // Access bits and lock bits of an open. The lock bits are recorded in the slot but
 // are advisory: this host has no sharing modes, so other openers are not refused.
@@ -191,19 +193,18 @@ int32_t host_delete_matching(const rt_string* pattern);
 // The system's path for a typed name, as an open of that name would use it.
 std::string host_system_path(const rt_string* name);
 
-// An absolute path with "." and ".." resolved by their text and repeated separators
-// dropped, without asking the system: "/" for the root.
-std::string host_lexically_normal(const std::string& absolute);
-
 // Whether two typed names name the same file, whether or not it exists yet.
 bool host_same_file(const rt_string* first, const rt_string* second);
 
 // ---- Errors
 
-// The runtime error of a result code after an open and after a transfer, from the one
-// table of host results (open_files.cpp).
+// The runtime error of a result code after an open, after a transfer, after a
+// deletion by pattern, and after putting a file in place (a rename, or the directory
+// it goes into), from the one table of host results (open_files.cpp).
 int32_t open_error_number(int32_t code);
 int32_t transfer_error_number(int32_t code);
+int32_t deletion_error_number(int32_t code);
+int32_t placing_error_number(int32_t code);
 
 // ---- Seam for tests
 

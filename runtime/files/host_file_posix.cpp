@@ -1,7 +1,9 @@
-// POSIX side of the host file layer: typed names made into system paths, opens with
-// their creation rules, transfers with pread/pwrite, and deletion by pattern. Every
-// system call goes through host_calls; errno becomes a host code through one table
-// (errno_rows). The system's types stay in here.
+// POSIX behind host_file_os.h, for every file service of the program: typed names
+// made into system paths, opens with their creation rules, transfers with pread/pwrite,
+// deletion by pattern, looks at names and links, the one resolver of paths, the
+// directories a run makes and the renames that put files in place. Every system call
+// that can fail goes through host_calls (umask and geteuid cannot); errno becomes a
+// host code through one table (errno_rows). The system's types stay in here.
 #include "runtime/files/host_file_posix.h"
 #include "runtime/charset/code_page.h"
 #include "runtime/files/host_file.h"
@@ -11,9 +13,15 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+
+static_assert(os_longest_path == PATH_MAX);
+static_assert(os_current_directory != AT_FDCWD && os_current_directory != no_os_handle);
 
 const host_file_calls system_file_calls = {
     [](const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); },
@@ -39,6 +47,20 @@ const host_file_calls system_file_calls = {
     ::renameat2,
     ::linkat,
     ::mkdirat,
+    [](int directory, const char* name, int flags, mode_t mode) {
+        return ::openat(directory, name, flags, mode);
+    },
+    ::fstatat,
+    ::unlinkat,
+    ::faccessat,
+    ::readlink,
+    ::fchmod,
+    ::fchown,
+    ::mkdtemp,
+    ::flock,
+    [](int handle, void* buffer, size_t size) {
+        return static_cast<ssize_t>(::syscall(SYS_getdents64, handle, buffer, size));
+    },
 };
 
 host_file_calls host_calls = system_file_calls;
@@ -86,13 +108,26 @@ constexpr errno_row errno_rows[] = {
     {ENOSYS, host_other_failure, host_io_fault, true},
     {EINVAL, host_other_failure, host_io_fault, true},
     {ESPIPE, host_other_failure, host_io_fault, true},
+    {EEXIST, host_name_taken, host_io_fault, false},
+    {ENOTEMPTY, host_directory_not_empty, host_io_fault, false},
 };
 constexpr errno_row unlisted_errno = {0, host_other_failure, host_io_fault, false};
 
+// The errno behind the latest translation on this thread, for os_error_words. A plain
+// store, so that a translation stays safe inside a signal handler.
+thread_local int last_error = 0;
+
 const errno_row& errno_row_of(int error) {
+    last_error = error;
     for (const errno_row& row : errno_rows)
         if (row.error == error) return row;
     return unlisted_errno;
+}
+
+// After a call on a name that is not a path from here (a name in a directory held
+// open), or one whose missing part does not matter: the row as it stands.
+int32_t code_from_errno(int error) {
+    return errno_row_of(error).after_open;
 }
 
 // A missing file, or a missing directory on the way to it.
@@ -338,28 +373,7 @@ int32_t os_delete_matching(const std::string& pattern, const std::vector<os_hand
     return deleted ? host_ok : host_not_found;
 }
 
-namespace {
-// The path made absolute, "." and ".." resolved by their text, then the longest
-// existing directory part replaced by its real path.
-std::string resolved_path(const std::string& path) {
-    std::string absolute = path;
-    if (absolute.empty() || absolute[0] != '/') {
-        char* here = host_calls.current_directory();
-        absolute = std::string(here ? here : "") + "/" + path;
-        host_calls.free_result(here);
-    }
-    std::string normal = host_lexically_normal(absolute);
-    size_t cut = normal.rfind('/');
-    std::string directory = normal.substr(0, cut), last = normal.substr(cut + 1);
-    char* real = host_calls.real_path(directory.empty() ? "/" : directory.c_str());
-    std::string resolved = real ? std::string(real) : directory;
-    host_calls.free_result(real);
-    if (!last.empty()) resolved += (resolved == "/" ? "" : "/") + last;
-    return resolved;
-}
-} // namespace
-
-std::string host_lexically_normal(const std::string& absolute) {
+std::string os_lexically_normal(const std::string& absolute) {
     std::vector<std::string> parts;
     for (size_t start = 0; start <= absolute.size();) {
         size_t slash = std::min(absolute.find('/', start), absolute.size());
@@ -376,13 +390,44 @@ std::string host_lexically_normal(const std::string& absolute) {
     return normal.empty() ? "/" : normal;
 }
 
+namespace {
+std::string real_path_of(const std::string& path) {
+    char* real = host_calls.real_path(path.c_str());
+    std::string text = real ? std::string(real) : std::string();
+    host_calls.free_result(real);
+    return text;
+}
+} // namespace
+
+std::string os_resolved_path(const std::string& path) {
+    std::string absolute = path;
+    if (absolute.empty() || absolute[0] != '/') {
+        char* here = host_calls.current_directory();
+        if (!here) return path;
+        absolute = std::string(here) + "/" + path;
+        host_calls.free_result(here);
+    }
+    // The longest part that exists is resolved as the system resolves it (a ".." after
+    // a link leads out of the link's target, as an open there would go); the rest, a
+    // name not made yet or beyond what realpath can reach, by its text.
+    std::string rest;
+    for (std::string head = absolute;;) {
+        std::string real = real_path_of(head);
+        if (!real.empty()) return os_lexically_normal(real + rest);
+        size_t cut = head.rfind('/');
+        if (head == "/" || cut == std::string::npos) return os_lexically_normal(absolute);
+        rest = head.substr(cut) + rest;
+        head = cut == 0 ? "/" : head.substr(0, cut);
+    }
+}
+
 bool os_same_file(const std::string& first, const std::string& second) {
     struct stat a, b;
     bool first_exists = host_calls.stat_path(first.c_str(), &a) == 0;
     bool second_exists = host_calls.stat_path(second.c_str(), &b) == 0;
     if (first_exists && second_exists) return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
     if (first_exists != second_exists) return false;
-    return resolved_path(first) == resolved_path(second);
+    return os_resolved_path(first) == os_resolved_path(second);
 }
 
 bool os_identity(os_handle handle, os_file_identity* identity) {
@@ -390,4 +435,220 @@ bool os_identity(os_handle handle, os_file_identity* identity) {
     if (retry_interrupted([&] { return host_calls.stat_handle(handle, &info); }) != 0) return false;
     *identity = {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
     return true;
+}
+
+// ---- Names: what they are, links
+
+namespace {
+int at_of(os_handle directory) {
+    return directory == os_current_directory ? AT_FDCWD : directory;
+}
+
+os_entry entry_of(const struct stat& info) {
+    os_entry entry;
+    entry.kind = S_ISREG(info.st_mode)   ? os_kind::regular
+                 : S_ISDIR(info.st_mode) ? os_kind::directory
+                 : S_ISLNK(info.st_mode) ? os_kind::link
+                                         : os_kind::other;
+    entry.size = static_cast<int64_t>(info.st_size);
+    entry.users_own = info.st_uid == geteuid();
+    return entry;
+}
+} // namespace
+
+int32_t os_look(os_handle directory, const std::string& name, bool follow, os_entry* entry) {
+    struct stat info;
+    // A look from here that follows links is the plain stat that the opens make too.
+    int result = directory == os_current_directory && follow
+                     ? host_calls.stat_path(name.c_str(), &info)
+                     : host_calls.stat_at(at_of(directory), name.c_str(), &info,
+                                          follow ? 0 : AT_SYMLINK_NOFOLLOW);
+    if (result != 0) return code_from_errno(errno);
+    *entry = entry_of(info);
+    return host_ok;
+}
+
+int32_t os_look_handle(os_handle handle, os_entry* entry) {
+    struct stat info;
+    if (retry_interrupted([&] { return host_calls.stat_handle(handle, &info); }) != 0)
+        return code_from_errno(errno);
+    *entry = entry_of(info);
+    return host_ok;
+}
+
+bool os_link_target(const std::string& path, std::string& target) {
+    std::vector<char> text(PATH_MAX + 1);
+    ssize_t length = host_calls.read_link(path.c_str(), text.data(), text.size() - 1);
+    if (length <= 0) return false; // not a link (EINVAL), or its text cannot be read
+    target.assign(text.data(), static_cast<size_t>(length));
+    return true;
+}
+
+bool os_may_create_in(os_handle directory, const std::string& name) {
+    // The effective user's right, as a file created there would be checked.
+    return host_calls.access_at(at_of(directory), name.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+bool os_may_run(const std::string& path) {
+    return host_calls.access_at(AT_FDCWD, path.c_str(), X_OK, 0) == 0;
+}
+
+std::string os_path_through_handle(os_handle directory, const std::string& name) {
+    return "/proc/self/fd/" + std::to_string(directory) + "/" + name;
+}
+
+// ---- Directories, and files put in place
+
+int32_t os_open_directory(os_handle directory, const std::string& name, bool follow,
+                          os_handle* handle) {
+    int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW);
+    int opened = retry_interrupted(
+        [&] { return host_calls.open_at(at_of(directory), name.c_str(), flags, 0); });
+    // Without following, a link in the directory's place is what O_NOFOLLOW refuses
+    // with ELOOP: not a directory, as far as the caller is concerned.
+    if (opened < 0) return code_from_errno(!follow && errno == ELOOP ? ENOTDIR : errno);
+    *handle = opened;
+    return host_ok;
+}
+
+int32_t os_open_entry(os_handle directory, const std::string& name, os_handle* handle) {
+    // Non-blocking, so that a FIFO in the file's place cannot hold the open.
+    int opened = retry_interrupted([&] {
+        return host_calls.open_at(at_of(directory), name.c_str(),
+                                  O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
+    });
+    if (opened < 0) return code_from_errno(errno == ELOOP ? EACCES : errno);
+    struct stat info;
+    if (host_calls.stat_handle(opened, &info) != 0 || !S_ISREG(info.st_mode)) {
+        os_close(opened);
+        return host_access_denied;
+    }
+    host_calls.set_blocking(opened);
+    *handle = opened;
+    return host_ok;
+}
+
+int32_t os_make_directory(os_handle directory, const std::string& name) {
+    if (host_calls.make_directory_at(at_of(directory), name.c_str(), 0777) != 0)
+        return code_from_errno(errno);
+    return host_ok;
+}
+
+namespace {
+// The permissions a new file gets here: 0666 less the process's mask.
+mode_t new_file_mode() {
+    mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+} // namespace
+
+int32_t os_create_entry(os_handle directory, const std::string& name, const std::string& like,
+                        os_handle* handle) {
+    int created = retry_interrupted([&] {
+        return host_calls.open_at(at_of(directory), name.c_str(),
+                                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    });
+    if (created < 0) return code_from_errno(errno);
+    struct stat info;
+    if (!like.empty() && host_calls.stat_path(like.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+        // The owner first: a change of owner may clear the set-id bits of the mode.
+        if (geteuid() == 0) host_calls.change_owner(created, info.st_uid, info.st_gid);
+        host_calls.change_mode(created, info.st_mode & 07777);
+    } else {
+        host_calls.change_mode(created, new_file_mode());
+    }
+    *handle = created;
+    return host_ok;
+}
+
+int32_t os_rename(os_handle from_directory, const std::string& from, os_handle to_directory,
+                  const std::string& to, bool replace) {
+    int from_at = at_of(from_directory), to_at = at_of(to_directory);
+    if (host_calls.rename_at(from_at, from.c_str(), to_at, to.c_str(),
+                             replace ? 0 : RENAME_NOREPLACE) == 0)
+        return host_ok;
+    if (replace || (errno != EINVAL && errno != ENOSYS)) return code_from_errno(errno);
+    // A file system that cannot rename without replacing: a link cannot replace
+    // either, so the file is linked under its new name and its old name removed.
+    if (host_calls.link_at(from_at, from.c_str(), to_at, to.c_str(), 0) != 0)
+        return code_from_errno(errno);
+    host_calls.unlink_at(from_at, from.c_str(), 0);
+    return host_ok;
+}
+
+int32_t os_remove(os_handle directory, const std::string& name) {
+    if (host_calls.unlink_at(at_of(directory), name.c_str(), 0) != 0) return code_from_errno(errno);
+    return host_ok;
+}
+
+int32_t os_remove_directory(os_handle directory, const std::string& name) {
+    if (host_calls.unlink_at(at_of(directory), name.c_str(), AT_REMOVEDIR) != 0)
+        return code_from_errno(errno == EEXIST ? ENOTEMPTY : errno);
+    return host_ok;
+}
+
+namespace {
+// Hands each name of the directory held open to `visit`, "." and ".." left out; the
+// entries are read with getdents64 into a buffer of the stack, which a signal handler
+// may do. False when the directory cannot be read.
+template <typename Visit>
+bool for_each_entry(int directory, Visit visit) {
+    alignas(8) char buffer[4096];
+    ssize_t got;
+    while ((got = host_calls.read_entries(directory, buffer, sizeof buffer)) > 0) {
+        for (ssize_t at = 0; at < got;) {
+            // struct linux_dirent64: inode (8), offset (8), record length (2), type (1),
+            // name.
+            unsigned short length;
+            std::memcpy(&length, buffer + at + 16, sizeof length);
+            const char* name = buffer + at + 19;
+            if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0) visit(name);
+            at += length;
+        }
+    }
+    return got == 0;
+}
+} // namespace
+
+int32_t os_list_directory(os_handle directory, std::vector<std::string>& names) {
+    names.clear();
+    if (!for_each_entry(directory, [&](const char* name) { names.emplace_back(name); }))
+        return code_from_errno(errno);
+    return host_ok;
+}
+
+int32_t os_make_private_directory(std::string& path_template) {
+    if (!host_calls.make_temporary_directory(path_template.data())) return code_from_errno(errno);
+    return host_ok;
+}
+
+bool os_try_lock(os_handle handle) {
+    return host_calls.lock(handle, LOCK_EX | LOCK_NB) == 0;
+}
+
+std::string os_error_words() {
+    return std::strerror(last_error);
+}
+
+// ---- Safe inside a signal handler
+
+int32_t os_remove_path(const char* path) {
+    return host_calls.unlink(path) == 0 ? host_ok : code_from_errno(errno);
+}
+
+int32_t os_remove_empty_directory(const char* path) {
+    if (host_calls.unlink_at(AT_FDCWD, path, AT_REMOVEDIR) == 0) return host_ok;
+    return code_from_errno(errno == EEXIST ? ENOTEMPTY : errno);
+}
+
+void os_remove_directory_with_files(const char* path) {
+    int directory =
+        host_calls.open_at(AT_FDCWD, path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0);
+    if (directory >= 0) {
+        for_each_entry(directory,
+                       [&](const char* name) { host_calls.unlink_at(directory, name, 0); });
+        os_close(directory);
+    }
+    host_calls.unlink_at(AT_FDCWD, path, AT_REMOVEDIR);
 }

@@ -1,7 +1,9 @@
-// The system calls under host_file_posix.cpp, as a table: the layer makes every call
-// through it, so a test may patch an entry to make a chosen call fail with a chosen
-// errno. Only the host files (this layer's, and those of the converter's own files
-// beside the model) and the tests include this header.
+// The system calls under host_file_posix.cpp, as a table: every file service of the
+// program (the channels, the model's libraries and images, the run's stage, the work
+// directory) makes its calls through it, so a test may patch an entry to make a
+// chosen call fail with a chosen errno. Only host_file_posix.cpp, the host files of
+// other services that hand descriptors on (the image helper's start), and the tests
+// include this header.
 #pragma once
 #include <dirent.h>
 #include <sys/stat.h>
@@ -34,6 +36,23 @@ struct host_file_calls {
     int (*link_at)(int from_directory, const char* from, int to_directory, const char* to,
                    int flags);
     int (*make_directory_at)(int directory, const char* name, mode_t mode);
+    // Names in a directory held open, and what they are (openat, fstatat, unlinkat,
+    // faccessat, readlink).
+    int (*open_at)(int directory, const char* name, int flags, mode_t mode);
+    int (*stat_at)(int directory, const char* name, struct stat* info, int flags);
+    int (*unlink_at)(int directory, const char* name, int flags);
+    int (*access_at)(int directory, const char* name, int mode, int flags);
+    ssize_t (*read_link)(const char* path, char* buffer, size_t size);
+    // The permissions and owner of a file held open (fchmod, fchown).
+    int (*change_mode)(int handle, mode_t mode);
+    int (*change_owner)(int handle, uid_t owner, gid_t group);
+    // A new directory named after the template's trailing XXXXXX (mkdtemp).
+    char* (*make_temporary_directory)(char* path_template);
+    // An advisory lock on a file held open (flock).
+    int (*lock)(int handle, int operation);
+    // The entries of a directory held open, as the system lays them out (getdents64):
+    // safe inside a signal handler, unlike readdir.
+    ssize_t (*read_entries)(int handle, void* buffer, size_t size);
 };
 
 // What the layer calls; the real system calls unless a test replaced some.

@@ -493,29 +493,50 @@ int32_t open_with_fallback(int32_t slot, const std::string& path, int32_t access
 
 // ---- Host results as runtime errors
 
-// Every host result and the runtime error it becomes, after an open and after a
-// transfer. An open's unlisted failures, and a transfer's faults and short writes, are
-// told as the design of the statements fixed them: "File not found" and "Path/File
-// access error"; a full disk reads the same for now, under its own code.
+// Every host result and the runtime error it becomes after an open, after a transfer,
+// after a deletion by pattern, and after putting a file in place. An open's unlisted
+// failures, and a transfer's faults and short writes, are told as the design of the
+// statements fixed them: "File not found" and "Path/File access error". A deletion
+// tells a file it may not delete as "File already open" (the usual reason: it is
+// open) and every other failure as "File not found". Putting a file in place tells
+// what stopped it: no right, a directory gone, no room, the name another file's.
 struct host_result_row {
     int32_t code;
     error_number after_open;
     error_number after_transfer;
+    error_number after_deletion;
+    error_number after_placing;
 };
 constexpr host_result_row host_result_rows[] = {
-    {host_short_write, error_file_not_found, error_path_file_access},
-    {host_not_open, error_file_not_found, error_invalid_handle},
-    {host_not_allowed, error_file_not_found, error_bad_file_mode},
-    {host_negative, error_file_not_found, error_illegal_function_call},
-    {host_not_found, error_file_not_found, error_path_file_access},
-    {host_path_not_found, error_path_not_found, error_path_file_access},
-    {host_access_denied, error_permission_denied, error_permission_denied},
-    {host_device_unavailable, error_device_unavailable, error_path_file_access},
-    {host_io_fault, error_file_not_found, error_path_file_access},
-    {host_end_of_file, error_file_not_found, error_path_file_access}, // no error to readers
-    {host_bad_device_name, error_bad_file_name, error_path_file_access},
-    {host_disk_full, error_disk_full, error_disk_full},
-    {host_other_failure, error_file_not_found, error_path_file_access},
+    {host_short_write, error_file_not_found, error_path_file_access, error_file_not_found,
+     error_path_file_access},
+    {host_not_open, error_file_not_found, error_invalid_handle, error_file_not_found,
+     error_path_file_access},
+    {host_not_allowed, error_file_not_found, error_bad_file_mode, error_file_not_found,
+     error_path_file_access},
+    {host_negative, error_file_not_found, error_illegal_function_call, error_file_not_found,
+     error_path_file_access},
+    {host_not_found, error_file_not_found, error_path_file_access, error_file_not_found,
+     error_path_not_found},
+    {host_path_not_found, error_path_not_found, error_path_file_access, error_file_not_found,
+     error_path_not_found},
+    {host_access_denied, error_permission_denied, error_permission_denied, error_file_already_open,
+     error_permission_denied},
+    {host_device_unavailable, error_device_unavailable, error_path_file_access,
+     error_file_not_found, error_path_file_access},
+    {host_io_fault, error_file_not_found, error_path_file_access, error_file_not_found,
+     error_path_file_access},
+    {host_end_of_file, error_file_not_found, error_path_file_access, error_file_not_found,
+     error_path_file_access}, // no error to readers
+    {host_bad_device_name, error_bad_file_name, error_path_file_access, error_file_not_found,
+     error_path_file_access},
+    {host_disk_full, error_disk_full, error_disk_full, error_file_not_found, error_disk_full},
+    {host_name_taken, error_file_not_found, error_path_file_access, error_file_not_found,
+     error_file_already_exists},
+    {host_directory_not_empty, error_file_not_found, error_path_file_access, error_file_not_found,
+     error_permission_denied},
+    {host_other_failure, error_file_not_found, error_path_file_access, error_file_not_found,
+     error_path_file_access},
 };
 
 // The row of `code`; an unknown code reads as an unlisted failure.
@@ -832,6 +853,14 @@ int32_t open_error_number(int32_t code) {
 
 int32_t transfer_error_number(int32_t code) {
     return host_result_row_of(code).after_transfer;
+}
+
+int32_t deletion_error_number(int32_t code) {
+    return host_result_row_of(code).after_deletion;
+}
+
+int32_t placing_error_number(int32_t code) {
+    return host_result_row_of(code).after_placing;
 }
 
 // ---- Seam for tests

@@ -1,5 +1,6 @@
-// Host process services: the executable's path, the current directory, the
-// arithmetic-exception handler, floating-point precision and ending the process.
+// Host process services: the executable's path, the current directory, the process
+// ids, the arithmetic-exception handler, the signals that end a run, floating-point
+// precision and ending the process.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -14,8 +15,10 @@ std::string executable_directory(const std::string& path);
 // Changes the current directory; false when the system refused.
 bool host_change_directory(const std::string& path);
 
-// Whether the process may create files in the directory `path`.
-bool host_directory_writable(const std::string& path);
+// This process's id, and whether a process of the id `id` is alive (one of another
+// user's counts as alive).
+int64_t host_process_id();
+bool host_process_exists(int64_t id);
 
 // Whether standard error is a terminal, where a user reads what the program says
 // there (a shell), rather than a log nobody watches (a desktop launcher).
@@ -46,6 +49,11 @@ void host_set_end_observer(void (*observer)(int status));
 // Work that must happen on every end through host_process_end, whichever thread ends
 // the process (batch mode removes its work directory here). Null for none.
 void host_set_end_cleanup(void (*cleanup)());
+
+// From now on `cleanup`, which must be safe inside a signal handler, runs when SIGINT,
+// SIGTERM, SIGHUP, SIGQUIT or SIGPIPE arrives, and the signal then still ends the
+// process, as by default; one that the process was started with ignored stays ignored.
+void host_on_ending_signals(void (*cleanup)());
 
 // The last words before the process ends through host_process_end with `status`,
 // after the clean-up (batch mode's closing line on standard error). Null for none.

@@ -2,10 +2,11 @@
 #include "runtime/frame/host_process.h"
 
 #include <atomic>
+#include <cerrno>
+#include <climits>
 #include <csetjmp>
 #include <csignal>
 #include <cstdio>
-#include <fcntl.h>
 #include <unistd.h>
 #include <vector>
 #if defined(__x86_64__) || defined(__i386__)
@@ -34,9 +35,13 @@ bool host_change_directory(const std::string& path) {
     return chdir(path.c_str()) == 0;
 }
 
-bool host_directory_writable(const std::string& path) {
-    // The effective user's right, as a file created there would be checked.
-    return faccessat(AT_FDCWD, path.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+int64_t host_process_id() {
+    return getpid();
+}
+
+bool host_process_exists(int64_t id) {
+    if (id <= 0 || id > INT_MAX) return false;
+    return kill(static_cast<pid_t>(id), 0) == 0 || errno == EPERM;
 }
 
 namespace {
@@ -96,6 +101,34 @@ void host_set_exit_flush(void (*flush)()) {
 
 void host_set_end_cleanup(void (*cleanup)()) {
     end_cleanup.store(cleanup);
+}
+
+namespace {
+std::atomic<void (*)()> signal_cleanup{nullptr};
+
+const int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
+
+void on_ending_signal(int signal_number) {
+    if (auto cleanup = signal_cleanup.load()) cleanup();
+    // The handler was reset to the default on entry and the signal is not blocked
+    // (SA_RESETHAND, SA_NODEFER): raising it again ends the process as it would have.
+    raise(signal_number);
+}
+} // namespace
+
+void host_on_ending_signals(void (*cleanup)()) {
+    signal_cleanup.store(cleanup);
+    struct sigaction action {};
+    action.sa_handler = on_ending_signal;
+    action.sa_flags = SA_RESETHAND | SA_NODEFER;
+    sigemptyset(&action.sa_mask);
+    for (int signal_number : ending_signals) {
+        // A signal the run was started with ignored (nohup, a background job of a
+        // shell) stays ignored: it would not have ended the run.
+        struct sigaction before {};
+        sigaction(signal_number, nullptr, &before);
+        if (before.sa_handler != SIG_IGN) sigaction(signal_number, &action, nullptr);
+    }
 }
 
 void host_set_end_report(void (*report)(int status)) {

@@ -10,7 +10,6 @@
 #include "runtime/frame/host_threads.h"
 #include "runtime/frame/message_box.h"
 #include "runtime/frame/rt_error.h"
-#include "runtime/program/host_work_directory.h"
 #include "runtime/program/program_end.h"
 #include "runtime/program/staged_output.h"
 #include "runtime/program/startup.h"
@@ -57,9 +56,9 @@ bool usable_parent(const char* parent) {
 std::string make_work_directory() {
     const char* parent = std::getenv("TMPDIR");
     if (!usable_parent(parent)) parent = "/tmp";
-    host_remove_dead_directories(parent, "quillform");
+    remove_dead_directories(parent, "quillform");
     std::string problem;
-    std::string directory = host_make_private_directory(parent, "quillform", problem);
+    std::string directory = make_private_directory(parent, "quillform", problem);
     if (directory.empty()) {
         std::fprintf(stderr, "quillform: cannot make a work directory in %s\n", problem.c_str());
         std::exit(failure_exit_status);
@@ -111,7 +110,7 @@ void report_unused(std::string_view file, std::string_view message) {
 
 void run_batch(int argc, char** argv, const batch_run& run) {
     std::string directory = make_work_directory();
-    host_remove_at_end(directory, run.work_files);
+    remove_at_end(directory, run.work_files);
     std::string program_text; // the parent passed the check, so this cannot fail
     cp437_from_utf8(directory, program_text);
     set_work_directory(program_text + "/");

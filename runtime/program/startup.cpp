@@ -2,6 +2,7 @@
 #include "runtime/program/startup.h"
 
 #include "runtime/files/file_channels.h"
+#include "runtime/files/host_file_os.h"
 #include "runtime/frame/flags.h"
 #include "runtime/frame/host_process.h"
 #include "runtime/frame/host_threads.h"
@@ -122,7 +123,7 @@ void start_runtime(int argc, char** argv, void (*program)()) {
     // was started from, where a launcher starts it in the home directory.
     if (!without_display) {
         std::string directory = executable_directory(host_executable_path());
-        if (host_directory_writable(directory)) host_change_directory(directory);
+        if (os_may_create_in(os_current_directory, directory)) host_change_directory(directory);
     }
     set_error_file_source(file_in_hand_name);
     for (char** entry = environ; entry && *entry; ++entry) ++environment_count;

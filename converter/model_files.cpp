@@ -1,0 +1,123 @@
+// The model's neighbouring files, read through the host edge for files: a library
+// line by line, an image whole or its head, a name looked at. The opens take regular
+// files only and never block, so a library or an image that names a directory, a
+// device or a FIFO is refused at once instead of hanging or reading for ever.
+#include "converter/host_model_files.h"
+
+#include "runtime/files/host_file.h"
+#include "runtime/files/host_file_os.h"
+
+#include <vector>
+
+namespace {
+constexpr size_t longest_line = 64 * 1024;
+constexpr int64_t block = 64 * 1024;
+
+// A regular file opened for reading, or no_os_handle.
+os_handle open_regular(const std::string& path) {
+    os_handle handle = no_os_handle;
+    if (os_open(path, access_read, open_existing, &handle) != host_ok) return no_os_handle;
+    return handle;
+}
+
+// The next bytes of a file read from its start: `offset` moves on by what came. The
+// count of bytes, 0 at the end, or -1 when the read failed.
+int64_t read_some(os_handle handle, char* buffer, int64_t count, int64_t& offset) {
+    int64_t got = 0;
+    if (os_read(handle, offset, buffer, count, &got) != host_ok) return -1;
+    offset += got;
+    return got;
+}
+
+struct line_splitter {
+    const std::function<void(std::string_view)>& deliver;
+    std::string line;
+    bool after_cr = false;
+
+    void take(std::string_view bytes) {
+        for (char c : bytes) {
+            if (c == '\n' && after_cr) {
+                after_cr = false;
+                continue;
+            }
+            after_cr = c == '\r';
+            if (c == '\n' || c == '\r') {
+                deliver(line);
+                line.clear();
+            } else if (line.size() < longest_line) {
+                line += c;
+            }
+        }
+    }
+};
+} // namespace
+
+bool host_read_lines(const std::string& path, int64_t limit,
+                     const std::function<void(std::string_view)>& line) {
+    os_handle handle = open_regular(path);
+    if (handle == no_os_handle) return false;
+    int64_t size = os_size(handle);
+    if (size < 0 || size > limit) {
+        os_close(handle);
+        return false;
+    }
+    line_splitter splitter{line, {}, false};
+    std::vector<char> buffer(block);
+    int64_t got, total = 0;
+    while ((got = read_some(handle, buffer.data(), block, total)) > 0) {
+        if (total > limit) break; // a size that told less than the truth
+        splitter.take({buffer.data(), static_cast<size_t>(got)});
+    }
+    os_close(handle);
+    if (got < 0 || total > limit) return false;
+    if (!splitter.line.empty()) line(splitter.line);
+    return true;
+}
+
+bool host_is_readable_file(const std::string& path) {
+    os_handle handle = open_regular(path);
+    if (handle == no_os_handle) return false;
+    os_close(handle);
+    return true;
+}
+
+whole_file host_read_whole(const std::string& path, int64_t limit, std::string& bytes,
+                           bool head_only) {
+    bytes.clear();
+    os_handle handle = open_regular(path);
+    if (handle == no_os_handle) {
+        // Missing when nothing has the name, a link that leads nowhere included.
+        os_entry entry;
+        return os_look(os_current_directory, path, true, &entry) == host_not_found
+                   ? whole_file::missing
+                   : whole_file::unreadable;
+    }
+    std::vector<char> buffer(block);
+    int64_t got, offset = 0;
+    whole_file result = whole_file::read;
+    while ((got = read_some(handle, buffer.data(), block, offset)) > 0) {
+        if (static_cast<int64_t>(bytes.size()) + got > limit) {
+            if (head_only) bytes.append(buffer.data(), static_cast<size_t>(limit) - bytes.size());
+            result = head_only ? whole_file::read : whole_file::too_large;
+            break;
+        }
+        bytes.append(buffer.data(), static_cast<size_t>(got));
+    }
+    os_close(handle);
+    if (got < 0) result = whole_file::unreadable;
+    if (result != whole_file::read) bytes.clear();
+    return result;
+}
+
+std::string host_resolved_path(const std::string& path) {
+    return os_resolved_path(path);
+}
+
+int64_t host_file_size(const std::string& path) {
+    os_entry entry;
+    return os_look(os_current_directory, path, true, &entry) == host_ok ? entry.size : -1;
+}
+
+void host_close_handle(int handle) {
+    if (handle >= 0) os_close(handle);
+}
