@@ -435,6 +435,8 @@ TEST_F(same_file_test, names_of_one_file_whether_or_not_it_exists) {
     mkdir(path("sub").c_str(), 0755);
     link(path("model.obj").c_str(), path("linked.obj").c_str());
     symlink(path("sub").c_str(), path("via").c_str());
+    mkdir(path("sub/inner").c_str(), 0755);
+    symlink(path("sub/inner").c_str(), path("deep").c_str());
     // Relative names are taken from the current directory, as the program's are.
     char* before = getcwd(nullptr, 0);
     ASSERT_EQ(chdir(directory.c_str()), 0);
@@ -452,6 +454,9 @@ TEST_F(same_file_test, names_of_one_file_whether_or_not_it_exists) {
         {"both missing, one path", "out.wrl", "sub/../out.wrl", true},
         {"missing through a linked directory", "via/out.wrl", "sub/out.wrl", true},
         {"both missing, two paths", "out.wrl", "sub/out.wrl", false},
+        // As an open goes: ".." leaves the link's target, not the link.
+        {"missing, dot-dot after a link", "deep/../out.wrl", "sub/out.wrl", true},
+        {"missing, dot-dot after a link, not beside it", "deep/../out.wrl", "out.wrl", false},
         {"name cut at NUL", std::string("model.obj\0x", 11), "model.obj", true},
     };
     for (const row& r : rows)
