@@ -15,6 +15,7 @@
 #include "runtime/charset/code_page.h"
 #include "runtime/files/file_channels.h"
 #include "runtime/files/host_file.h"
+#include "runtime/frame/error_numbers.h"
 #include "runtime/frame/flags.h"
 #include "runtime/frame/program_thread.h"
 #include "runtime/frame/rt_error.h"
@@ -126,14 +127,14 @@ bool names_work_file(rt_string* name) {
 // was opened.
 bool open_files(converter_variables& v) {
     if (host_same_file(v.vrml_name, v.obj_name) || names_work_file(v.vrml_name))
-        rt_error_on_file(64, view_of(v.vrml_name));
+        rt_error_on_file(error_bad_file_name, view_of(v.vrml_name));
     else
         open_file(output_file_name(v.vrml_name), mode_output, access_write_only, 0, vrml_channel, 0,
                   false);
     bool scene_opened = pending_error == 0;
     end_statement(64);
     if (names_work_file(v.obj_name))
-        rt_error_on_file(64, view_of(v.obj_name));
+        rt_error_on_file(error_bad_file_name, view_of(v.obj_name));
     else
         open_file(v.obj_name, mode_input, access_read_only, 0, obj_channel, 0, false);
     end_statement(65);
@@ -183,7 +184,7 @@ void check_something_to_convert(const converter_variables& v, const material_sce
     print_line(std::string(model.counts.points == 0 ? " model without points: "
                                                     : " model without faces: ") +
                std::string(view_of(v.obj_name)));
-    rt_error_on_file(62, view_of(v.obj_name));
+    rt_error_on_file(error_input_past_end_of_file, view_of(v.obj_name));
     end_statement(237);
 }
 

@@ -15,6 +15,7 @@
 #include "converter/statements.h"
 #include "runtime/files/file_channels.h"
 #include "runtime/files/text_io.h"
+#include "runtime/frame/error_numbers.h"
 #include "runtime/frame/rt_error.h"
 #include "runtime/strings/rt_string.h"
 
@@ -165,7 +166,7 @@ void cut_into_triangles() {
 void drop_bad_face(const converter_variables& v) {
     if (state.bad_face_shown) return;
     state.bad_face_shown = true;
-    rt_error_on_file(9, view_of(v.obj_name));
+    rt_error_on_file(error_subscript_out_of_range, view_of(v.obj_name));
     end_statement(92);
 }
 

@@ -21,6 +21,7 @@
 #include "converter/work_file_reading.h"
 #include "runtime/files/file_channels.h"
 #include "runtime/files/text_io.h"
+#include "runtime/frame/error_numbers.h"
 #include "runtime/frame/rt_error.h"
 #include "runtime/strings/rt_string.h"
 
@@ -316,7 +317,7 @@ void renumber(writer& w, index_set& set, int32_t& index) {
     int64_t lowered = static_cast<int64_t>(index) - 1;
     if (!w.whole && lowered >= 0 && lowered < set.items) lowered = index_set_rank(set, lowered);
     if (lowered < INT32_MIN)
-        rt_error(6);
+        rt_error(error_overflow);
     else
         index = static_cast<int32_t>(lowered);
 }

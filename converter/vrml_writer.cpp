@@ -12,6 +12,7 @@
 #include "converter/work_file_reading.h"
 #include "runtime/files/file_channels.h"
 #include "runtime/files/text_io.h"
+#include "runtime/frame/error_numbers.h"
 #include "runtime/frame/rt_error.h"
 #include "runtime/strings/rt_string.h"
 #include "runtime/strings/string_ops.h"
@@ -42,7 +43,7 @@ void write_texture_points(converter_variables& v) {
 void lower_index(int32_t& index, uint32_t line) {
     int64_t lowered = static_cast<int64_t>(index) - 1;
     if (lowered < INT32_MIN)
-        rt_error(6);
+        rt_error(error_overflow);
     else
         index = static_cast<int32_t>(lowered);
     end_statement(line);

@@ -62,6 +62,22 @@ enum error_number : int32_t {
     error_path_not_found = 76,
     error_invalid_handle = 258,
 
+    // Errors of memory blocks: the dialog reports them without a choice.
+    error_memory_region_out_of_range = 300,
+    error_invalid_size = 301,
+    error_source_region_out_of_range = 302,
+    error_destination_region_out_of_range = 303,
+    error_both_regions_out_of_range = 304,
+    error_source_memory_freed = 305,
+    error_destination_memory_freed = 306,
+    error_memory_already_freed = 307,
+    error_memory_freed = 308,
+    error_memory_not_initialized = 309,
+    error_source_memory_not_initialized = 310,
+    error_destination_memory_not_initialized = 311,
+    error_both_memories_not_initialized = 312,
+    error_both_memories_freed = 313,
+
     // Critical errors: a box, then the end of the process.
     error_division_by_zero = 11,
     error_out_of_stack_space = 256,
@@ -78,3 +94,9 @@ enum error_number : int32_t {
     error_editor_snapshot_out_of_memory = 516,
     error_editor_page_out_of_memory = 517,
 };
+
+// The critical errors of an allocation that failed run from 502 to 518, and the box
+// titles each "Critical Error #" with its number less 500.
+constexpr int32_t first_allocation_error = 502;
+constexpr int32_t last_allocation_error = 518;
+constexpr int32_t allocation_error_base = 500;

@@ -2,6 +2,7 @@
 // dialog and the critical-error boxes.
 #include "runtime/frame/rt_error.h"
 
+#include "runtime/frame/error_numbers.h"
 #include "runtime/frame/flags.h"
 #include "runtime/frame/host_process.h"
 #include "runtime/frame/message_box.h"
@@ -30,87 +31,87 @@ struct numbered_text {
 };
 
 const numbered_text messages[] = {
-    {1, "NEXT without FOR"},
-    {2, "Syntax error"},
-    {3, "RETURN without GOSUB"},
-    {4, "Out of DATA"},
-    {5, "Illegal function call"},
-    {6, "Overflow"},
-    {7, "Out of memory"},
-    {8, "Label not defined"},
-    {9, "Subscript out of range"},
-    {10, "Duplicate definition"},
-    {12, "Illegal in direct mode"},
-    {13, "Type mismatch"},
-    {14, "Out of string space"},
-    {16, "String formula too complex"},
-    {17, "Cannot continue"},
-    {18, "Function not defined"},
-    {19, "No RESUME"},
-    {20, "RESUME without error"},
-    {24, "Device timeout"},
-    {25, "Device fault"},
-    {26, "FOR without NEXT"},
-    {27, "Out of paper"},
-    {29, "WHILE without WEND"},
-    {30, "WEND without WHILE"},
-    {33, "Duplicate label"},
-    {35, "Subprogram not defined"},
-    {37, "Argument-count mismatch"},
-    {38, "Array not defined"},
-    {40, "Variable required"},
-    {50, "FIELD overflow"},
-    {51, "Internal error"},
-    {52, "Bad file name or number"},
-    {53, "File not found"},
-    {54, "Bad file mode"},
-    {55, "File already open"},
-    {56, "FIELD statement active"},
-    {57, "Device I/O error"},
-    {58, "File already exists"},
-    {59, "Bad record length"},
-    {61, "Disk full"},
-    {62, "Input past end of file"},
-    {63, "Bad record number"},
-    {64, "Bad file name"},
-    {67, "Too many files"},
-    {68, "Device unavailable"},
-    {69, "Communication-buffer overflow"},
-    {70, "Permission denied"},
-    {71, "Disk not ready"},
-    {72, "Disk-media error"},
-    {73, "Feature unavailable"},
-    {74, "Rename across disks"},
-    {75, "Path/File access error"},
-    {76, "Path not found"},
-    {258, "Invalid handle"},
-    {300, "Memory region out of range"},
-    {301, "Invalid size"},
-    {302, "Source memory region out of range"},
-    {303, "Destination memory region out of range"},
-    {304, "Source and destination memory regions out of range"},
-    {305, "Source memory has been freed"},
-    {306, "Destination memory has been freed"},
-    {307, "Memory already freed"},
-    {308, "Memory has been freed"},
-    {309, "Memory not initialized"},
-    {310, "Source memory not initialized"},
-    {311, "Destination memory not initialized"},
-    {312, "Source and destination memory not initialized"},
-    {313, "Source and destination memory have been freed"},
+    {error_next_without_for, "NEXT without FOR"},
+    {error_syntax, "Syntax error"},
+    {error_return_without_gosub, "RETURN without GOSUB"},
+    {error_out_of_data, "Out of DATA"},
+    {error_illegal_function_call, "Illegal function call"},
+    {error_overflow, "Overflow"},
+    {error_out_of_memory, "Out of memory"},
+    {error_label_not_defined, "Label not defined"},
+    {error_subscript_out_of_range, "Subscript out of range"},
+    {error_duplicate_definition, "Duplicate definition"},
+    {error_illegal_in_direct_mode, "Illegal in direct mode"},
+    {error_type_mismatch, "Type mismatch"},
+    {error_out_of_string_space, "Out of string space"},
+    {error_string_formula_too_complex, "String formula too complex"},
+    {error_cannot_continue, "Cannot continue"},
+    {error_function_not_defined, "Function not defined"},
+    {error_no_resume, "No RESUME"},
+    {error_resume_without_error, "RESUME without error"},
+    {error_device_timeout, "Device timeout"},
+    {error_device_fault, "Device fault"},
+    {error_for_without_next, "FOR without NEXT"},
+    {error_out_of_paper, "Out of paper"},
+    {error_while_without_wend, "WHILE without WEND"},
+    {error_wend_without_while, "WEND without WHILE"},
+    {error_duplicate_label, "Duplicate label"},
+    {error_subprogram_not_defined, "Subprogram not defined"},
+    {error_argument_count_mismatch, "Argument-count mismatch"},
+    {error_array_not_defined, "Array not defined"},
+    {error_variable_required, "Variable required"},
+    {error_field_overflow, "FIELD overflow"},
+    {error_internal, "Internal error"},
+    {error_bad_file_name_or_number, "Bad file name or number"},
+    {error_file_not_found, "File not found"},
+    {error_bad_file_mode, "Bad file mode"},
+    {error_file_already_open, "File already open"},
+    {error_field_statement_active, "FIELD statement active"},
+    {error_device_io, "Device I/O error"},
+    {error_file_already_exists, "File already exists"},
+    {error_bad_record_length, "Bad record length"},
+    {error_disk_full, "Disk full"},
+    {error_input_past_end_of_file, "Input past end of file"},
+    {error_bad_record_number, "Bad record number"},
+    {error_bad_file_name, "Bad file name"},
+    {error_too_many_files, "Too many files"},
+    {error_device_unavailable, "Device unavailable"},
+    {error_communication_buffer_overflow, "Communication-buffer overflow"},
+    {error_permission_denied, "Permission denied"},
+    {error_disk_not_ready, "Disk not ready"},
+    {error_disk_media, "Disk-media error"},
+    {error_feature_unavailable, "Feature unavailable"},
+    {error_rename_across_disks, "Rename across disks"},
+    {error_path_file_access, "Path/File access error"},
+    {error_path_not_found, "Path not found"},
+    {error_invalid_handle, "Invalid handle"},
+    {error_memory_region_out_of_range, "Memory region out of range"},
+    {error_invalid_size, "Invalid size"},
+    {error_source_region_out_of_range, "Source memory region out of range"},
+    {error_destination_region_out_of_range, "Destination memory region out of range"},
+    {error_both_regions_out_of_range, "Source and destination memory regions out of range"},
+    {error_source_memory_freed, "Source memory has been freed"},
+    {error_destination_memory_freed, "Destination memory has been freed"},
+    {error_memory_already_freed, "Memory already freed"},
+    {error_memory_freed, "Memory has been freed"},
+    {error_memory_not_initialized, "Memory not initialized"},
+    {error_source_memory_not_initialized, "Source memory not initialized"},
+    {error_destination_memory_not_initialized, "Destination memory not initialized"},
+    {error_both_memories_not_initialized, "Source and destination memory not initialized"},
+    {error_both_memories_freed, "Source and destination memory have been freed"},
 };
 
 [[noreturn]] void critical_error(int32_t number) {
     std::string title = "Critical Error";
     const char* text = "Out of memory";
-    if (number == 11) {
+    if (number == error_division_by_zero) {
         text = "Division by zero";
-    } else if (number == 256) {
+    } else if (number == error_out_of_stack_space) {
         text = "Out of stack space";
-    } else if (number == 257) {
+    } else if (number == error_timer_out_of_memory) {
         title = "Critical Error #1";
     } else {
-        title = "Critical Error #" + std::to_string(number - 500);
+        title = "Critical Error #" + std::to_string(number - allocation_error_base);
     }
     note_shown_error(number, text, {});
     message_box(text, title, box_buttons::ok, true);
@@ -121,11 +122,13 @@ const numbered_text messages[] = {
 } // namespace
 
 bool is_memory_block_error(uint32_t number) {
-    return number >= 300 && number <= 313;
+    return number >= error_memory_region_out_of_range && number <= error_both_memories_freed;
 }
 
 bool is_critical_error(int32_t number) {
-    return number == 11 || number == 256 || number == 257 || (number >= 502 && number <= 518);
+    return number == error_division_by_zero || number == error_out_of_stack_space ||
+           number == error_timer_out_of_memory ||
+           (number >= first_allocation_error && number <= last_allocation_error);
 }
 
 const char* error_message(int32_t number) {
@@ -137,7 +140,7 @@ const char* error_message(int32_t number) {
 int32_t rt_error(int32_t number) {
     if (is_critical_error(number)) critical_error(number);
     if (pending_error != 0) return static_cast<int32_t>(pending_error);
-    if (number < 1) number = 5;
+    if (number < 1) number = error_illegal_function_call;
     pending_error = static_cast<uint32_t>(number);
     pending_file = file_source ? file_source() : std::string();
     check_requested.store(1, std::memory_order_relaxed);

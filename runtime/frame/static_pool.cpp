@@ -2,6 +2,7 @@
 // the previous block's size, and earlier blocks stay valid for ever.
 #include "runtime/frame/static_pool.h"
 
+#include "runtime/frame/error_numbers.h"
 #include "runtime/frame/host_memory.h"
 #include "runtime/frame/rt_error.h"
 
@@ -29,14 +30,15 @@ bool new_block(std::size_t size) {
 } // namespace
 
 void static_pool_init() {
-    if (!block && !new_block(first_block_size)) rt_error(504);
+    if (!block && !new_block(first_block_size)) rt_error(error_static_pool_out_of_memory);
 }
 
 void* static_alloc(std::size_t n) {
     // Every variable starts on a boundary that suits any type.
     n = (n + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
     if (!block || block_size - block_used < n) {
-        if (!new_block(n + 2 * (block ? block_size : first_block_size / 2))) rt_error(504);
+        if (!new_block(n + 2 * (block ? block_size : first_block_size / 2)))
+            rt_error(error_static_pool_out_of_memory);
     }
     void* result = block + block_used;
     block_used += n;

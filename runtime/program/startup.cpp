@@ -3,6 +3,7 @@
 
 #include "runtime/files/file_channels.h"
 #include "runtime/files/host_file_os.h"
+#include "runtime/frame/error_numbers.h"
 #include "runtime/frame/flags.h"
 #include "runtime/frame/host_process.h"
 #include "runtime/frame/host_threads.h"
@@ -47,7 +48,7 @@ void refresh_time_of_day() {
 
 // Runs on the program thread after the fault, no longer inside the signal handler.
 void on_arithmetic_exception() {
-    rt_error(11);
+    rt_error(error_division_by_zero);
 }
 
 void program_thread() {

@@ -2,6 +2,7 @@
 // free stack, page references and handles, duplicates, copies and the selections.
 #include "runtime/screen/text_page.h"
 
+#include "runtime/frame/error_numbers.h"
 #include "runtime/frame/host_memory.h"
 #include "runtime/frame/rt_error.h"
 
@@ -114,11 +115,11 @@ int32_t slot_of_video_page(int32_t number) {
 }
 
 // The slot a reference names, or 0. Raises `bad_handle` for a negative reference
-// that names no page, and 7 when a further video page cannot be made.
-int32_t resolve(int32_t reference, int32_t bad_handle) {
+// that names no page, and "Out of memory" when a further video page cannot be made.
+int32_t resolve(int32_t reference, error_number bad_handle) {
     if (reference >= 0) {
         int32_t slot = slot_of_video_page(reference);
-        if (!slot) rt_error(7);
+        if (!slot) rt_error(error_out_of_memory);
         return slot;
     }
     int64_t slot = -static_cast<int64_t>(reference);
@@ -197,7 +198,7 @@ const text_page* displayed_page() {
 
 int32_t duplicate_page(int32_t reference) {
     if (pending_error) return -1;
-    int32_t source_slot = resolve(reference, 258);
+    int32_t source_slot = resolve(reference, error_invalid_handle);
     if (!source_slot) return -1;
     const text_page& source = record(source_slot);
     size_t cell_bytes = static_cast<size_t>(source.width) * source.height * 2;
@@ -222,13 +223,13 @@ int32_t duplicate_page(int32_t reference) {
 
 void copy_page(int32_t source, int32_t destination) {
     if (pending_error) return;
-    int32_t from = resolve(source, 5);
-    int32_t to = from ? resolve(destination, 5) : 0;
+    int32_t from = resolve(source, error_illegal_function_call);
+    int32_t to = from ? resolve(destination, error_illegal_function_call) : 0;
     if (!to || from == to) return;
     const text_page& a = record(from);
     text_page& b = record(to);
     if (a.width != b.width || a.height != b.height) {
-        rt_error(5);
+        rt_error(error_illegal_function_call);
         return;
     }
     store_cell_bytes(b.cells, a.cells, static_cast<size_t>(a.width) * a.height * 2);
@@ -237,14 +238,14 @@ void copy_page(int32_t source, int32_t destination) {
 void free_page(int32_t handle) {
     if (pending_error) return;
     if (handle >= 0) {
-        rt_error(5);
+        rt_error(error_illegal_function_call);
         return;
     }
-    int32_t slot = resolve(handle, 258);
+    int32_t slot = resolve(handle, error_invalid_handle);
     if (!slot) return;
     text_page& page = record(slot);
     if (page.is_video_page) {
-        rt_error(5);
+        rt_error(error_illegal_function_call);
         return;
     }
     if (write_slot == slot) write_slot = display_slot;
@@ -256,12 +257,12 @@ void free_page(int32_t handle) {
 
 void select_write_page(int32_t reference) {
     if (pending_error) return;
-    if (int32_t slot = resolve(reference, 258)) write_slot = slot;
+    if (int32_t slot = resolve(reference, error_invalid_handle)) write_slot = slot;
 }
 
 void select_read_page(int32_t reference) {
     if (pending_error) return;
-    if (int32_t slot = resolve(reference, 258)) read_slot = slot;
+    if (int32_t slot = resolve(reference, error_invalid_handle)) read_slot = slot;
 }
 
 int32_t current_write_page() {
