@@ -61,13 +61,6 @@ void note_line(line_index& lines, int32_t channel) {
     line_index_count(lines);
 }
 
-// Blanks and tabs around the record go, as they do between its fields.
-std::string_view trimmed(std::string_view text) {
-    size_t first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
 // A one-letter key stands alone: "v 1 2 3" and "v\t1\t2\t3" are points, "vn ..." is not.
 bool has_key(std::string_view line, char key) {
     return line.size() >= 2 && line[0] == key && (line[1] == ' ' || line[1] == '\t');
@@ -203,7 +196,8 @@ void scan_face(converter_variables& v, std::string_view text) {
 void scan_line(converter_variables& v) {
     channel_read_line(obj_channel, v.line_buffer);
     end_statement(77);
-    state.line.assign(trimmed(view_of(v.line_buffer)));
+    // Blanks and tabs around the record go, as they do between its fields.
+    state.line.assign(trim_blanks_and_tabs(view_of(v.line_buffer)));
     std::string_view line = state.line;
     if (has_key(line, 'v'))
         scan_point(line.substr(2));
