@@ -18,11 +18,6 @@ void begin_statements() {
     statement_base = temp_mark();
 }
 
-bool condition(int32_t truth_value) {
-    if (temporaries_above(statement_base)) temp_cleanup(statement_base, 0);
-    return truth_value != 0;
-}
-
 bool loop_ends(int32_t at_end, uint32_t line) {
     bool leave = at_end != 0 || pending_error != 0;
     end_statement(line);

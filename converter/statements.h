@@ -42,9 +42,6 @@ inline bool statement_failed(uint32_t line) {
     return failed;
 }
 
-// A condition that built temporaries: they go before the branch is taken.
-bool condition(int32_t truth_value);
-
 // The condition that ends a loop at `line`: true (leave) when the end-of-file test
 // gave true or raised an error. The statement ends here too.
 bool loop_ends(int32_t at_end, uint32_t line);

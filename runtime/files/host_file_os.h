@@ -84,7 +84,7 @@ bool os_identity(os_handle handle, os_file_identity* identity);
 
 enum class os_kind { regular, directory, link, other };
 
-// What a name, or a handle, is.
+// What a name is.
 struct os_entry {
     os_kind kind = os_kind::other;
     int64_t size = 0;
@@ -95,7 +95,6 @@ struct os_entry {
 // followed when `follow`: 0, or the code of the failed look (host_not_found when
 // nothing has the name, host_path_not_found when a directory on the way is not one).
 int32_t os_look(os_handle directory, const std::string& name, bool follow, os_entry* entry);
-int32_t os_look_handle(os_handle handle, os_entry* entry);
 
 // Where the symbolic link `path` leads, as its text says; false when `path` is no
 // link or its text cannot be read.

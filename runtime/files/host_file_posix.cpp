@@ -468,14 +468,6 @@ int32_t os_look(os_handle directory, const std::string& name, bool follow, os_en
     return host_ok;
 }
 
-int32_t os_look_handle(os_handle handle, os_entry* entry) {
-    struct stat info;
-    if (retry_interrupted([&] { return host_calls.stat_handle(handle, &info); }) != 0)
-        return code_from_errno(errno);
-    *entry = entry_of(info);
-    return host_ok;
-}
-
 bool os_link_target(const std::string& path, std::string& target) {
     std::vector<char> text(PATH_MAX + 1);
     ssize_t length = host_calls.read_link(path.c_str(), text.data(), text.size() - 1);

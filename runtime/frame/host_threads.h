@@ -15,10 +15,10 @@ uint64_t host_clock_ms();
 // The same clock in nanoseconds.
 uint64_t host_clock_ns();
 
-// Wall-clock time in whole seconds.
+// Test seam: wall-clock time in whole seconds, and milliseconds since local midnight,
+// the clocks of the time-of-day base that time_of_day.h replaced (its tests hold the
+// new base to the old one).
 int64_t host_wall_seconds();
-
-// Milliseconds since local midnight.
 int64_t host_local_ms_of_day();
 
 // Nanoseconds since local midnight.

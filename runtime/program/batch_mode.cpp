@@ -118,7 +118,7 @@ void run_batch(int argc, char** argv, const batch_run& run) {
     // Quiet: no banner, questions or progress lines; the boxes, the notes and the
     // closing line go to standard error all the same.
     if (!run.request.quiet) set_printed_row_sink(write_row);
-    running_batch = true;
+    set_batch_run(true);
     set_end_key_wait(false);
     set_output_staging(true);
     host_set_end_report(closing_line);

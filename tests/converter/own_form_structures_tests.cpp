@@ -146,12 +146,8 @@ TEST(line_index, finds_a_line_close_before_any_line) {
             ASSERT_LE(line, k);
             ASSERT_GT(line, k - index.stride);
             ASSERT_EQ(at, offsets[static_cast<size_t>(line)]);
-            int64_t after = line_index_offset_after(index, k);
-            if (after >= 0) {
-                ASSERT_GT(after, offsets[static_cast<size_t>(k)]);
-            }
         }
-        line_index_reset(index);
+        index = line_index{};
     }
 }
 

@@ -108,14 +108,6 @@ TEST_F(host_edge_test, looks_at_names) {
             EXPECT_TRUE(entry.users_own) << r.label;
         }
     }
-    os_handle file = no_os_handle;
-    ASSERT_EQ(os_open(path("file"), access_read, open_existing, &file), host_ok);
-    os_entry entry;
-    EXPECT_EQ(os_look_handle(file, &entry), host_ok);
-    EXPECT_EQ(entry.size, 5);
-    plan_failure({"stat_handle", 0, EIO});
-    EXPECT_EQ(os_look_handle(file, &entry), host_io_fault);
-    os_close(file);
 }
 
 TEST_F(host_edge_test, link_targets) {

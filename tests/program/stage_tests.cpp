@@ -164,7 +164,7 @@ TEST_F(stage_test, the_stage_beside_the_output) {
     EXPECT_TRUE(std::regex_match(stage.path, form)) << stage.path;
     EXPECT_EQ(stage.directory, directory);
     os_entry entry;
-    EXPECT_EQ(os_look_handle(stage.handle, &entry), host_ok);
+    EXPECT_EQ(os_look(stage.handle, ".", false, &entry), host_ok);
     EXPECT_EQ(entry.kind, os_kind::directory);
     // Locked for the life of the process.
     os_handle other = no_os_handle;
