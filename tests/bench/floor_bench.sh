@@ -30,7 +30,7 @@
 #   materials-100   the grid, its material changing every 100 faces (1,000 colours)
 #   materials-1     the grid, its material changing on every face
 #   big (--big)     21,169,201 points and 42,320,000 triangles in 4.9 GB (past 2^24
-#                   points and 2^32 bytes): minutes, and about 25 GB of disk
+#                   points and 2^32 bytes): about 10 minutes, and 13 GB of disk
 # It ends with one table and a line for each goal, met or not met; a figure never fails
 # it, a failed conversion does.
 #
@@ -280,7 +280,7 @@ check_scenes() { # name
 }
 
 measure() { # name
-    local name=$1 variants=(q) round pin variant key mb
+    local name=$1 variants=(q) round pin variant mb
     [ -n "${library_model[$name]}" ] && variants+=(m)
     variants+=(f)
     mb=$(awk -v s="$(stat -L -c %s "${model[$name]}")" 'BEGIN { printf "%.1f", s / 1e6 }')
@@ -353,8 +353,8 @@ for name in "${all[@]}"; do
     fi
     if [ "$name" = big ]; then
         free_kb=$(df -Pk "$scratch" | awk 'NR == 2 { print $4 }')
-        if [ "$free_kb" -lt $((25 * 1024 * 1024)) ]; then
-            echo "  skipped: $((free_kb / 1024 / 1024)) GB free in $scratch, the big model needs about 25"
+        if [ "$free_kb" -lt $((16 * 1024 * 1024)) ]; then
+            echo "  skipped: $((free_kb / 1024 / 1024)) GB free in $scratch, the big model needs 16 (13 at its peak)"
             continue
         fi
     fi

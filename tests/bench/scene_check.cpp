@@ -271,7 +271,7 @@ list_result check_list(line_reader& scene, const std::string& model, std::string
         }
         if (extra > 1) result.wrong += extra - 1;
     }
-    result.last_line = scene.number;
+    result.last_line = scene.number - 1; // the line before the list's "]"
     return result;
 }
 
