@@ -99,7 +99,8 @@ std::string place_beside_model(converter_variables& v) {
     return url;
 }
 
-void prepare(converter_variables& v) {
+// Returns the texture's url beside the model, as place_beside_model does.
+std::string prepare(converter_variables& v) {
     string_assign(v.texture_name, trim_left(trim_right(v.texture_name)));
     end_statement(58);
     std::string url_beside_model = place_beside_model(v);
@@ -113,6 +114,7 @@ void prepare(converter_variables& v) {
                                  : temporary_copy(vrml_escaped(url_beside_model)));
     string_assign(v.url_line, string_concat(url, v.quote_mark));
     end_statement(62);
+    return url_beside_model;
 }
 
 bool names_work_file(rt_string* name) {
@@ -152,7 +154,9 @@ bool open_files(converter_variables& v) {
 
 // The scene's form: the model's own when it says how it looks (its libraries are
 // read, its textures looked at), and what came of it is told on the screen.
-material_scene plan_materials(const converter_variables& v) {
+// `url_beside_model` is the typed texture's url when prepare() made one.
+material_scene plan_materials(converter_variables& v, const std::string& url_beside_model) {
+    const conversion_options& options = requested_conversion();
     const scanned_model& model = last_scan();
     material_paths paths;
     paths.obj = host_system_path(v.obj_name);
@@ -163,6 +167,12 @@ material_scene plan_materials(const converter_variables& v) {
     paths.has_texture_points = model.counts.texture_points > 0;
     paths.coloured_points = model.coloured_points;
     paths.batch = in_batch_run();
+    paths.textures = !options.no_textures;
+    paths.gather = options.gather;
+    // The url the scene gives the typed texture, whose file --gather looks for from
+    // the scene's directory.
+    paths.typed_url =
+        url_beside_model.empty() ? host_system_path(v.texture_name) : url_beside_model;
     material_scene scene = plan_material_scene(model.groups, paths);
     for (const std::string& note : scene.notes) {
         print_line(note);
@@ -171,6 +181,11 @@ material_scene plan_materials(const converter_variables& v) {
     // A script that sends the screen's lines away still learns what was not used.
     for (const std::string& unused : scene.unused)
         report_unused(utf8_from_cp437(view_of(v.obj_name)), unused);
+    // A gathered typed texture is named where it now lies.
+    if (!scene.typed_url.empty()) {
+        string_assign(v.url_line, temporary_copy("url \"" + scene.typed_url + "\""));
+        end_statement(272);
+    }
     return scene;
 }
 
@@ -181,9 +196,10 @@ material_scene plan_materials(const converter_variables& v) {
 void check_something_to_convert(const converter_variables& v, const material_scene& plan) {
     const scanned_model& model = last_scan();
     if (model.triangles > 0 || (!plan.active && !in_batch_run())) return;
-    print_line(std::string(model.counts.points == 0 ? " model without points: "
-                                                    : " model without faces: ") +
-               std::string(view_of(v.obj_name)));
+    const char* lack = model.counts.points == 0 ? "model without points" : "model without faces";
+    print_line(" " + std::string(lack) + ": " + std::string(view_of(v.obj_name)));
+    // A quiet run, or a script that sends the screen's lines away, still reads why.
+    report_unused(utf8_from_cp437(view_of(v.obj_name)), lack);
     rt_error_on_file(error_input_past_end_of_file, view_of(v.obj_name));
     end_statement(237);
 }
@@ -209,10 +225,10 @@ void converter_main() {
     end_statement(55);
     print_empty_line();
     end_statement(56);
-    prepare(v);
+    std::string url_beside_model = prepare(v);
     bool scene_opened = open_files(v);
     scan_obj_file(v);
-    material_scene scene = plan_materials(v);
+    material_scene scene = plan_materials(v, url_beside_model);
     check_something_to_convert(v, scene);
     write_vrml_file(v, last_scan(), scene);
     release_scan();

@@ -1,7 +1,8 @@
 // The files around a model that the converter reads outside the file channels,
 // through the host edge for files (runtime/files/host_file_os.h): its material
-// libraries and their texture images (the converted ones are written by the
-// image helper into the run's stage, runtime/program/staged_output.h). Paths here are
+// libraries and their texture images (the converted ones are written by the image
+// helper into the run's stage, runtime/program/staged_output.h, and so are the copies
+// of gathered ones). Paths here are
 // the system's own (UTF-8, "/" between directories). Nothing here reports a runtime
 // error: a library or an image that cannot be had is told on the screen and the
 // scene is written without it.
@@ -30,6 +31,14 @@ enum class whole_file { read, missing, unreadable, too_large };
 // more than `limit` bytes. With `head_only`, only its first `limit` bytes (or fewer).
 whole_file host_read_whole(const std::string& path, int64_t limit, std::string& bytes,
                            bool head_only = false);
+
+// What copying an image file came to.
+enum class file_copy { copied, missing, unreadable, too_large, unwritable };
+
+// Copies the regular file at `path` into the open file `handle` (from the start of
+// both), block by block: too_large, with what was copied to be dropped, when it holds
+// more than `limit` bytes; unwritable when a write failed (a full disk, say).
+file_copy host_copy_file(const std::string& path, int64_t limit, int handle);
 
 // `path` made absolute against the current directory, "." and ".." resolved, and as
 // much of it as exists followed through its links (the file layer's one resolver,

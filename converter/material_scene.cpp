@@ -138,6 +138,16 @@ void read_libraries(const material_groups& groups, const std::string& obj_direct
         }
 }
 
+// What became of an image the first time the scene names it, on the screen.
+void note_texture(material_scene& scene, const texture_image& texture, const std::string& shown) {
+    if (texture.state == texture_state::converted)
+        scene.notes.push_back(note(" texture converted to PNG: ", shown));
+    else if (texture.state == texture_state::missing)
+        note_unused(scene, " texture not found, url kept: ", shown);
+    else if (texture.state == texture_state::unreadable)
+        note_unused(scene, " texture not read, url kept: ", shown, texture.reason);
+}
+
 shape_look library_look(const mtl_material& material, const material_paths& paths,
                         const std::string& scene_directory, texture_images& images,
                         material_scene& scene) {
@@ -148,7 +158,7 @@ shape_look library_look(const mtl_material& material, const material_paths& path
     look.point_colour = material.has_kd
                             ? colour_text(material.kd)
                             : colour_text({default_diffuse, default_diffuse, default_diffuse});
-    if (!material.has_map) return look;
+    if (!material.has_map || !paths.textures) return look;
     look.textured = true;
     look.clamp = material.map.clamp;
     look.transform_fields = texture_transform_fields(material.map, paths.flipped);
@@ -162,13 +172,48 @@ shape_look library_look(const mtl_material& material, const material_paths& path
     std::string shown = relative_path(scene_directory, host_resolved_path(texture.path));
     look.url = vrml_url_escaped(shown);
     if (!first) return look;
-    if (texture.state == texture_state::converted)
-        scene.notes.push_back(note(" texture converted to PNG: ", shown));
-    else if (texture.state == texture_state::missing)
-        note_unused(scene, " texture not found, url kept: ", shown);
-    else if (texture.state == texture_state::unreadable)
-        note_unused(scene, " texture not read, url kept: ", shown, texture.reason);
+    note_texture(scene, texture, shown);
     return look;
+}
+
+// Whether some Shape may show the typed texture: one of the template's look, where the
+// typed texture is not hidden by colours (shows_texture; a scene of one Shape has
+// colours when the model has).
+bool typed_texture_shown(const material_scene& scene, size_t parts) {
+    if (!scene.textures) return false;
+    if (!scene.active) return true;
+    bool any = std::any_of(scene.looks.begin(), scene.looks.end(), [](const shape_look& look) {
+        return look.textured && !look.from_library;
+    });
+    return any && (!scene.colours || (scene.texture_points && parts > 1));
+}
+
+// --gather: the typed texture, which is a url from the scene's directory, looked for
+// there and placed in the folder; a missing one keeps its url.
+void gather_typed_texture(const material_paths& paths, const std::string& scene_directory,
+                          texture_images& images, material_scene& scene) {
+    if (paths.typed_url.empty()) return;
+    std::string path = beside(scene_directory, paths.typed_url);
+    const texture_image& texture = scene_texture(images, path, host_resolved_path(path));
+    if (texture.state == texture_state::gathered || texture.state == texture_state::converted) {
+        std::string shown = relative_path(scene_directory, host_resolved_path(texture.path));
+        scene.typed_url = vrml_url_escaped(shown);
+        if (texture.state == texture_state::converted)
+            scene.notes.push_back(note(" texture converted to PNG: ", shown));
+        return;
+    }
+    note_texture(scene, texture, paths.typed_url);
+}
+
+// How many images the folder takes, told once they are all known.
+void note_gathered(const texture_images& images, material_scene& scene) {
+    int64_t placed = 0;
+    for (const auto& [path, texture] : images.by_path)
+        placed +=
+            texture.state == texture_state::gathered || texture.state == texture_state::converted;
+    if (placed > 0)
+        scene.notes.push_back(note(" textures gathered: " + std::to_string(placed) + ", in ",
+                                   images.folder_name + "/"));
 }
 } // namespace
 
@@ -246,18 +291,18 @@ std::vector<std::string> texture_transform_fields(const texture_map& map, bool f
 
 material_scene plan_material_scene(const material_groups& groups, const material_paths& paths) {
     material_scene scene;
+    scene.textures = paths.textures;
     std::vector<mtl_material> materials(groups.names.size());
     read_libraries(groups, directory_of(paths.obj), materials, scene);
     for (const mtl_material& m : materials) scene.materials += m.defined;
     scene.colours = paths.coloured_points > 0;
-    if (scene.materials == 0 && !scene.colours) {
-        // The template's form. A batch run leaves out the texture points of a model
-        // that has none, rather than read an empty file; the window keeps the template.
-        scene.texture_points = paths.has_texture_points || !paths.batch;
-        return scene;
-    }
-    scene.active = true;
-    scene.texture_points = paths.has_texture_points;
+    scene.active = scene.materials > 0 || scene.colours;
+    // The template's form: a batch run leaves out the texture points of a model that
+    // has none, rather than read an empty file; the window keeps the template. A scene
+    // without textures has none in either form.
+    scene.texture_points =
+        paths.textures && (paths.has_texture_points || (!scene.active && !paths.batch));
+    if (!scene.active && !paths.gather) return scene;
     if (scene.materials > 0)
         scene.notes.push_back(" scene uses the model's materials: " +
                               std::to_string(scene.materials));
@@ -272,13 +317,20 @@ material_scene plan_material_scene(const material_groups& groups, const material
     std::string scene_file = paths.scene_name.empty() ? file_part(paths.vrml) : paths.scene_name;
     size_t dot = scene_file.rfind('.');
     if (dot != std::string::npos && dot > 0) scene_file.resize(dot);
-    texture_images images{scene_directory, texture_folder_name(scene_file), {}, {}};
-    for (const mtl_material& m : materials) {
-        shape_look look;
-        look.textured = true; // the typed texture
-        look.point_colour = "1 1 1";
-        if (m.defined) look = library_look(m, paths, scene_directory, images, scene);
-        scene.looks.push_back(std::move(look));
+    texture_images images{scene_directory, texture_folder_name(scene_file), {}, {}, 0,
+                          paths.gather};
+    if (scene.active)
+        for (const mtl_material& m : materials) {
+            shape_look look;
+            look.textured = paths.textures; // the typed texture
+            look.point_colour = "1 1 1";
+            if (m.defined) look = library_look(m, paths, scene_directory, images, scene);
+            scene.looks.push_back(std::move(look));
+        }
+    if (paths.gather) {
+        if (typed_texture_shown(scene, groups.parts.size()))
+            gather_typed_texture(paths, scene_directory, images, scene);
+        note_gathered(images, scene);
     }
     return scene;
 }

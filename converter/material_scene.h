@@ -26,6 +26,7 @@ struct shape_look {
 struct material_scene {
     bool active = false;            // the model's own form; else the template's
     std::vector<shape_look> looks;  // by group
+    bool textures = true;           // any ImageTexture at all (not with --no-textures)
     bool texture_points = true;     // the texture point list and texCoordIndex written
     bool colours = false;           // some of the model's points carry a colour
     int32_t materials = 0;          // groups whose material a library defines
@@ -33,6 +34,9 @@ struct material_scene {
     // The notes of what was not used (a library, a texture), each whole and in UTF-8
     // without its leading blank, for scripts: "texture not found, url kept: NAME".
     std::vector<std::string> unused;
+    // With --gather, the typed texture's url in the folder beside the scene (the
+    // content of a VRML string, escaped); empty when the typed url stands.
+    std::string typed_url;
 };
 
 struct material_paths {
@@ -44,9 +48,14 @@ struct material_paths {
     bool has_texture_points;     // the model has texture points
     int64_t coloured_points = 0; // points of the model with a colour
     bool batch = false;          // a batch run, which nobody watches
+    bool textures = true;        // textures at all; false with --no-textures
+    bool gather = false;         // every image the scene names into its folder (--gather)
+    std::string typed_url;       // the typed texture's url as the scene has it (UTF-8, not
+                                 // escaped; relative to the scene), for --gather
 };
 
-// Reads the libraries, and for an active scene looks at (and converts) the textures.
+// Reads the libraries, and for an active scene looks at (and converts) the textures;
+// with --gather it also looks at the typed texture the scene shows, in either form.
 material_scene plan_material_scene(const material_groups& groups, const material_paths& paths);
 
 // Whether a Shape of `look` shows its texture. A library's map always does (VRML

@@ -29,6 +29,13 @@ int64_t read_some(os_handle handle, char* buffer, int64_t count, int64_t& offset
     return got;
 }
 
+// Whether nothing has the name `path`, a link that leads nowhere included: a file
+// that cannot be opened is missing then, and unreadable otherwise.
+bool is_missing(const std::string& path) {
+    os_entry entry;
+    return os_look(os_current_directory, path, true, &entry) == host_not_found;
+}
+
 struct line_splitter {
     const std::function<void(std::string_view)>& deliver;
     std::string line;
@@ -85,13 +92,8 @@ whole_file host_read_whole(const std::string& path, int64_t limit, std::string& 
                            bool head_only) {
     bytes.clear();
     os_handle handle = open_regular(path);
-    if (handle == no_os_handle) {
-        // Missing when nothing has the name, a link that leads nowhere included.
-        os_entry entry;
-        return os_look(os_current_directory, path, true, &entry) == host_not_found
-                   ? whole_file::missing
-                   : whole_file::unreadable;
-    }
+    if (handle == no_os_handle)
+        return is_missing(path) ? whole_file::missing : whole_file::unreadable;
     std::vector<char> buffer(block);
     int64_t got, offset = 0;
     whole_file result = whole_file::read;
@@ -106,6 +108,31 @@ whole_file host_read_whole(const std::string& path, int64_t limit, std::string& 
     os_close(handle);
     if (got < 0) result = whole_file::unreadable;
     if (result != whole_file::read) bytes.clear();
+    return result;
+}
+
+file_copy host_copy_file(const std::string& path, int64_t limit, int handle) {
+    os_handle source = open_regular(path);
+    if (source == no_os_handle)
+        return is_missing(path) ? file_copy::missing : file_copy::unreadable;
+    int64_t size = os_size(source);
+    file_copy result = size < 0       ? file_copy::unreadable
+                       : size > limit ? file_copy::too_large
+                                      : file_copy::copied;
+    std::vector<char> buffer(block);
+    int64_t offset = 0;
+    while (result == file_copy::copied) {
+        int64_t at = offset, moved = 0;
+        int64_t got = read_some(source, buffer.data(), block, offset);
+        if (got < 0) result = file_copy::unreadable;
+        if (got <= 0) break;
+        // A size that told less than the truth.
+        if (offset > limit) result = file_copy::too_large;
+        if (result == file_copy::copied &&
+            (os_write(handle, at, buffer.data(), got, &moved) != host_ok || moved < got))
+            result = file_copy::unwritable;
+    }
+    os_close(source);
     return result;
 }
 

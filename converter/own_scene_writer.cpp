@@ -62,6 +62,8 @@ constexpr uint32_t normal_index_lines[] = {263, 264, 265}; // each renumbered
 constexpr uint32_t normal_index_write_line = 266;
 constexpr uint32_t normal_index_end_line = 268; // ]
 constexpr uint32_t face_again_line = 269;       // a block of the Shape's triangles read back
+constexpr uint32_t point_refused_line = 270;    // a point that cannot be scaled or turned
+constexpr uint32_t normal_refused_line = 271;   // a normal that cannot be turned
 
 // Used items handed out by a walk at a time.
 constexpr size_t walk_batch = 4096;
@@ -90,6 +92,7 @@ struct writer {
     std::string text = {};   // the line being made
     scratch_file faces = {}; // the Shape's triangles as its first pass read them
     bool shown[7] = {};
+    bool vector_refused = false; // a point or normal could not be transformed (shown once)
 };
 
 // The indices of one triangle of a Shape: points, texture points, normals (0: none).
@@ -246,7 +249,8 @@ void write_points(writer& w) {
     for_each_item(w, w.points, w.model.counts.points, [&](int64_t k) {
         if (!read_point_line(w.v, w.point_lines, k)) return false;
         w.text.clear();
-        append_vector_text(view_of(w.v.work_line), vector_kind::point, w.text);
+        if (!append_vector_text(view_of(w.v.work_line), vector_kind::point, w.text))
+            refuse_vector(view_of(w.v.obj_name), w.vector_refused, point_refused_line);
         if (statement_failed(146)) return false;
         return print_text_line(w, 147);
     });
@@ -301,7 +305,8 @@ void write_normals(writer& w) {
             read_text_line(w.model.normal_text, w.model.normal_lines, w.normal_lines, k, line);
         if (statement_failed(normal_read_line) || !read) return false;
         w.text.clear();
-        append_vector_text(line, vector_kind::normal, w.text);
+        if (!append_vector_text(line, vector_kind::normal, w.text))
+            refuse_vector(view_of(w.v.obj_name), w.vector_refused, normal_refused_line);
         return print_text_line(w, normal_write_line);
     });
     write_line("]", normal_list_end_line);

@@ -1,4 +1,5 @@
-// Texture images: sorted by their signature, converted to PNG where viewers need it.
+// Texture images: sorted by their signature, converted to PNG where viewers need it,
+// copied beside the scene when they are gathered.
 #include "converter/texture_images.h"
 
 #include "converter/host_image_png.h"
@@ -51,14 +52,14 @@ std::string fitted(std::string stem, const std::string& ending) {
     return stem + ending;
 }
 
-// The name for the PNG of `path`, staged as `staged`: the image's own name with
-// ".png", or with "_2.png", "_3.png" ... when that is taken, by another image of this
-// run or by a file in the folder that holds other bytes (a file there with these very
-// bytes is the same PNG, and is kept). Empty when the folder cannot be had.
-std::string png_name(texture_images& images, const std::string& path, const std::string& staged) {
-    std::string stem = png_stem(path);
+// A name in the folder for the staged file `staged`: `stem` + `ending`, or with "_2",
+// "_3" ... before the ending when that is taken, by another image of this run or by a
+// file in the folder that holds other bytes (a file there with these very bytes is
+// the same image, and is kept). Empty when the folder cannot be had.
+std::string folder_name(texture_images& images, const std::string& stem, const std::string& ending,
+                        const std::string& staged) {
     for (int n = 1;; ++n) {
-        std::string name = fitted(stem, n == 1 ? ".png" : "_" + std::to_string(n) + ".png");
+        std::string name = fitted(stem, n == 1 ? ending : "_" + std::to_string(n) + ending);
         if (images.names_taken.count(name)) continue;
         int state = companion_name_state(images.folder_name, name, staged);
         if (state == 3) return "";
@@ -66,6 +67,52 @@ std::string png_name(texture_images& images, const std::string& path, const std:
         images.names_taken.insert(name);
         return name;
     }
+}
+
+// The name for the PNG of `path`: the image's own name with ".png".
+std::string png_name(texture_images& images, const std::string& path, const std::string& staged) {
+    return folder_name(images, png_stem(path), ".png", staged);
+}
+
+// The name for the copy of `path`: the image's own name, its extension as it is.
+std::string copy_name(texture_images& images, const std::string& path, const std::string& staged) {
+    std::string name = path.substr(path.rfind('/') + 1);
+    size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0) dot = name.size();
+    std::string stem = name.substr(0, dot);
+    if (stem.empty() || stem[0] == '.') stem = "texture" + stem;
+    return folder_name(images, stem, name.substr(dot), staged);
+}
+
+// A JPEG or PNG copied into the folder (--gather), staged as the PNGs are.
+texture_image gather_copy(texture_images& images, const std::string& path,
+                          const std::string& shown) {
+    const texture_limits& limits = texture_image_limits();
+    std::string staged;
+    int copy = open_companion(staged);
+    if (copy < 0) return {texture_state::unreadable, shown, "its folder cannot be written"};
+    file_copy result = host_copy_file(path, limits.largest_file, copy);
+    host_close_handle(copy);
+    if (result != file_copy::copied) {
+        drop_companion(staged);
+        switch (result) {
+        case file_copy::missing: return {texture_state::missing, shown, ""};
+        case file_copy::too_large:
+            return {texture_state::unreadable, shown,
+                    "larger than " + std::to_string(limits.largest_file >> 20) + " MiB"};
+        case file_copy::unwritable:
+            return {texture_state::unreadable, shown, "its copy cannot be written"};
+        default: return {texture_state::unreadable, shown, "cannot be read"};
+        }
+    }
+    std::string name = copy_name(images, path, staged);
+    if (name.empty()) {
+        drop_companion(staged);
+        return {texture_state::unreadable, shown, "its folder cannot be written"};
+    }
+    keep_companion(images.folder_name, name, staged);
+    return {texture_state::gathered, images.folder_parent + "/" + images.folder_name + "/" + name,
+            ""};
 }
 
 // Words for the screen on why a conversion did not give a PNG.
@@ -104,7 +151,8 @@ texture_image look_at(texture_images& images, const std::string& path, const std
     const char* format = image_format(bytes, path);
     if (!format) return {texture_state::unreadable, shown, "not an image it converts"};
     if (!std::strcmp(format, "JPEG") || !std::strcmp(format, "PNG"))
-        return {texture_state::as_is, shown, ""};
+        return images.gather ? gather_copy(images, path, shown)
+                             : texture_image{texture_state::as_is, shown, ""};
     const texture_limits& limits = texture_image_limits();
     if (host_file_size(path) > limits.largest_file)
         return {texture_state::unreadable, shown,

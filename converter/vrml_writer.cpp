@@ -9,6 +9,7 @@
 #include "converter/own_scene_writer.h"
 #include "converter/scene_template.h"
 #include "converter/statements.h"
+#include "converter/vector_text.h"
 #include "converter/work_file_reading.h"
 #include "runtime/files/file_channels.h"
 #include "runtime/files/text_io.h"
@@ -17,13 +18,35 @@
 #include "runtime/strings/rt_string.h"
 #include "runtime/strings/string_ops.h"
 
+#include <string>
+
 namespace {
+// A point that cannot be scaled or turned (statement 270 of the own form too).
+constexpr uint32_t point_refused_line = 270;
+
 void write_points(converter_variables& v) {
     do {
         read_trimmed_line(v, points_channel, 143);
         string_append(v.work_line, ",", 1);
         end_statement(146);
         channel_print(vrml_channel, v.work_line, false, false, true);
+        end_statement(147);
+    } while (!loop_ends(channel_at_eof(points_channel), 148));
+}
+
+// With --scale or --z-up each point is made anew (vector_text.h); the loop without
+// them stays the copy above.
+void write_transformed_points(converter_variables& v) {
+    std::string line;
+    bool refused = false;
+    do {
+        read_trimmed_line(v, points_channel, 143);
+        line.clear();
+        if (!append_vector_text(view_of(v.work_line), vector_kind::point, line))
+            refuse_vector(view_of(v.obj_name), refused, point_refused_line);
+        end_statement(146);
+        rt_string text = string_view_descriptor(line.data(), static_cast<int32_t>(line.size()));
+        channel_print(vrml_channel, &text, false, false, true);
         end_statement(147);
     } while (!loop_ends(channel_at_eof(points_channel), 148));
 }
@@ -85,16 +108,25 @@ void write_index_list(converter_variables& v, const index_list& list) {
 }
 
 // The template's scene. Without texture points (a batch run of a model that has
-// none) the texture point list and the texture index list are left out, and the
-// empty texture points file is not read.
-void write_template_scene(converter_variables& v, bool texture_points) {
-    write_template(v, 1, 22);
+// none, or a scene without textures) the texture point list and the texture index
+// list are left out, and the empty texture points file is not read; a scene without
+// textures has no ImageTexture either.
+void write_template_scene(converter_variables& v, bool textures, bool texture_points) {
+    if (textures) {
+        write_template(v, 1, 22);
+    } else {
+        write_template(v, 1, 14);
+        write_template(v, 19, 22);
+    }
     write_template(v, 23, 24);
     open_for_input(points_file, points_channel, 137);
     open_for_input(texture_points_file, texture_points_channel, 138);
     open_for_input(faces_file, faces_channel, 139);
     announce(" insert geometry points", 141);
-    write_points(v);
+    if (vectors_transformed(vector_kind::point))
+        write_transformed_points(v);
+    else
+        write_points(v);
     close_channel(points_channel, 149);
     write_template(v, 25, 27);
     if (texture_points) {
@@ -124,5 +156,5 @@ void write_template_scene(converter_variables& v, bool texture_points) {
 
 void write_vrml_file(converter_variables& v, scanned_model& model, const material_scene& plan) {
     if (plan.active) return write_own_scene(v, model, plan);
-    write_template_scene(v, plan.texture_points);
+    write_template_scene(v, plan.textures, plan.texture_points);
 }

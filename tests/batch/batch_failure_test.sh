@@ -48,7 +48,9 @@ for row in "${cases[@]}"; do
     set -e
     [ "$status" = "$expected_status" ] || fail "$label: status $status; $(cat err.txt)"
     [[ "$(tail -n 1 err.txt)" =~ $last_line ]] || fail "$label: last line '$(tail -n 1 err.txt)'"
-    [ "$(grep -c '^quillform: ' err.txt)" = 1 ] || fail "$label: $(cat err.txt)"
+    # One closing line; a model with nothing to convert also has its note before it.
+    [ "$(grep -v '^quillform: [^:]*: model without ' err.txt | grep -c '^quillform: ')" = 1 ] ||
+        fail "$label: $(cat err.txt)"
     grep -q '^--- answered No$' err.txt || fail "$label: no box answered No: $(cat err.txt)"
     cmp old.wrl scene.wrl || fail "$label: the earlier scene was changed"
     no_hidden_left "$label"
@@ -62,9 +64,15 @@ done
 [ ! -s err.txt ] || fail "model without texture points: $(cat err.txt)"
 ! grep -q 'texCoord' untextured.wrl || fail "model without texture points: texture coordinates"
 grep -qx 'url "tex.jpg"' <(tr -d '\r' < untextured.wrl) || fail "untextured.wrl: no typed texture"
-# A model with nothing to convert says so on its screen lines too.
+# A model with nothing to convert says so in words, on its screen lines and, for a
+# quiet run or a script that sends them away, on standard error.
 "$QUILLFORM" --batch points.obj tex.jpg points.wrl > out.txt 2> err.txt || true
 grep -qx ' model without faces: points.obj' out.txt || fail "points.obj: $(tail -n 3 out.txt)"
+grep -qx 'quillform: points.obj: model without faces' err.txt || fail "points.obj: $(cat err.txt)"
+printf '# nothing but a comment\n' > nopoints.obj
+"$QUILLFORM" --batch --quiet nopoints.obj tex.jpg nopoints.wrl > out.txt 2> err.txt || true
+[ ! -s out.txt ] || fail "nopoints.obj, quiet: $(cat out.txt)"
+grep -qx 'quillform: nopoints.obj: model without points' err.txt || fail "nopoints.obj: $(cat err.txt)"
 no_hidden_left "models without texture points or faces"
 no_work_left
 

@@ -17,11 +17,15 @@
 // which the template's form writes without normals: the own form's time against the
 // template's.
 //
+// With --transform the grid is converted as it is and with --scale 2.54 --z-up (every
+// point made anew in its shortest text), in turns, and the same for the grid of
+// --own-form (its normals turned too): medians of the rounds, and the ratios.
+//
 // With --minimal it only runs the minimal program on the given model, as a process of
 // its own, for benchmarks that time whole processes (tests/bench/startup_bench.sh).
 //
 // Usage: conversion_bench [model.obj | --quads | --materials [cells a material run] |
-//                          --own-form]
+//                          --own-form | --transform [rounds]]
 //        conversion_bench --minimal model.obj scene.wrl texture.jpg
 #include "tests/converter/harness.h"
 
@@ -39,6 +43,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 constexpr size_t block_size = 1 << 20;
@@ -342,10 +347,11 @@ minimal_run timed_minimal(const std::string& model, const std::string& scene) {
     return {seconds_since(start), seconds(usage.ru_utime), seconds(usage.ru_stime)};
 }
 
-converter_outcome converted(const std::string& directory) {
+converter_outcome converted(const std::string& directory, const conversion_options& options = {}) {
     converter_run run;
     run.directory = directory;
     run.answers = {"model.obj", "model.jpg", "model.wrl"};
+    run.options = options;
     converter_outcome outcome = run_converter(run);
     if (outcome.status != 0 || !outcome.boxes.empty() || outcome.conversion_seconds < 0) {
         std::fprintf(stderr, "the conversion failed (status %d, %zu boxes)\n", outcome.status,
@@ -437,6 +443,53 @@ int own_form_bench(const std::string& dir) {
     std::system(("rm -rf '" + dir + "'").c_str());
     return 0;
 }
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The grid (and the grid of the own form) without the options and with --scale 2.54
+// --z-up, in turns.
+int transform_bench(const std::string& dir, int rounds) {
+    conversion_options transformed;
+    transformed.scale = 2.54;
+    transformed.z_up = true;
+    std::string model = dir + "/model.obj";
+    for (bool own : {false, true}) {
+        if (own)
+            write_grid(model, 1000, 1000, false, false, {true, true});
+        else
+            write_grid(model, 1000, 1000, false);
+        std::vector<double> plain_seconds, moved_seconds, plain_added, moved_added;
+        long plain_size = 0, moved_size = 0;
+        for (int round = 0; round < rounds; ++round) {
+            converter_outcome plain = converted(dir);
+            plain_size = file_size(dir + "/model.wrl");
+            converter_outcome moved = converted(dir, transformed);
+            moved_size = file_size(dir + "/model.wrl");
+            plain_seconds.push_back(plain.conversion_seconds);
+            moved_seconds.push_back(moved.conversion_seconds);
+            plain_added.push_back((plain.peak_kb_after - plain.peak_kb_before) / 1024.0);
+            moved_added.push_back((moved.peak_kb_after - moved.peak_kb_before) / 1024.0);
+        }
+        std::printf("%s, %d rounds: as it is %.3f s (%.3f to %.3f), %.1f MB added, VRML %.1f "
+                    "MB; --scale 2.54 --z-up %.3f s (%.3f to %.3f), %.1f MB added, VRML %.1f "
+                    "MB; ratio %.2f\n",
+                    own ? "grid with colours and normals (own form)"
+                        : "grid of 2000000 textured triangles (template's form)",
+                    rounds, median(plain_seconds),
+                    *std::min_element(plain_seconds.begin(), plain_seconds.end()),
+                    *std::max_element(plain_seconds.begin(), plain_seconds.end()),
+                    median(plain_added), plain_size / 1e6, median(moved_seconds),
+                    *std::min_element(moved_seconds.begin(), moved_seconds.end()),
+                    *std::max_element(moved_seconds.begin(), moved_seconds.end()),
+                    median(moved_added), moved_size / 1e6,
+                    median(moved_seconds) / median(plain_seconds));
+        std::fflush(stdout); // before the next run's child takes a copy of the buffer
+    }
+    std::system(("rm -rf '" + dir + "'").c_str());
+    return 0;
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -453,6 +506,8 @@ int main(int argc, char** argv) {
         return materials_bench(dir);
     }
     if (argc >= 2 && std::strcmp(argv[1], "--own-form") == 0) return own_form_bench(dir);
+    if (argc >= 2 && std::strcmp(argv[1], "--transform") == 0)
+        return transform_bench(dir, argc >= 3 ? std::max(1, std::atoi(argv[2])) : 5);
     bool quads = argc >= 2 && std::strcmp(argv[1], "--quads") == 0;
     bool grid = argc < 2 || quads;
     if (grid) {

@@ -9,6 +9,7 @@
 #include "runtime/frame/host_process.h"
 #include "runtime/frame/host_threads.h"
 #include "runtime/program/batch_mode.h"
+#include "runtime/program/conversion_options.h"
 #include "runtime/program/startup.h"
 #include "runtime/screen/key_queue.h"
 #include "runtime/screen/text_page.h"
@@ -158,6 +159,7 @@ void type_last_answer_and_measure(const std::string& answer) {
     host_set_end_observer(report);
     if (run.child_setup) run.child_setup();
     set_batch_run(run.batch);
+    set_conversion_options(run.options);
     char name[] = "quillform";
     char* argv[] = {name, nullptr};
     runtime_start_headless(1, argv, converter_main);

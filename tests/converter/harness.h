@@ -3,6 +3,7 @@
 // into the key queue, answers the message boxes, and gets back the final screen as
 // 25 rows of text, the boxes shown and the exit status.
 #pragma once
+#include "runtime/program/conversion_options.h"
 #include "tests/test_support.h"
 
 #include <deque>
@@ -19,6 +20,7 @@ struct converter_run {
     std::string close_when_made;        // the close box once this file exists (after the answers)
     void (*child_setup)() = nullptr;    // run in the child before start-up (patched calls, a user)
     bool batch = false; // the converter decides as in a batch run (the boxes stay the test's)
+    conversion_options options; // what the command line asks of the scene (--scale ...)
 };
 
 struct converter_outcome {

@@ -4,7 +4,8 @@
 # wraps onto the next row), names resolve against the program's directory, and the
 # rest is the interactive program's, but for the line that says where the scene was
 # written: the final screen pixel for pixel, the VRML file, "Press any key to
-# continue" waiting for a key, then exit status 0.
+# continue" waiting for a key, then exit status 0. The options of the scene given on
+# the window's command line shape its scene.
 source "$(dirname "$0")/lib.sh"
 start_x
 
@@ -46,4 +47,24 @@ sleep 0.5
 [ ! -s "$work/run.status" ] || fail "ended without a key press"
 press_in "$main" space
 [ "$(wait_status run)" = 0 ] || fail "exit status $(cat "$work/run.status")"
+
+# The options of the scene on the window's command line: the points scaled and turned
+# ((x, y, z) to (x, z, -y), doubled), no texture.
+launch options "$app/quillform" --scale 2 --z-up --no-textures model.obj tex.jpg options.wrl
+main=$(find_window Untitled)
+for _ in $(seq 100); do
+    [ "$(tail -c 3 "$app/options.wrl" 2> /dev/null)" = $'}\r\n' ] && break
+    sleep 0.1
+done
+# A key pressed before the program waits for one may be taken by nothing: pressed
+# until the program ends.
+for _ in $(seq 50); do
+    [ -s "$work/options.status" ] && break
+    press_in "$main" space 2> /dev/null || true
+    sleep 0.2
+done
+[ "$(wait_status options)" = 0 ] || fail "options: exit status $(cat "$work/options.status")"
+[ "$(tr -d '\r' < "$app/options.wrl" | sed -n '/^point \[$/,/^]$/p' | tr '\n' ' ')" = \
+    "point [ 0 0 0, 2 0 0, 0 0 -2, 0.0 0.0 0.0 ] " ] || fail "options: $(cat "$app/options.wrl")"
+! grep -Eq 'ImageTexture|texCoord' "$app/options.wrl" || fail "options: a texture was written"
 echo "answers test passed"

@@ -18,7 +18,9 @@
 #   readers_test.sh --expected  the scenes of the model's own form written by
 #                               readers_model.py (the cube's by the program, whose
 #                               template form stays as it is): checks the test itself
-#   readers_test.sh --kicad     KiCad's check alone: the part loads, a textured scene not
+#   readers_test.sh --kicad     KiCad's check alone: the part loads, a textured scene not;
+#                               the spider's and Sterngarten's scenes written with
+#                               --no-textures load, with their colours
 # READERS=list limits the readers (names as in readers_lib.sh); READERS_KEEP=DIR keeps the
 # scenes and the readers' reports there. By hand, from the top of the tree (a display is
 # started here):
@@ -79,6 +81,17 @@ make_scene() { # name
     model_facts "$name/$model" "$([ "$name" = cube ] && echo cube.jpg || echo typed.jpg)" "$name/facts.json"
 }
 
+# The scene of a model written with --no-textures: NAME/bare.wrl.
+make_bare_scene() { # name
+    local name=$1 status=0
+    (cd "$name" && env -u DISPLAY "$QUILLFORM" --batch --no-textures "${model_of[$name]}" typed.jpg bare.wrl) \
+        > "$name.bare.out" 2> "$name.bare.log" || status=$?
+    [ "$status" = 0 ] || fail "$name --no-textures: conversion status $status; $(cat "$name.bare.log")"
+    [ ! -s "$name.bare.log" ] || fail "$name --no-textures: $(cat "$name.bare.log")"
+    ! grep -Eq 'texCoord|ImageTexture|TextureTransform' "$name/bare.wrl" ||
+        fail "$name --no-textures: the scene has textures"
+}
+
 # A spoiled copy of the part's scene: the leads' colour green and one point moved far out;
 # and of the cube's: its texture missing. Every reader's check must fail on one of them.
 spoil_scenes() {
@@ -129,6 +142,13 @@ if [ "$mode" = kicad ]; then
     problems=$(kicad_check spider/spider.wrl spider/spider.obj) &&
         fail "KiCad loads the spider's textured scene, which it should reject"
     echo "pass: kicad rejects the spider's textured scene: $problems"
+    # Written without textures, the textured models load with every Shape's colour.
+    for name in spider sterngarten; do
+        make_bare_scene "$name"
+        problems=$(kicad_check "$name/bare.wrl" "$name/${model_of[$name]}") ||
+            fail "KiCad does not load the $name scene written with --no-textures: $problems"
+        echo "pass: kicad loads the $name scene written with --no-textures, with its colours"
+    done
     echo "readers test passed (kicad)"
     exit 0
 fi
