@@ -14,7 +14,7 @@
 #include "converter/vrml_writer.h"
 #include "runtime/charset/code_page.h"
 #include "runtime/files/file_channels.h"
-#include "runtime/files/host_file.h"
+#include "runtime/files/open_files.h"
 #include "runtime/frame/error_numbers.h"
 #include "runtime/frame/flags.h"
 #include "runtime/frame/program_thread.h"
@@ -84,7 +84,7 @@ void ask(const char* question, uint32_t question_line, rt_string* answer) {
 // The system's absolute path of a typed name, its links followed as far as it exists.
 std::string resolved_typed_name(const std::string& typed) {
     rt_string name = string_view_descriptor(typed.data(), static_cast<int32_t>(typed.size()));
-    return host_resolved_path(host_system_path(&name));
+    return host_resolved_path(system_path_of(&name));
 }
 
 // A window started with the model's name takes the typed names against the model's
@@ -119,7 +119,7 @@ std::string prepare(converter_variables& v) {
 
 bool names_work_file(rt_string* name) {
     for (const char* work_file : {points_file, texture_points_file, faces_file})
-        if (host_same_file(name, work_file_name(work_file))) return true;
+        if (same_file_named(name, work_file_name(work_file))) return true;
     return false;
 }
 
@@ -128,7 +128,7 @@ bool names_work_file(rt_string* name) {
 // under a temporary name, which takes its place at the end. True when the VRML file
 // was opened.
 bool open_files(converter_variables& v) {
-    if (host_same_file(v.vrml_name, v.obj_name) || names_work_file(v.vrml_name))
+    if (same_file_named(v.vrml_name, v.obj_name) || names_work_file(v.vrml_name))
         rt_error_on_file(error_bad_file_name, view_of(v.vrml_name));
     else
         open_file(output_file_name(v.vrml_name), mode_output, access_write_only, 0, vrml_channel, 0,
@@ -159,8 +159,8 @@ material_scene plan_materials(converter_variables& v, const std::string& url_bes
     const conversion_options& options = requested_conversion();
     const scanned_model& model = last_scan();
     material_paths paths;
-    paths.obj = host_system_path(v.obj_name);
-    paths.vrml = host_system_path(v.vrml_name);
+    paths.obj = system_path_of(v.obj_name);
+    paths.vrml = system_path_of(v.vrml_name);
     paths.scene_directory = output_real_directory();
     paths.scene_name = output_real_name();
     paths.flipped = v.slash_count != 6;
@@ -171,8 +171,7 @@ material_scene plan_materials(converter_variables& v, const std::string& url_bes
     paths.gather = options.gather;
     // The url the scene gives the typed texture, whose file --gather looks for from
     // the scene's directory.
-    paths.typed_url =
-        url_beside_model.empty() ? host_system_path(v.texture_name) : url_beside_model;
+    paths.typed_url = url_beside_model.empty() ? system_path_of(v.texture_name) : url_beside_model;
     material_scene scene = plan_material_scene(model.groups, paths);
     for (const std::string& note : scene.notes) {
         print_line(note);
@@ -241,7 +240,7 @@ void converter_main() {
     // name, but chose no directory.
     if (scene_opened && requested_conversion().started_with_model) {
         print_line(" Scene written to " +
-                   cp437_shown_from_utf8(host_resolved_path(host_system_path(v.vrml_name))));
+                   cp437_shown_from_utf8(host_resolved_path(system_path_of(v.vrml_name))));
         end_statement(223);
     }
     program_end();

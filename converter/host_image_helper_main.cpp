@@ -16,7 +16,7 @@
 #include "converter/host_image_magick.h"
 #include "converter/image_measure.h"
 #include "converter/png_encoding.h"
-#include "runtime/files/host_file_os.h"
+#include "runtime/files/host_files.h"
 #include "runtime/program/work_directory.h"
 
 #include <cerrno>

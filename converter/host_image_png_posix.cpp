@@ -6,8 +6,8 @@
 // disk cache; its private directory is removed as soon as it has been reaped.
 #include "converter/host_image_png.h"
 
-#include "runtime/files/host_file.h"
-#include "runtime/files/host_file_os.h"
+#include "runtime/files/host_files.h"
+#include "runtime/files/open_files.h"
 #include "runtime/frame/host_process.h"
 #include "runtime/program/work_directory.h"
 

@@ -1,5 +1,5 @@
 // The files around a model that the converter reads outside the file channels,
-// through the host edge for files (runtime/files/host_file_os.h): its material
+// through the host edge for files (runtime/files/host_files.h): its material
 // libraries and their texture images (the converted ones are written by the image
 // helper into the run's stage, runtime/program/staged_output.h, and so are the copies
 // of gathered ones). Paths here are

@@ -4,8 +4,8 @@
 // device or a FIFO is refused at once instead of hanging or reading for ever.
 #include "converter/host_model_files.h"
 
-#include "runtime/files/host_file.h"
-#include "runtime/files/host_file_os.h"
+#include "runtime/files/host_files.h"
+#include "runtime/files/open_files.h"
 
 #include <vector>
 

@@ -5,7 +5,7 @@
 #include "runtime/program/stage.h"
 
 #include "runtime/charset/code_page.h"
-#include "runtime/files/host_file.h"
+#include "runtime/files/open_files.h"
 #include "runtime/program/work_directory.h"
 
 #include <cstring>

@@ -2,10 +2,10 @@
 // really goes (links followed, a dangling one too), the stage itself (a private
 // directory beside it that holds the output and the files that go in place with it),
 // and the renames that put them in place without replacing what is not theirs. Paths
-// here are the system's own; failures are host codes (host_file.h), which
+// here are the system's own; failures are host codes (open_files.h), which
 // placing_error_number turns into runtime errors.
 #pragma once
-#include "runtime/files/host_file_os.h"
+#include "runtime/files/host_files.h"
 
 #include <string>
 

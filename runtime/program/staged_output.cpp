@@ -5,8 +5,8 @@
 #include "runtime/program/staged_output.h"
 
 #include "runtime/charset/code_page.h"
-#include "runtime/files/host_file.h"
-#include "runtime/files/host_file_os.h"
+#include "runtime/files/host_files.h"
+#include "runtime/files/open_files.h"
 #include "runtime/frame/rt_error.h"
 #include "runtime/program/stage.h"
 #include "runtime/program/work_directory.h"

@@ -2,7 +2,7 @@
 #include "runtime/program/startup.h"
 
 #include "runtime/files/file_channels.h"
-#include "runtime/files/host_file_os.h"
+#include "runtime/files/host_files.h"
 #include "runtime/frame/error_numbers.h"
 #include "runtime/frame/flags.h"
 #include "runtime/frame/host_process.h"

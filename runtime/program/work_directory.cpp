@@ -7,8 +7,8 @@
 // taken in the moment after the directory is made.
 #include "runtime/program/work_directory.h"
 
-#include "runtime/files/host_file.h"
-#include "runtime/files/host_file_os.h"
+#include "runtime/files/host_files.h"
+#include "runtime/files/open_files.h"
 #include "runtime/frame/host_process.h"
 
 #include <atomic>

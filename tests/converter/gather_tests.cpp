@@ -6,7 +6,7 @@
 // is written outside the folder; and a run that does not reach its end puts nothing
 // in place.
 #include "converter/texture_images.h"
-#include "runtime/files/host_file_posix.h"
+#include "runtime/files/host_files_posix.h"
 #include "runtime/program/staged_output.h"
 #include "tests/converter/harness.h"
 #include "tests/converter/run_directory.h"

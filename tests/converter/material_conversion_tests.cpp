@@ -2,7 +2,7 @@
 // library's colours and textures, textures converted where viewers need it, and every
 // model that does not qualify written exactly as without its libraries; hostile
 // libraries and texture folders neither stop nor misdirect a conversion.
-#include "runtime/files/host_file_posix.h"
+#include "runtime/files/host_files_posix.h"
 #include "tests/converter/harness.h"
 #include "tests/converter/run_directory.h"
 

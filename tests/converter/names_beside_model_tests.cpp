@@ -3,7 +3,7 @@
 // Directories are found by a stand-in that works in /home/u and follows no links.
 #include "converter/names_beside_model.h"
 
-#include "runtime/files/host_file_os.h"
+#include "runtime/files/host_files.h"
 #include "tests/screen/screen_test_support.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "converter/index_set.h"
 #include "converter/line_index.h"
 #include "converter/scratch_file.h"
-#include "runtime/files/host_file_posix.h"
+#include "runtime/files/host_files_posix.h"
 #include "runtime/frame/rt_error.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 // bytes from the same image, and the placing at the end failing cleanly (faults of
 // the system's calls planted through the file layer's table).
 #include "converter/host_image_png.h"
-#include "runtime/files/host_file_posix.h"
+#include "runtime/files/host_files_posix.h"
 #include "runtime/program/staged_output.h"
 #include "tests/converter/harness.h"
 #include "tests/converter/hostile_images.h"

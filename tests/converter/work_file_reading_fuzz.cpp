@@ -7,7 +7,7 @@
 // Input: a byte choosing the target type and the numbers a statement reads, then the
 // file.
 #include "runtime/files/file_channels.h"
-#include "runtime/files/host_file.h"
+#include "runtime/files/open_files.h"
 #include "runtime/files/read_number_field.h"
 #include "runtime/files/text_io.h"
 #include "runtime/frame/rt_error.h"

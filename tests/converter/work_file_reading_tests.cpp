@@ -7,7 +7,7 @@
 #include "converter/statements.h"
 #include "converter/work_file_reading.h"
 #include "runtime/files/file_channels.h"
-#include "runtime/files/host_file.h"
+#include "runtime/files/open_files.h"
 #include "runtime/files/read_number_field.h"
 #include "runtime/files/text_io.h"
 #include "runtime/frame/rt_error.h"

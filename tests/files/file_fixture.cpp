@@ -2,7 +2,7 @@
 #include "tests/files/file_fixture.h"
 
 #include "runtime/files/file_channels.h"
-#include "runtime/files/host_file_posix.h"
+#include "runtime/files/host_files_posix.h"
 #include "runtime/frame/rt_error.h"
 
 #include <algorithm>

@@ -3,9 +3,9 @@
 // files in place, each with every system call it makes made to fail in turn (through
 // host_calls), and what the service answers then: the host code of errno_rows, or the
 // service's own fallback. The tables that turn those codes into runtime errors close it.
-#include "runtime/files/host_file.h"
-#include "runtime/files/host_file_os.h"
-#include "runtime/files/host_file_posix.h"
+#include "runtime/files/host_files.h"
+#include "runtime/files/host_files_posix.h"
+#include "runtime/files/open_files.h"
 #include "tests/files/file_fixture.h"
 #include "tests/files/planned_calls.h"
 

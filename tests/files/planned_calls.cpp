@@ -2,7 +2,7 @@
 // two plans before it makes the system's call.
 #include "tests/files/planned_calls.h"
 
-#include "runtime/files/host_file_posix.h"
+#include "runtime/files/host_files_posix.h"
 
 #include <cerrno>
 #include <map>

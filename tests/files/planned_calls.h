@@ -1,4 +1,4 @@
-// Failures planned by the name of a system-call table entry (host_file_posix.h), for
+// Failures planned by the name of a system-call table entry (host_files_posix.h), for
 // the tests of the file services: after `skip` calls of that entry that work, the next
 // one fails with `error` (with `lasting`, every one from then on). Two plans may wait
 // at once, for a service that falls back from one call to another.

@@ -5,8 +5,8 @@
 // host code that then reaches staged_output.cpp's one table.
 #include "runtime/program/stage.h"
 
-#include "runtime/files/host_file.h"
-#include "runtime/files/host_file_posix.h"
+#include "runtime/files/host_files_posix.h"
+#include "runtime/files/open_files.h"
 #include "tests/files/planned_calls.h"
 
 #include <gtest/gtest.h>

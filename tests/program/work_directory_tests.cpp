@@ -4,9 +4,9 @@
 // (through host_calls). The end is tried in a child process, which it ends.
 #include "runtime/program/work_directory.h"
 
-#include "runtime/files/host_file.h"
-#include "runtime/files/host_file_os.h"
-#include "runtime/files/host_file_posix.h"
+#include "runtime/files/host_files.h"
+#include "runtime/files/host_files_posix.h"
+#include "runtime/files/open_files.h"
 #include "runtime/frame/host_process.h"
 #include "tests/files/planned_calls.h"
 

@@ -2,10 +2,10 @@
 // open files' opens, transfers, reservations and deletions; looks at names, links and
 // the one resolver of paths; whole files read for the converter; and the directories
 // the runs make (the work directory, the stage beside an output) with the renames that
-// put files in place. Everything answers with 0 or a host code of host_file.h, from the
-// one translation of the system's errors (host_file_posix.cpp, errno_rows). No system
+// put files in place. Everything answers with 0 or a host code of open_files.h, from the
+// one translation of the system's errors (host_files_posix.cpp, errno_rows). No system
 // type shows here; the table of system calls that a test may patch is
-// host_file_posix.h.
+// host_files_posix.h.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -70,7 +70,7 @@ void os_close(os_handle handle);
 int32_t os_open_scratch(os_handle* handle);
 
 // Deletes the files matching `pattern`, refusing any that is open through one of the
-// `held` handles. Result as host_delete_matching.
+// `held` handles. Result as delete_matching_files.
 int32_t os_delete_matching(const std::string& pattern, const std::vector<os_handle>& held);
 
 // Whether two paths name the same file: the same identity when both exist; otherwise

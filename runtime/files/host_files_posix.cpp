@@ -1,13 +1,13 @@
-// POSIX behind host_file_os.h, for every file service of the program: typed names
+// POSIX behind host_files.h, for every file service of the program: typed names
 // made into system paths, opens with their creation rules, transfers with pread/pwrite,
 // deletion by pattern, looks at names and links, the one resolver of paths, the
 // directories a run makes and the renames that put files in place. Every system call
 // that can fail goes through host_calls (umask and geteuid cannot); errno becomes a
 // host code through one table (errno_rows). The system's types stay in here.
-#include "runtime/files/host_file_posix.h"
+#include "runtime/files/host_files_posix.h"
 #include "runtime/charset/code_page.h"
-#include "runtime/files/host_file.h"
-#include "runtime/files/host_file_os.h"
+#include "runtime/files/host_files.h"
+#include "runtime/files/open_files.h"
 
 #include <algorithm>
 #include <cerrno>

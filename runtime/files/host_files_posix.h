@@ -1,7 +1,7 @@
-// The system calls under host_file_posix.cpp, as a table: every file service of the
+// The system calls under host_files_posix.cpp, as a table: every file service of the
 // program (the channels, the model's libraries and images, the run's stage, the work
 // directory) makes its calls through it, so a test may patch an entry to make a
-// chosen call fail with a chosen errno. Only host_file_posix.cpp, the host files of
+// chosen call fail with a chosen errno. Only host_files_posix.cpp, the host files of
 // other services that hand descriptors on (the image helper's start), and the tests
 // include this header.
 #pragma once

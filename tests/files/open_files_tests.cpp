@@ -1,6 +1,6 @@
 // Host file layer: errno translation, creation rules, transfers at the slot's own
 // position, slot reuse, serial-port names and awkward names.
-#include "runtime/files/host_file.h"
+#include "runtime/files/open_files.h"
 #include "tests/files/file_fixture.h"
 
 #include <algorithm>
@@ -49,7 +49,7 @@ TEST_F(host_file_test, open_failures_translate_errno) {
     int descriptors = open_descriptor_count();
     for (const row& r : rows) {
         fail_open(0, r.error);
-        EXPECT_EQ(host_open(name("f"), access_read, 0, open_existing), r.code) << r.label;
+        EXPECT_EQ(slot_open(name("f"), access_read, 0, open_existing), r.code) << r.label;
     }
     EXPECT_EQ(open_descriptor_count(), descriptors);
 }
@@ -74,7 +74,7 @@ TEST_F(host_file_test, missing_paths_and_directories) {
     };
     int descriptors = open_descriptor_count();
     for (const row& r : rows)
-        EXPECT_EQ(host_open(name(r.file), r.access, 0, r.disposition), r.code) << r.label;
+        EXPECT_EQ(slot_open(name(r.file), r.access, 0, r.disposition), r.code) << r.label;
     EXPECT_EQ(open_descriptor_count(), descriptors);
 }
 
@@ -114,19 +114,19 @@ TEST_F(host_file_test, only_regular_files_open) {
     };
     int descriptors = open_descriptor_count();
     for (const row& r : rows)
-        EXPECT_EQ(host_open(text(r.file), r.access, 0, r.disposition), host_access_denied)
+        EXPECT_EQ(slot_open(text(r.file), r.access, 0, r.disposition), host_access_denied)
             << r.label;
     EXPECT_EQ(open_descriptor_count(), descriptors);
     close(listener);
 
     // A regular file still opens, and blocking as usual.
     write_file("f", "x");
-    int32_t slot = host_open(name("f"), access_read, 0, open_existing);
+    int32_t slot = slot_open(name("f"), access_read, 0, open_existing);
     ASSERT_GE(slot, 0);
     int fd = descriptor_of(path("f"));
     ASSERT_GE(fd, 0);
     EXPECT_EQ(fcntl(fd, F_GETFL) & O_NONBLOCK, 0);
-    host_close(slot);
+    slot_close(slot);
 }
 
 TEST_F(host_file_test, creation_rules) {
@@ -153,15 +153,15 @@ TEST_F(host_file_test, creation_rules) {
         SCOPED_TRACE(r.label);
         if (r.before) write_file("f", r.before);
         long opens_before = open_calls();
-        int32_t slot = host_open(name("f"), r.access, 0, r.disposition);
+        int32_t slot = slot_open(name("f"), r.access, 0, r.disposition);
         EXPECT_EQ(slot < 0 ? slot : host_ok, r.code);
         EXPECT_EQ(open_calls() - opens_before, r.opens);
         EXPECT_TRUE(last_open_flags() & O_CLOEXEC);
         EXPECT_EQ((last_open_flags() & O_TRUNC) != 0, r.opens == 2);
         if (slot >= 0) {
-            EXPECT_EQ(host_position(slot), 0);
+            EXPECT_EQ(slot_position(slot), 0);
         }
-        host_close(slot);
+        slot_close(slot);
         EXPECT_EQ(exists("f"), r.after != nullptr);
         if (r.after) {
             EXPECT_EQ(read_file("f"), r.after);
@@ -174,7 +174,7 @@ TEST_F(host_file_test, a_refused_truncating_reopen_leaves_the_file) {
     write_file("f", "0123456789");
     int descriptors = open_descriptor_count();
     fail_open(1, EACCES);
-    EXPECT_EQ(host_open(name("f"), access_write, 0, create_or_truncate), host_access_denied);
+    EXPECT_EQ(slot_open(name("f"), access_write, 0, create_or_truncate), host_access_denied);
     EXPECT_EQ(read_file("f"), "0123456789");
     EXPECT_EQ(open_descriptor_count(), descriptors);
 }
@@ -195,65 +195,65 @@ TEST_F(host_file_test, any_access_falls_back_to_read_then_write) {
     for (const row& r : rows) {
         SCOPED_TRACE(r.label);
         fail_open(0, EACCES, r.refusals);
-        int32_t slot = host_open(name("f"), access_read | access_write, 0, open_any_access);
+        int32_t slot = slot_open(name("f"), access_read | access_write, 0, open_any_access);
         if (r.code != host_ok) {
             EXPECT_EQ(slot, r.code);
             continue;
         }
         ASSERT_GE(slot, 0);
-        EXPECT_EQ(host_slot_state_of(slot).can_read, r.can_read);
-        EXPECT_EQ(host_slot_state_of(slot).can_write, r.can_write);
-        host_close(slot);
+        EXPECT_EQ(slot_snapshot_of(slot).can_read, r.can_read);
+        EXPECT_EQ(slot_snapshot_of(slot).can_write, r.can_write);
+        slot_close(slot);
     }
 }
 
 TEST_F(host_file_test, reads_at_the_end_come_up_short) {
     write_file("f", "ab");
-    int32_t slot = host_open(name("f"), access_read, 0, open_existing);
+    int32_t slot = slot_open(name("f"), access_read, 0, open_existing);
     ASSERT_GE(slot, 0);
     uint8_t byte = 0xFF;
-    EXPECT_EQ(host_read(slot, 2, &byte, 1), host_end_of_file);
+    EXPECT_EQ(slot_read(slot, 2, &byte, 1), host_end_of_file);
     EXPECT_EQ(byte, 0);
-    EXPECT_EQ(host_at_end(slot), 1);
-    EXPECT_EQ(host_position(slot), 2);
-    EXPECT_EQ(host_last_read_count(), 0);
+    EXPECT_EQ(slot_at_end(slot), 1);
+    EXPECT_EQ(slot_position(slot), 2);
+    EXPECT_EQ(slot_last_read_count(), 0);
     // A short read zero-fills the rest; a full read clears the flag.
     uint8_t four[4] = {9, 9, 9, 9};
-    EXPECT_EQ(host_read(slot, 1, four, 4), host_end_of_file);
+    EXPECT_EQ(slot_read(slot, 1, four, 4), host_end_of_file);
     EXPECT_EQ(std::vector<uint8_t>(four, four + 4), (std::vector<uint8_t>{'b', 0, 0, 0}));
-    EXPECT_EQ(host_last_read_count(), 1);
-    EXPECT_EQ(host_read(slot, 0, four, 2), host_ok);
-    EXPECT_EQ(host_at_end(slot), 0);
-    EXPECT_EQ(host_position(slot), 2);
-    EXPECT_EQ(host_last_read_count(), 2);
+    EXPECT_EQ(slot_last_read_count(), 1);
+    EXPECT_EQ(slot_read(slot, 0, four, 2), host_ok);
+    EXPECT_EQ(slot_at_end(slot), 0);
+    EXPECT_EQ(slot_position(slot), 2);
+    EXPECT_EQ(slot_last_read_count(), 2);
 }
 
 TEST_F(host_file_test, argument_and_direction_checks) {
     write_file("f", "ab");
-    int32_t reader = host_open(name("f"), access_read, 0, open_existing);
-    int32_t writer = host_open(name("f"), access_write, 0, open_existing);
+    int32_t reader = slot_open(name("f"), access_read, 0, open_existing);
+    int32_t writer = slot_open(name("f"), access_write, 0, open_existing);
     ASSERT_GE(reader, 0);
     ASSERT_GE(writer, 0);
-    int32_t closed = host_open(name("f"), access_read, 0, open_existing);
-    host_close(closed);
+    int32_t closed = slot_open(name("f"), access_read, 0, open_existing);
+    slot_close(closed);
     uint8_t byte = 0;
     struct row {
         const char* label;
         int32_t code, expected;
     } rows[] = {
-        {"read from a writer", host_read(writer, at_position, &byte, 1), host_not_allowed},
-        {"write to a reader", host_write(reader, at_position, "x", 1), host_not_allowed},
-        {"negative count", host_read(reader, at_position, &byte, -1), host_negative},
-        {"negative offset", host_write(writer, -2, "x", 1), host_negative},
-        {"seek before the start", host_seek(reader, -1), host_negative},
-        {"read closed", host_read(closed, at_position, &byte, 1), host_not_open},
-        {"write closed", host_write(closed, at_position, "x", 1), host_not_open},
-        {"size closed", static_cast<int32_t>(host_size(closed)), host_not_open},
-        {"seek closed", host_seek(closed, 0), host_not_open},
-        {"close closed", host_close(closed), host_not_open},
-        {"past size closed", host_past_size(closed), host_not_open},
-        {"at end closed", host_at_end(closed), host_not_open},
-        {"slot out of range", host_read(1 << 30, at_position, &byte, 1), host_not_open},
+        {"read from a writer", slot_read(writer, at_position, &byte, 1), host_not_allowed},
+        {"write to a reader", slot_write(reader, at_position, "x", 1), host_not_allowed},
+        {"negative count", slot_read(reader, at_position, &byte, -1), host_negative},
+        {"negative offset", slot_write(writer, -2, "x", 1), host_negative},
+        {"seek before the start", slot_seek(reader, -1), host_negative},
+        {"read closed", slot_read(closed, at_position, &byte, 1), host_not_open},
+        {"write closed", slot_write(closed, at_position, "x", 1), host_not_open},
+        {"size closed", static_cast<int32_t>(slot_size(closed)), host_not_open},
+        {"seek closed", slot_seek(closed, 0), host_not_open},
+        {"close closed", slot_close(closed), host_not_open},
+        {"past size closed", slot_past_size(closed), host_not_open},
+        {"at end closed", slot_at_end(closed), host_not_open},
+        {"slot out of range", slot_read(1 << 30, at_position, &byte, 1), host_not_open},
     };
     for (const row& r : rows) EXPECT_EQ(r.code, r.expected) << r.label;
     EXPECT_EQ(read_file("f"), "ab");
@@ -261,28 +261,28 @@ TEST_F(host_file_test, argument_and_direction_checks) {
 
 TEST_F(host_file_test, transfers_happen_at_the_slot_position) {
     write_file("f", "ab");
-    int32_t slot = host_open(name("f"), access_read | access_write, 0, open_existing);
+    int32_t slot = slot_open(name("f"), access_read | access_write, 0, open_existing);
     ASSERT_GE(slot, 0);
-    EXPECT_EQ(host_past_size(slot), 0);
-    EXPECT_EQ(host_seek(slot, 5), host_ok); // beyond the end is allowed
-    EXPECT_EQ(host_past_size(slot), 1);
-    EXPECT_EQ(host_write(slot, at_position, "xy", 2), host_ok);
-    EXPECT_EQ(host_position(slot), 7);
-    EXPECT_EQ(host_write(slot, 0, "A", 1), host_ok);
-    EXPECT_EQ(host_position(slot), 1);
+    EXPECT_EQ(slot_past_size(slot), 0);
+    EXPECT_EQ(slot_seek(slot, 5), host_ok); // beyond the end is allowed
+    EXPECT_EQ(slot_past_size(slot), 1);
+    EXPECT_EQ(slot_write(slot, at_position, "xy", 2), host_ok);
+    EXPECT_EQ(slot_position(slot), 7);
+    EXPECT_EQ(slot_write(slot, 0, "A", 1), host_ok);
+    EXPECT_EQ(slot_position(slot), 1);
     EXPECT_EQ(read_file("f"), std::string("Ab\0\0\0xy", 7));
     // The size counts every write of this process, through any slot on the file.
-    EXPECT_EQ(host_size(slot), 7);
-    int32_t other = host_open(name("f"), access_write, 0, open_existing);
+    EXPECT_EQ(slot_size(slot), 7);
+    int32_t other = slot_open(name("f"), access_write, 0, open_existing);
     ASSERT_GE(other, 0);
-    EXPECT_EQ(host_write(other, 8, "z", 1), host_ok);
-    EXPECT_EQ(host_size(slot), 9);
-    EXPECT_EQ(host_past_size(slot), 0);
+    EXPECT_EQ(slot_write(other, 8, "z", 1), host_ok);
+    EXPECT_EQ(slot_size(slot), 9);
+    EXPECT_EQ(slot_past_size(slot), 0);
 }
 
 TEST_F(host_file_test, transfer_failures_translate_errno) {
     write_file("f", "abcdef");
-    int32_t slot = host_open(name("f"), access_read | access_write, 0, open_existing);
+    int32_t slot = slot_open(name("f"), access_read | access_write, 0, open_existing);
     ASSERT_GE(slot, 0);
     struct row {
         const char* label;
@@ -306,52 +306,52 @@ TEST_F(host_file_test, transfer_failures_translate_errno) {
         // ask for more than the caller did and then for exactly that.
         fail_reads_from(r.write ? -1 : 1, r.error);
         if (r.write) fail_write(0, r.error, 1);
-        int32_t code = r.write ? host_write(slot, 1, "xyz", 3) : host_read(slot, 1, buffer, 3);
+        int32_t code = r.write ? slot_write(slot, 1, "xyz", 3) : slot_read(slot, 1, buffer, 3);
         EXPECT_EQ(code, r.code) << r.label;
-        EXPECT_EQ(host_position(slot), 1) << r.label;
+        EXPECT_EQ(slot_position(slot), 1) << r.label;
     }
     EXPECT_EQ(std::vector<uint8_t>(buffer, buffer + 3), (std::vector<uint8_t>{7, 7, 7}));
     EXPECT_EQ(read_file("f"), "abcdef");
 }
 
 TEST_F(host_file_test, a_short_write_keeps_what_moved) {
-    int32_t slot = host_open(name("f"), access_write, 0, create_or_truncate);
+    int32_t slot = slot_open(name("f"), access_write, 0, create_or_truncate);
     ASSERT_GE(slot, 0);
     limit_writes(3);
-    EXPECT_EQ(host_write(slot, at_position, "abcdef", 6), host_short_write);
-    EXPECT_EQ(host_position(slot), 3);
+    EXPECT_EQ(slot_write(slot, at_position, "abcdef", 6), host_short_write);
+    EXPECT_EQ(slot_position(slot), 3);
     EXPECT_EQ(read_file("f"), "abc");
 }
 
 TEST_F(host_file_test, interrupted_calls_are_made_again) {
     write_file("f", "ab");
     fail_open(0, EINTR);
-    int32_t slot = host_open(name("f"), access_read | access_write, 0, open_existing);
+    int32_t slot = slot_open(name("f"), access_read | access_write, 0, open_existing);
     ASSERT_GE(slot, 0);
     uint8_t byte = 0;
     fail_read(0, EINTR);
-    EXPECT_EQ(host_read(slot, 1, &byte, 1), host_ok);
+    EXPECT_EQ(slot_read(slot, 1, &byte, 1), host_ok);
     EXPECT_EQ(byte, 'b');
     fail_write(0, EINTR);
-    EXPECT_EQ(host_write(slot, 0, "A", 1), host_ok);
+    EXPECT_EQ(slot_write(slot, 0, "A", 1), host_ok);
     EXPECT_EQ(read_file("f"), "Ab");
 }
 
 TEST_F(host_file_test, closed_slots_are_reused_with_a_new_serial) {
     write_file("f", "x");
-    int32_t first = host_open(name("f"), access_read, 0, open_existing);
-    int32_t second = host_open(name("f"), access_read, 0, open_existing);
+    int32_t first = slot_open(name("f"), access_read, 0, open_existing);
+    int32_t second = slot_open(name("f"), access_read, 0, open_existing);
     ASSERT_GE(first, 0);
     ASSERT_GE(second, 0);
-    int64_t highest = std::max(host_slot_state_of(first).serial, host_slot_state_of(second).serial);
-    EXPECT_EQ(host_close(first), host_ok);
-    EXPECT_FALSE(host_is_open(first));
+    int64_t highest = std::max(slot_snapshot_of(first).serial, slot_snapshot_of(second).serial);
+    EXPECT_EQ(slot_close(first), host_ok);
+    EXPECT_FALSE(slot_is_open(first));
     // A failed open takes the free slot and gives it back.
-    EXPECT_EQ(host_open(name("missing"), access_read, 0, open_existing), host_not_found);
-    int32_t third = host_open(name("f"), access_read, 0, open_existing);
+    EXPECT_EQ(slot_open(name("missing"), access_read, 0, open_existing), host_not_found);
+    int32_t third = slot_open(name("f"), access_read, 0, open_existing);
     EXPECT_EQ(third, first);
-    EXPECT_EQ(host_slot_state_of(third).serial, highest + 2);
-    EXPECT_TRUE(host_is_open(third));
+    EXPECT_EQ(slot_snapshot_of(third).serial, highest + 2);
+    EXPECT_TRUE(slot_is_open(third));
 }
 
 TEST_F(host_file_test, serial_port_names) {
@@ -375,7 +375,7 @@ TEST_F(host_file_test, serial_port_names) {
         {"COM1:96 00", host_bad_device_name},
     };
     for (const row& r : rows)
-        EXPECT_EQ(host_open(text(r.name), access_read, 0, open_existing), r.code) << r.name;
+        EXPECT_EQ(slot_open(text(r.name), access_read, 0, open_existing), r.code) << r.name;
 }
 
 TEST_F(host_file_test, awkward_names) {
@@ -399,12 +399,12 @@ TEST_F(host_file_test, awkward_names) {
         {"control bytes", path("\x01\x1a"), false, host_not_found},
     };
     for (const row& r : rows) {
-        int32_t slot = host_open(text(r.name), access_read, 0, open_existing);
+        int32_t slot = slot_open(text(r.name), access_read, 0, open_existing);
         EXPECT_EQ(slot >= 0, r.opens) << r.label;
         if (!r.opens) {
             EXPECT_EQ(slot, r.code) << r.label;
         }
-        host_close(slot);
+        slot_close(slot);
     }
 }
 
@@ -460,7 +460,7 @@ TEST_F(same_file_test, names_of_one_file_whether_or_not_it_exists) {
         {"name cut at NUL", std::string("model.obj\0x", 11), "model.obj", true},
     };
     for (const row& r : rows)
-        EXPECT_EQ(host_same_file(text(r.first), text(r.second)), r.same) << r.label;
+        EXPECT_EQ(same_file_named(text(r.first), text(r.second)), r.same) << r.label;
     ASSERT_EQ(chdir(before), 0);
     std::free(before);
 }
