@@ -4,9 +4,9 @@
 #include "converter/converter_main.h"
 
 #include "converter/converter_variables.h"
-#include "converter/host_model_files.h"
 #include "converter/material_groups.h"
 #include "converter/material_scene.h"
+#include "converter/model_files.h"
 #include "converter/names_beside_model.h"
 #include "converter/obj_scan.h"
 #include "converter/statements.h"
@@ -14,6 +14,7 @@
 #include "converter/vrml_writer.h"
 #include "runtime/charset/code_page.h"
 #include "runtime/files/file_channels.h"
+#include "runtime/files/host_files.h"
 #include "runtime/files/open_files.h"
 #include "runtime/frame/error_numbers.h"
 #include "runtime/frame/flags.h"
@@ -84,7 +85,7 @@ void ask(const char* question, uint32_t question_line, rt_string* answer) {
 // The system's absolute path of a typed name, its links followed as far as it exists.
 std::string resolved_typed_name(const std::string& typed) {
     rt_string name = string_view_descriptor(typed.data(), static_cast<int32_t>(typed.size()));
-    return host_resolved_path(system_path_of(&name));
+    return os_resolved_path(system_path_of(&name));
 }
 
 // A window started with the model's name takes the typed names against the model's
@@ -131,22 +132,22 @@ bool open_files(converter_variables& v) {
     if (same_file_named(v.vrml_name, v.obj_name) || names_work_file(v.vrml_name))
         rt_error_on_file(error_bad_file_name, view_of(v.vrml_name));
     else
-        open_file(output_file_name(v.vrml_name), mode_output, access_write_only, 0, vrml_channel, 0,
-                  false);
+        open_file(output_file_name(v.vrml_name), mode_output, access_write_only, 0,
+                  vrml_file_number, 0, false);
     bool scene_opened = pending_error == 0;
     end_statement(64);
     if (names_work_file(v.obj_name))
         rt_error_on_file(error_bad_file_name, view_of(v.obj_name));
     else
-        open_file(v.obj_name, mode_input, access_read_only, 0, obj_channel, 0, false);
+        open_file(v.obj_name, mode_input, access_read_only, 0, obj_file_number, 0, false);
     end_statement(65);
-    open_file(work_file_name(points_file), mode_output, access_write_only, 0, points_channel, 0,
+    open_file(work_file_name(points_file), mode_output, access_write_only, 0, points_file_number, 0,
               false);
     end_statement(67);
     open_file(work_file_name(texture_points_file), mode_output, access_write_only, 0,
-              texture_points_channel, 0, false);
+              texture_points_file_number, 0, false);
     end_statement(68);
-    open_file(work_file_name(faces_file), mode_output, access_write_only, 0, faces_channel, 0,
+    open_file(work_file_name(faces_file), mode_output, access_write_only, 0, faces_file_number, 0,
               false);
     end_statement(69);
     return scene_opened;
@@ -240,7 +241,7 @@ void converter_main() {
     // name, but chose no directory.
     if (scene_opened && requested_conversion().started_with_model) {
         print_line(" Scene written to " +
-                   cp437_shown_from_utf8(host_resolved_path(system_path_of(v.vrml_name))));
+                   cp437_shown_from_utf8(os_resolved_path(system_path_of(v.vrml_name))));
         end_statement(223);
     }
     program_end();

@@ -2,7 +2,7 @@
 // line by line, an image whole or its head, a name looked at. The opens take regular
 // files only and never block, so a library or an image that names a directory, a
 // device or a FIFO is refused at once instead of hanging or reading for ever.
-#include "converter/host_model_files.h"
+#include "converter/model_files.h"
 
 #include "runtime/files/host_files.h"
 #include "runtime/files/open_files.h"
@@ -59,7 +59,7 @@ struct line_splitter {
 };
 } // namespace
 
-bool host_read_lines(const std::string& path, int64_t limit,
+bool read_file_lines(const std::string& path, int64_t limit,
                      const std::function<void(std::string_view)>& line) {
     os_handle handle = open_regular(path);
     if (handle == no_os_handle) return false;
@@ -81,14 +81,14 @@ bool host_read_lines(const std::string& path, int64_t limit,
     return true;
 }
 
-bool host_is_readable_file(const std::string& path) {
+bool is_readable_file(const std::string& path) {
     os_handle handle = open_regular(path);
     if (handle == no_os_handle) return false;
     os_close(handle);
     return true;
 }
 
-whole_file host_read_whole(const std::string& path, int64_t limit, std::string& bytes,
+whole_file read_whole_file(const std::string& path, int64_t limit, std::string& bytes,
                            bool head_only) {
     bytes.clear();
     os_handle handle = open_regular(path);
@@ -111,7 +111,7 @@ whole_file host_read_whole(const std::string& path, int64_t limit, std::string& 
     return result;
 }
 
-file_copy host_copy_file(const std::string& path, int64_t limit, int handle) {
+file_copy copy_file_into(const std::string& path, int64_t limit, int handle) {
     os_handle source = open_regular(path);
     if (source == no_os_handle)
         return is_missing(path) ? file_copy::missing : file_copy::unreadable;
@@ -136,15 +136,7 @@ file_copy host_copy_file(const std::string& path, int64_t limit, int handle) {
     return result;
 }
 
-std::string host_resolved_path(const std::string& path) {
-    return os_resolved_path(path);
-}
-
-int64_t host_file_size(const std::string& path) {
+int64_t file_size_at(const std::string& path) {
     os_entry entry;
     return os_look(os_current_directory, path, true, &entry) == host_ok ? entry.size : -1;
-}
-
-void host_close_handle(int handle) {
-    if (handle >= 0) os_close(handle);
 }

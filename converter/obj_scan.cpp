@@ -56,8 +56,8 @@ void reset_state() {
 }
 
 // The next line of a list's work file begins where the channel stands now.
-void note_line(line_index& lines, int32_t channel) {
-    if (line_index_wants(lines)) line_index_add(lines, channel_position(channel));
+void note_line(line_index& lines, int32_t file_number) {
+    if (line_index_wants(lines)) line_index_add(lines, channel_position(file_number));
     line_index_count(lines);
 }
 
@@ -74,10 +74,10 @@ bool has_word(std::string_view line, std::string_view word) {
 
 // The record's text is only read by the print: a descriptor over it costs the pool
 // nothing.
-void write_record(int32_t channel, uint32_t line) {
+void write_record(int32_t file_number, uint32_t line) {
     rt_string text =
         string_view_descriptor(state.record.data(), static_cast<int32_t>(state.record.size()));
-    channel_print(channel, &text, false, false, true);
+    channel_print(file_number, &text, false, false, true);
     end_statement(line);
 }
 
@@ -103,16 +103,16 @@ void scan_point(std::string_view text) {
                       std::string_view(state.colour).substr(!state.colour.empty()));
     point_store_append(state.points, xyz);
     ++m.counts.points;
-    note_line(m.points_lines, points_channel);
-    write_record(points_channel, 85);
+    note_line(m.points_lines, points_file_number);
+    write_record(points_file_number, 85);
 }
 
 void scan_texture_point(std::string_view text) {
     state.record.clear();
     append_texture_pair(text, state.record);
     ++state.model.counts.texture_points;
-    note_line(state.model.texture_points_lines, texture_points_channel);
-    write_record(texture_points_channel, 90);
+    note_line(state.model.texture_points_lines, texture_points_file_number);
+    write_record(texture_points_file_number, 90);
 }
 
 // A normal: its three numbers as written, a line of the normals' scratch file.
@@ -179,7 +179,7 @@ void scan_face(converter_variables& v, std::string_view text) {
         v.slash_count = static_cast<float>(a.slashes + b.slashes + c.slashes);
         // Where a run of one part's triangles begins, the writer will seek to.
         if (groups_run_starts(m.groups, normals))
-            groups_start_run(m.groups, normals, channel_position(faces_channel));
+            groups_start_run(m.groups, normals, channel_position(faces_file_number));
         groups_count_triangle(m.groups, normals);
         if (normals) {
             int32_t triple[3] = {static_cast<int32_t>(a.normal), static_cast<int32_t>(b.normal),
@@ -189,12 +189,12 @@ void scan_face(converter_variables& v, std::string_view text) {
         ++m.triangles;
         state.record.clear();
         append_face_line(state.record, a, b, c);
-        write_record(faces_channel, 103);
+        write_record(faces_file_number, 103);
     }
 }
 
 void scan_line(converter_variables& v) {
-    channel_read_line(obj_channel, v.line_buffer);
+    channel_read_line(obj_file_number, v.line_buffer);
     end_statement(77);
     // Blanks and tabs around the record go, as they do between its fields.
     state.line.assign(trim_blanks_and_tabs(view_of(v.line_buffer)));
@@ -226,14 +226,14 @@ void scan_obj_file(converter_variables& v) {
     reset_state();
     do {
         scan_line(v);
-    } while (!loop_ends(channel_at_eof(obj_channel), 106));
-    close_file(obj_channel, true);
+    } while (!loop_ends(channel_at_eof(obj_file_number), 106));
+    close_file(obj_file_number, true);
     end_statement(107);
-    close_file(points_channel, true);
+    close_file(points_file_number, true);
     end_statement(108);
-    close_file(texture_points_channel, true);
+    close_file(texture_points_file_number, true);
     end_statement(109);
-    close_file(faces_channel, true);
+    close_file(faces_file_number, true);
     end_statement(110);
     point_store_close(state.points);
 }

@@ -39,8 +39,8 @@ void print_empty_line() {
     print_text(empty_string, true);
 }
 
-void read_trimmed_line(converter_variables& v, int32_t channel, uint32_t first_line) {
-    channel_read_line(channel, v.line_buffer);
+void read_trimmed_line(converter_variables& v, int32_t file_number, uint32_t first_line) {
+    channel_read_line(file_number, v.line_buffer);
     end_statement(first_line);
     string_assign(v.work_line, v.line_buffer);
     end_statement(first_line + 1);
@@ -49,7 +49,7 @@ void read_trimmed_line(converter_variables& v, int32_t channel, uint32_t first_l
 }
 
 void write_vrml_line(std::string_view text) {
-    channel_print(vrml_channel, literal(text), false, false, true);
+    channel_print(vrml_file_number, literal(text), false, false, true);
 }
 
 rt_string* work_file_name(const char* name) {

@@ -52,9 +52,9 @@ void print_line(std::string_view text);
 // An empty line on the screen.
 void print_empty_line();
 
-// The three statements that read a line from `channel` into line_buffer, copy it
-// to work_line and trim it; numbered `first_line` and the two lines after it.
-void read_trimmed_line(converter_variables& v, int32_t channel, uint32_t first_line);
+// The three statements that read a line from file `file_number` into line_buffer,
+// copy it to work_line and trim it; numbered `first_line` and the two lines after it.
+void read_trimmed_line(converter_variables& v, int32_t file_number, uint32_t first_line);
 
 // A work file's name as it is opened: in the run's work directory, which is the
 // current directory unless a batch run has a private one (a temporary string).
