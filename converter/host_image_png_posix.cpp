@@ -6,9 +6,9 @@
 // disk cache; its private directory is removed as soon as it has been reaped.
 #include "converter/host_image_png.h"
 
+#include "runtime/core/host_process.h"
 #include "runtime/files/host_files.h"
 #include "runtime/files/open_files.h"
-#include "runtime/frame/host_process.h"
 #include "runtime/program/work_directory.h"
 
 #include <cerrno>

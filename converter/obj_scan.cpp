@@ -13,10 +13,10 @@
 #include "converter/point_store.h"
 #include "converter/polygon_triangles.h"
 #include "converter/statements.h"
+#include "runtime/core/error_numbers.h"
+#include "runtime/core/rt_error.h"
 #include "runtime/files/file_channels.h"
 #include "runtime/files/text_io.h"
-#include "runtime/frame/error_numbers.h"
-#include "runtime/frame/rt_error.h"
 #include "runtime/strings/rt_string.h"
 
 #include <climits>

@@ -19,10 +19,10 @@
 #include "converter/statements.h"
 #include "converter/vector_text.h"
 #include "converter/work_file_reading.h"
+#include "runtime/core/error_numbers.h"
+#include "runtime/core/rt_error.h"
 #include "runtime/files/file_channels.h"
 #include "runtime/files/text_io.h"
-#include "runtime/frame/error_numbers.h"
-#include "runtime/frame/rt_error.h"
 #include "runtime/strings/rt_string.h"
 
 #include <algorithm>

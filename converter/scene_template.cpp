@@ -4,9 +4,9 @@
 #include "converter/converter_variables.h"
 #include "converter/statements.h"
 #include "converter/texture_point_text.h"
+#include "runtime/core/rt_error.h"
 #include "runtime/files/file_channels.h"
 #include "runtime/files/text_io.h"
-#include "runtime/frame/rt_error.h"
 #include "runtime/strings/number_text.h"
 #include "runtime/strings/rt_string.h"
 

@@ -2,8 +2,8 @@
 // open files, every failure kept and raised by the read that meets it.
 #include "converter/scratch_file.h"
 
+#include "runtime/core/rt_error.h"
 #include "runtime/files/open_files.h"
-#include "runtime/frame/rt_error.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,10 +2,10 @@
 // (its temporaries released, the check when one is requested, with the statement's
 // line), loop conditions, and lines printed on the screen.
 #pragma once
+#include "runtime/core/flags.h"
+#include "runtime/core/program_thread.h"
+#include "runtime/core/rt_error.h"
 #include "runtime/files/file_channels.h"
-#include "runtime/frame/flags.h"
-#include "runtime/frame/rt_error.h"
-#include "runtime/frame/statement.h"
 #include "runtime/strings/rt_string.h"
 
 #include <cstdint>

@@ -4,8 +4,8 @@
 
 #include "converter/host_image_png.h"
 #include "converter/model_files.h"
+#include "runtime/core/flags.h"
 #include "runtime/files/host_files.h"
-#include "runtime/frame/flags.h"
 #include "runtime/program/staged_output.h"
 
 #include <algorithm>

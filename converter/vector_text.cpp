@@ -4,8 +4,8 @@
 #include "converter/obj_records.h"
 #include "converter/point_transform.h"
 #include "converter/statements.h"
-#include "runtime/frame/error_numbers.h"
-#include "runtime/frame/rt_error.h"
+#include "runtime/core/error_numbers.h"
+#include "runtime/core/rt_error.h"
 #include "runtime/program/conversion_options.h"
 
 #include <cmath>

@@ -3,12 +3,12 @@
 // only, except close_all_channels at shutdown.
 #include "runtime/files/file_channels.h"
 
+#include "runtime/core/error_numbers.h"
+#include "runtime/core/host_process.h"
+#include "runtime/core/memory.h"
+#include "runtime/core/rt_error.h"
 #include "runtime/files/open_files.h"
 #include "runtime/files/text_io.h"
-#include "runtime/frame/error_numbers.h"
-#include "runtime/frame/host_memory.h"
-#include "runtime/frame/host_process.h"
-#include "runtime/frame/rt_error.h"
 
 #include <algorithm>
 #include <vector>
@@ -43,10 +43,10 @@ constexpr int64_t default_record_length = 128;
 // Grows the table to hold exactly `file_number`; false when the memory is refused.
 bool grow_numbers(int32_t file_number) {
     size_t entries = static_cast<size_t>(file_number) + 1;
-    void* grown_channels = host_resize(channels, entries * sizeof(file_channel));
+    void* grown_channels = memory_resize(channels, entries * sizeof(file_channel));
     if (!grown_channels) return false;
     channels = static_cast<file_channel*>(grown_channels);
-    void* grown = host_resize(numbers, entries * sizeof(int32_t));
+    void* grown = memory_resize(numbers, entries * sizeof(int32_t));
     if (!grown) return false;
     numbers = static_cast<int32_t*>(grown);
     size_t first_new = table_size == 0 ? 0 : static_cast<size_t>(table_size) + 1;
@@ -138,7 +138,7 @@ void peek_first_byte(int32_t slot) {
 
 // Random mode keeps one zeroed record. Without memory for it the open is undone.
 bool give_record_buffer(int32_t file_number, int64_t length) {
-    void* buffer = host_zero_alloc(static_cast<size_t>(length));
+    void* buffer = memory_zero_alloc(static_cast<size_t>(length));
     if (!buffer) {
         close_number(file_number);
         rt_error(error_out_of_memory);
@@ -217,8 +217,8 @@ void channel_unbind(int32_t file_number) {
     if (file_number < 1 || file_number > table_size) return;
     numbers[file_number] = -1;
     file_channel& channel = channels[file_number];
-    host_free(channel.record_buffer);
-    host_free(channel.field_list);
+    memory_free(channel.record_buffer);
+    memory_free(channel.field_list);
     channel = file_channel{};
 }
 

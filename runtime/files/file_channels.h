@@ -1,7 +1,7 @@
 // File channels: file numbers bound to host file slots; open, close, delete.
 #pragma once
+#include "runtime/core/rt_error.h"
 #include "runtime/files/open_files.h"
-#include "runtime/frame/rt_error.h"
 #include "runtime/strings/rt_string.h"
 
 #include <cstdint>

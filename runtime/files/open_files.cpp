@@ -8,9 +8,9 @@
 // stopped).
 #include "runtime/files/open_files.h"
 
+#include "runtime/core/error_numbers.h"
+#include "runtime/core/memory.h"
 #include "runtime/files/host_files.h"
-#include "runtime/frame/error_numbers.h"
-#include "runtime/frame/host_memory.h"
 
 #include <algorithm>
 #include <bit>
@@ -108,7 +108,7 @@ int64_t last_read_count = 0;
 
 template <typename T>
 bool grow_by_one(T*& array, int32_t count) {
-    void* grown = host_resize(array, sizeof(T) * (static_cast<size_t>(count) + 1));
+    void* grown = memory_resize(array, sizeof(T) * (static_cast<size_t>(count) + 1));
     if (!grown) return false;
     array = static_cast<T*>(grown);
     return true;
@@ -169,9 +169,9 @@ void for_each_slot_on_file(int32_t slot, Visit visit) {
         if (is_open(other) && same_file(slots[slot], slots[other])) visit(other, slots[other]);
 }
 
-// Allocated on first use, through host_resize like all the runtime's lasting memory.
+// Allocated on first use, through memory_resize like all the runtime's lasting memory.
 uint8_t* buffer_of(uint8_t*& bytes) {
-    if (!bytes) bytes = static_cast<uint8_t*>(host_resize(nullptr, size_t{cache_bytes}));
+    if (!bytes) bytes = static_cast<uint8_t*>(memory_resize(nullptr, size_t{cache_bytes}));
     return bytes;
 }
 

@@ -2,12 +2,12 @@
 // write, and the channel's print column with its 14-column zones. Each buffered item
 // is remembered until its bytes are out, so that a failed write-out can leave the
 // column where the unbuffered print would have left it.
+#include "runtime/core/error_numbers.h"
+#include "runtime/core/rt_error.h"
 #include "runtime/files/byte_words.h"
 #include "runtime/files/file_channels.h"
 #include "runtime/files/open_files.h"
 #include "runtime/files/text_io.h"
-#include "runtime/frame/error_numbers.h"
-#include "runtime/frame/rt_error.h"
 
 #include <algorithm>
 #include <cstring>

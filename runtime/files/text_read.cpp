@@ -4,14 +4,14 @@
 // read through a channel_cursor, which takes the bytes the file's cache
 // holds at the channel's position from memory and hands what it took back to the file
 // layer in one step; what the cache cannot show goes through slot_read.
+#include "runtime/core/error_numbers.h"
+#include "runtime/core/flags.h"
+#include "runtime/core/rt_error.h"
 #include "runtime/files/byte_words.h"
 #include "runtime/files/file_channels.h"
 #include "runtime/files/open_files.h"
 #include "runtime/files/read_number_field.h"
 #include "runtime/files/text_io.h"
-#include "runtime/frame/error_numbers.h"
-#include "runtime/frame/flags.h"
-#include "runtime/frame/rt_error.h"
 #include "runtime/strings/number_field_scan.h"
 
 #include <bit>

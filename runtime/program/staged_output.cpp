@@ -5,9 +5,9 @@
 #include "runtime/program/staged_output.h"
 
 #include "runtime/charset/code_page.h"
+#include "runtime/core/rt_error.h"
 #include "runtime/files/host_files.h"
 #include "runtime/files/open_files.h"
-#include "runtime/frame/rt_error.h"
 #include "runtime/program/stage.h"
 #include "runtime/program/work_directory.h"
 #include "runtime/strings/string_ops.h"

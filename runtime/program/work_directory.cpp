@@ -7,9 +7,9 @@
 // taken in the moment after the directory is made.
 #include "runtime/program/work_directory.h"
 
+#include "runtime/core/host_process.h"
 #include "runtime/files/host_files.h"
 #include "runtime/files/open_files.h"
-#include "runtime/frame/host_process.h"
 
 #include <atomic>
 #include <climits>

@@ -2,8 +2,8 @@
 // refused key back, Backspace, Tab and the length limit.
 #include "runtime/screen/line_editor.h"
 
-#include "runtime/frame/error_numbers.h"
-#include "runtime/frame/rt_error.h"
+#include "runtime/core/error_numbers.h"
+#include "runtime/core/rt_error.h"
 #include "runtime/screen/text_page.h"
 #include "runtime/strings/rt_string.h"
 

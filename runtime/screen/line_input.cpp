@@ -2,10 +2,10 @@
 // page, the key polling and the last frame after the line.
 #include "runtime/screen/line_input.h"
 
-#include "runtime/frame/error_numbers.h"
-#include "runtime/frame/flags.h"
-#include "runtime/frame/host_threads.h"
-#include "runtime/frame/rt_error.h"
+#include "runtime/core/error_numbers.h"
+#include "runtime/core/flags.h"
+#include "runtime/core/host_threads.h"
+#include "runtime/core/rt_error.h"
 #include "runtime/screen/display.h"
 #include "runtime/screen/key_queue.h"
 #include "runtime/screen/line_editor.h"

@@ -2,9 +2,9 @@
 // free stack, page references and handles, duplicates, copies and the selections.
 #include "runtime/screen/text_page.h"
 
-#include "runtime/frame/error_numbers.h"
-#include "runtime/frame/host_memory.h"
-#include "runtime/frame/rt_error.h"
+#include "runtime/core/error_numbers.h"
+#include "runtime/core/memory.h"
+#include "runtime/core/rt_error.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -75,7 +75,7 @@ void release_slot(int32_t slot) {
 
 uint8_t* new_cells(int32_t width, int32_t height) {
     size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
-    auto* cells = static_cast<uint8_t*>(host_resize(nullptr, count * 2));
+    auto* cells = static_cast<uint8_t*>(memory_resize(nullptr, count * 2));
     if (cells) fill_cells(cells, count, 32, 7);
     return cells;
 }
@@ -97,7 +97,7 @@ int32_t create_video_page(int32_t number) {
     uint8_t* cells = new_cells(page0.width, page0.height);
     int32_t slot = cells ? take_slot() : 0;
     if (!slot) {
-        host_free(cells);
+        memory_free(cells);
         return 0;
     }
     init_page(slot, cells, page0.palette, page0.width, page0.height);
@@ -170,11 +170,11 @@ int32_t new_text_page(uint8_t* memory, int32_t width, int32_t height) {
     // The record keeps the size in 16 bits and the region's rows signed.
     if (width < 1 || height < 1 || width > UINT16_MAX || height > INT16_MAX) return 0;
     uint8_t* cells = memory ? memory : new_cells(width, height);
-    auto* palette = static_cast<uint32_t*>(host_zero_alloc(palette_bytes));
+    auto* palette = static_cast<uint32_t*>(memory_zero_alloc(palette_bytes));
     int32_t slot = cells && palette ? take_slot() : 0;
     if (!slot) {
-        if (!memory) host_free(cells);
-        host_free(palette);
+        if (!memory) memory_free(cells);
+        memory_free(palette);
         return 0;
     }
     std::memcpy(palette, default_palette, 16 * sizeof(uint32_t));
@@ -202,12 +202,12 @@ int32_t duplicate_page(int32_t reference) {
     if (!source_slot) return -1;
     const text_page& source = record(source_slot);
     size_t cell_bytes = static_cast<size_t>(source.width) * source.height * 2;
-    auto* cells = static_cast<uint8_t*>(host_resize(nullptr, cell_bytes));
-    auto* palette = static_cast<uint32_t*>(cells ? host_resize(nullptr, palette_bytes) : nullptr);
+    auto* cells = static_cast<uint8_t*>(memory_resize(nullptr, cell_bytes));
+    auto* palette = static_cast<uint32_t*>(cells ? memory_resize(nullptr, palette_bytes) : nullptr);
     int32_t slot = palette ? take_slot() : 0;
     if (!slot) {
-        host_free(cells);
-        host_free(palette);
+        memory_free(cells);
+        memory_free(palette);
         return -1;
     }
     std::memcpy(cells, source.cells, cell_bytes);
@@ -250,8 +250,8 @@ void free_page(int32_t handle) {
     }
     if (write_slot == slot) write_slot = display_slot;
     if (read_slot == slot) read_slot = display_slot;
-    if (page.owns_cells) host_free(page.cells);
-    host_free(page.palette);
+    if (page.owns_cells) memory_free(page.cells);
+    memory_free(page.palette);
     release_slot(slot);
 }
 

@@ -6,8 +6,8 @@
 #include "converter/index_set.h"
 #include "converter/line_index.h"
 #include "converter/scratch_file.h"
+#include "runtime/core/rt_error.h"
 #include "runtime/files/host_files_posix.h"
-#include "runtime/frame/rt_error.h"
 
 #include <gtest/gtest.h>
 

@@ -3,12 +3,12 @@
 // write-out is told at the statement's end with the unbuffered column and position,
 // pending bytes reach the file when the process ends without the shutdown, and
 // over-long lines end in an error or in the stop request, never in a crash.
+#include "runtime/core/flags.h"
+#include "runtime/core/host_process.h"
+#include "runtime/core/rt_error.h"
 #include "runtime/files/file_channels.h"
 #include "runtime/files/open_files.h"
 #include "runtime/files/text_io.h"
-#include "runtime/frame/flags.h"
-#include "runtime/frame/host_process.h"
-#include "runtime/frame/rt_error.h"
 #include "tests/files/file_fixture.h"
 #include "tests/test_support.h"
 

@@ -1,10 +1,10 @@
 // File channels: open errors and what they leave behind, the modes, the number
 // table, close, the older open by letter, and deletion by pattern.
+#include "runtime/core/memory.h"
+#include "runtime/core/rt_error.h"
 #include "runtime/files/file_channels.h"
 #include "runtime/files/open_files.h"
 #include "runtime/files/text_io.h"
-#include "runtime/frame/host_memory.h"
-#include "runtime/frame/rt_error.h"
 #include "tests/files/file_fixture.h"
 
 #include <algorithm>
@@ -171,7 +171,7 @@ TEST_F(channel_test, a_record_buffer_without_memory_undoes_the_open) {
     close_file(5, true); // a free slot and room in the table: no other allocation
     int descriptors = open_descriptor_count();
     rt_string* file = name("f");
-    host_memory_fail_after(0);
+    memory_fail_after(0);
     open_file(file, mode_random, 0, 0, 5, 0, false);
     EXPECT_EQ(pending_error, 7u);
     EXPECT_EQ(channel_lookup(5), channel_free);
@@ -201,7 +201,7 @@ TEST_F(channel_test, the_table_grows_to_the_number_looked_up) {
     EXPECT_EQ(channel_lookup(beyond), channel_free);
     EXPECT_EQ(channel_table_size(), beyond);
     // Without memory for the table: error 67 and the table stays as it was.
-    host_memory_fail_after(0);
+    memory_fail_after(0);
     EXPECT_EQ(channel_lookup(beyond + 10), channel_no_room);
     EXPECT_EQ(pending_error, 67u);
     EXPECT_EQ(channel_table_size(), beyond);

@@ -2,11 +2,11 @@
 // no write, a full buffer goes out by itself, a file system that cannot reserve or a
 // disk with no room gets its bytes at every statement end, and what was reserved past
 // the end is given back when the file closes or the process ends.
+#include "runtime/core/host_process.h"
+#include "runtime/core/rt_error.h"
 #include "runtime/files/file_channels.h"
 #include "runtime/files/open_files.h"
 #include "runtime/files/text_io.h"
-#include "runtime/frame/host_process.h"
-#include "runtime/frame/rt_error.h"
 #include "tests/files/file_fixture.h"
 #include "tests/test_support.h"
 

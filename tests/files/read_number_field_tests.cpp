@@ -1,10 +1,10 @@
 // The numeric field reader on real file channels: values the way the converter reads
 // its work files back, fields skipped by the channel's rules, and the channel's errors.
+#include "runtime/core/rt_error.h"
 #include "runtime/files/file_channels.h"
 #include "runtime/files/open_files.h"
 #include "runtime/files/read_number_field.h"
 #include "runtime/files/text_io.h"
-#include "runtime/frame/rt_error.h"
 #include "tests/files/file_fixture.h"
 #include "tests/strings/memory_source.h"
 

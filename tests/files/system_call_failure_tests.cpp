@@ -3,11 +3,11 @@
 // (a look at a file, a close, a cut at the end) shows. The transfers and opens have
 // their own rows beside their operations; these are the other calls, and the failures
 // on the paths that read from the cache (a fill that fails, after a jump too).
+#include "runtime/core/rt_error.h"
 #include "runtime/files/file_channels.h"
 #include "runtime/files/host_files_posix.h"
 #include "runtime/files/open_files.h"
 #include "runtime/files/text_io.h"
-#include "runtime/frame/rt_error.h"
 #include "tests/files/file_fixture.h"
 
 #include <cerrno>

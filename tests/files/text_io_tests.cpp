@@ -1,9 +1,9 @@
 // Sequential text I/O: the end-of-file truth table of line reads, field ends,
 // print columns and zones, the errors of each statement, and text fields.
+#include "runtime/core/rt_error.h"
 #include "runtime/files/file_channels.h"
 #include "runtime/files/open_files.h"
 #include "runtime/files/text_io.h"
-#include "runtime/frame/rt_error.h"
 #include "tests/files/file_fixture.h"
 
 #include <cerrno>

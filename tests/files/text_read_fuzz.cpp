@@ -2,11 +2,11 @@
 // fields in an order the input picks) and through a binary channel.
 // Nothing may crash, no read may fail but by reading past the end, and every read
 // makes progress until the end-of-file test holds.
+#include "runtime/core/rt_error.h"
+#include "runtime/core/static_pool.h"
 #include "runtime/files/file_channels.h"
 #include "runtime/files/open_files.h"
 #include "runtime/files/text_io.h"
-#include "runtime/frame/rt_error.h"
-#include "runtime/frame/static_pool.h"
 #include "runtime/strings/rt_string.h"
 
 #include <cstdio>

@@ -4,10 +4,10 @@
 // (through host_calls). The end is tried in a child process, which it ends.
 #include "runtime/program/work_directory.h"
 
+#include "runtime/core/host_process.h"
 #include "runtime/files/host_files.h"
 #include "runtime/files/host_files_posix.h"
 #include "runtime/files/open_files.h"
-#include "runtime/frame/host_process.h"
 #include "tests/files/planned_calls.h"
 
 #include <gtest/gtest.h>

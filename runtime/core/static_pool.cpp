@@ -1,10 +1,10 @@
 // The static pool: a chain of blocks filled bottom-up; a new block is n plus twice
 // the previous block's size, and earlier blocks stay valid for ever.
-#include "runtime/frame/static_pool.h"
+#include "runtime/core/static_pool.h"
 
-#include "runtime/frame/error_numbers.h"
-#include "runtime/frame/host_memory.h"
-#include "runtime/frame/rt_error.h"
+#include "runtime/core/error_numbers.h"
+#include "runtime/core/memory.h"
+#include "runtime/core/rt_error.h"
 
 #include <cstddef>
 
@@ -19,7 +19,7 @@ std::size_t block_used = 0;
 constexpr std::size_t link_size = alignof(std::max_align_t);
 
 bool new_block(std::size_t size) {
-    auto* fresh = static_cast<unsigned char*>(host_zero_alloc(size + link_size));
+    auto* fresh = static_cast<unsigned char*>(memory_zero_alloc(size + link_size));
     if (!fresh) return false;
     *reinterpret_cast<unsigned char**>(fresh) = block;
     block = fresh;

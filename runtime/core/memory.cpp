@@ -1,6 +1,6 @@
 // The allocation seam: plain realloc, with a countdown that tests use to make a
 // chosen allocation fail.
-#include "runtime/frame/host_memory.h"
+#include "runtime/core/memory.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -21,23 +21,23 @@ bool planned_failure() {
 }
 } // namespace
 
-void* host_resize(void* block, std::size_t bytes) {
+void* memory_resize(void* block, std::size_t bytes) {
     if (planned_failure()) return nullptr;
     return std::realloc(block, bytes ? bytes : 1);
 }
 
-void host_free(void* block) {
+void memory_free(void* block) {
     std::free(block);
 }
 
-void* host_zero_alloc(std::size_t bytes) {
+void* memory_zero_alloc(std::size_t bytes) {
     if (planned_failure()) return nullptr;
     // Fresh memory from the system is zero already: calloc leaves it untouched until it
     // is used, where filling it would fault in every page of a large pool at start-up.
     return std::calloc(bytes ? bytes : 1, 1);
 }
 
-void host_memory_fail_after(long skip, long count) {
+void memory_fail_after(long skip, long count) {
     failures_left.store(count, std::memory_order_relaxed);
     successes_left.store(skip, std::memory_order_relaxed);
 }

@@ -1,11 +1,11 @@
 // Runtime errors: recording, the dialog's title and text, and the critical errors
 // that end the process.
-#include "runtime/frame/flags.h"
-#include "runtime/frame/host_memory.h"
-#include "runtime/frame/host_process.h"
-#include "runtime/frame/rt_error.h"
-#include "runtime/frame/statement.h"
-#include "runtime/frame/static_pool.h"
+#include "runtime/core/flags.h"
+#include "runtime/core/host_process.h"
+#include "runtime/core/memory.h"
+#include "runtime/core/program_thread.h"
+#include "runtime/core/rt_error.h"
+#include "runtime/core/static_pool.h"
 #include "tests/test_support.h"
 
 #include <gtest/gtest.h>
@@ -139,7 +139,7 @@ TEST_F(rt_error_death_test, arithmetic_signal_is_critical_error_11) {
 TEST_F(rt_error_death_test, static_pool_without_memory_is_critical_error_504) {
     EXPECT_EXIT(
         {
-            host_memory_fail_after(0);
+            memory_fail_after(0);
             static_alloc(2000000);
         },
         testing::ExitedWithCode(2), "--- Critical Error #4 ---\nOut of memory");

@@ -1,7 +1,7 @@
 // The time-of-day base and the time of day kept from it.
-#include "runtime/frame/time_of_day.h"
+#include "runtime/core/time_of_day.h"
 
-#include "runtime/frame/host_threads.h"
+#include "runtime/core/host_threads.h"
 
 namespace {
 constexpr int64_t ns_per_ms = 1000000;

@@ -1,5 +1,5 @@
 // Linux implementation of host_process.h.
-#include "runtime/frame/host_process.h"
+#include "runtime/core/host_process.h"
 
 #include <atomic>
 #include <cerrno>

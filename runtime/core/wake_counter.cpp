@@ -1,5 +1,5 @@
 // The wake counter over the standard library's condition variable.
-#include "runtime/frame/wake_counter.h"
+#include "runtime/core/wake_counter.h"
 
 #include <chrono>
 

@@ -1,7 +1,7 @@
 // X11 implementation of host_keys.h: XKB named indicators for the lock toggles and
 // XQueryKeymap for the keys held down. Each thread opens its own connection once,
 // because Xlib connections must not be shared between polling threads here.
-#include "runtime/frame/host_keys.h"
+#include "runtime/core/host_keys.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>

@@ -1,11 +1,11 @@
 // Runtime errors: rt_error, the message table, the texts of the unhandled-error
 // dialog and the critical-error boxes.
-#include "runtime/frame/rt_error.h"
+#include "runtime/core/rt_error.h"
 
-#include "runtime/frame/error_numbers.h"
-#include "runtime/frame/flags.h"
-#include "runtime/frame/host_process.h"
-#include "runtime/frame/message_box.h"
+#include "runtime/core/error_numbers.h"
+#include "runtime/core/flags.h"
+#include "runtime/core/host_process.h"
+#include "runtime/core/message_box.h"
 
 #include <algorithm>
 #include <iterator>

@@ -1,9 +1,9 @@
 // Message boxes: the record on standard error, the test hand-over and the answer
 // when no box can be shown. The window itself is host_message_box_x11.cpp.
-#include "runtime/frame/message_box.h"
+#include "runtime/core/message_box.h"
 
 #include "runtime/charset/code_page.h"
-#include "runtime/frame/host_process.h"
+#include "runtime/core/host_process.h"
 
 #include <atomic>
 #include <cstdio>

@@ -1,8 +1,8 @@
 // The wake counters beside the end_requested, stop_requested and threads_stopped flags.
-#include "runtime/frame/stop_signal.h"
+#include "runtime/core/stop_signal.h"
 
-#include "runtime/frame/flags.h"
-#include "runtime/frame/wake_counter.h"
+#include "runtime/core/flags.h"
+#include "runtime/core/wake_counter.h"
 
 namespace {
 wake_counter end_asked;

@@ -1,9 +1,9 @@
 // Sleeping until woken: the wake counter and the stop signal that the timer thread
 // sleeps on. Each sleep here has no time limit, so a wake that is lost hangs the
 // test instead of passing it.
-#include "runtime/frame/flags.h"
-#include "runtime/frame/stop_signal.h"
-#include "runtime/frame/wake_counter.h"
+#include "runtime/core/flags.h"
+#include "runtime/core/stop_signal.h"
+#include "runtime/core/wake_counter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Linux implementation of host_threads.h on POSIX threads and clocks.
-#include "runtime/frame/host_threads.h"
+#include "runtime/core/host_threads.h"
 
 #include <pthread.h>
 #include <sched.h>

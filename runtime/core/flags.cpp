@@ -1,5 +1,5 @@
 // Storage of the cross-thread flags; their meaning is documented in flags.h.
-#include "runtime/frame/flags.h"
+#include "runtime/core/flags.h"
 
 std::atomic<int32_t> check_requested{0};
 std::atomic<uint8_t> pause_requested{0};

@@ -1,6 +1,6 @@
 // Host process services: the executable's directory and the static pool.
-#include "runtime/frame/host_process.h"
-#include "runtime/frame/static_pool.h"
+#include "runtime/core/host_process.h"
+#include "runtime/core/static_pool.h"
 
 #include <gtest/gtest.h>
 

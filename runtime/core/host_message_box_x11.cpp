@@ -3,7 +3,7 @@
 // the screen and no font has to be installed. Each box opens its own display
 // connection on the calling thread, so any thread may show one while the FreeGLUT
 // loop goes on with its own connection.
-#include "runtime/frame/message_box.h"
+#include "runtime/core/message_box.h"
 
 #include "runtime/charset/code_page.h"
 #include "runtime/charset/glyph_data.h"

@@ -1,8 +1,8 @@
 // The time-of-day base: read at once, it gives the time of day that the base read
 // after waiting for the wall clock's next second gives, to the millisecond; and the
 // time of day it keeps from the tick counter, row by row.
-#include "runtime/frame/host_threads.h"
-#include "runtime/frame/time_of_day.h"
+#include "runtime/core/host_threads.h"
+#include "runtime/core/time_of_day.h"
 #include "tests/screen/screen_test_support.h"
 
 #include <gtest/gtest.h>

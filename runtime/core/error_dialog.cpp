@@ -1,13 +1,13 @@
 // The unhandled-error dialog: Yes clears the error, No ends the run with a failure
 // status, and an error in a memory block offers no choice at all.
-#include "runtime/frame/error_dialog.h"
+#include "runtime/core/error_dialog.h"
 
-#include "runtime/frame/flags.h"
-#include "runtime/frame/host_process.h"
-#include "runtime/frame/message_box.h"
-#include "runtime/frame/program_thread.h"
-#include "runtime/frame/rt_error.h"
-#include "runtime/frame/stop_signal.h"
+#include "runtime/core/flags.h"
+#include "runtime/core/host_process.h"
+#include "runtime/core/message_box.h"
+#include "runtime/core/program_thread.h"
+#include "runtime/core/rt_error.h"
+#include "runtime/core/stop_signal.h"
 
 #include <string>
 
