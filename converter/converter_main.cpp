@@ -4,21 +4,23 @@
 #include "converter/converter_main.h"
 
 #include "converter/converter_variables.h"
-#include "converter/host_model_files.h"
 #include "converter/material_groups.h"
 #include "converter/material_scene.h"
+#include "converter/model_files.h"
 #include "converter/names_beside_model.h"
 #include "converter/obj_scan.h"
 #include "converter/statements.h"
 #include "converter/vrml_text.h"
 #include "converter/vrml_writer.h"
 #include "runtime/charset/code_page.h"
+#include "runtime/core/error_numbers.h"
+#include "runtime/core/flags.h"
+#include "runtime/core/program_thread.h"
+#include "runtime/core/rt_error.h"
+#include "runtime/core/static_pool.h"
 #include "runtime/files/file_channels.h"
-#include "runtime/files/host_file.h"
-#include "runtime/frame/flags.h"
-#include "runtime/frame/program_thread.h"
-#include "runtime/frame/rt_error.h"
-#include "runtime/frame/static_pool.h"
+#include "runtime/files/host_files.h"
+#include "runtime/files/open_files.h"
 #include "runtime/program/batch_mode.h"
 #include "runtime/program/conversion_options.h"
 #include "runtime/program/program_end.h"
@@ -83,7 +85,7 @@ void ask(const char* question, uint32_t question_line, rt_string* answer) {
 // The system's absolute path of a typed name, its links followed as far as it exists.
 std::string resolved_typed_name(const std::string& typed) {
     rt_string name = string_view_descriptor(typed.data(), static_cast<int32_t>(typed.size()));
-    return host_resolved_path(host_system_path(&name));
+    return os_resolved_path(system_path_of(&name));
 }
 
 // A window started with the model's name takes the typed names against the model's
@@ -118,7 +120,7 @@ std::string prepare(converter_variables& v) {
 
 bool names_work_file(rt_string* name) {
     for (const char* work_file : {points_file, texture_points_file, faces_file})
-        if (host_same_file(name, work_file_name(work_file))) return true;
+        if (same_file_named(name, work_file_name(work_file))) return true;
     return false;
 }
 
@@ -127,25 +129,25 @@ bool names_work_file(rt_string* name) {
 // under a temporary name, which takes its place at the end. True when the VRML file
 // was opened.
 bool open_files(converter_variables& v) {
-    if (host_same_file(v.vrml_name, v.obj_name) || names_work_file(v.vrml_name))
-        rt_error_on_file(64, view_of(v.vrml_name));
+    if (same_file_named(v.vrml_name, v.obj_name) || names_work_file(v.vrml_name))
+        rt_error_on_file(error_bad_file_name, view_of(v.vrml_name));
     else
-        open_file(output_file_name(v.vrml_name), mode_output, access_write_only, 0, vrml_channel, 0,
-                  false);
+        open_file(output_file_name(v.vrml_name), mode_output, access_write_only, 0,
+                  vrml_file_number, 0, false);
     bool scene_opened = pending_error == 0;
     end_statement(64);
     if (names_work_file(v.obj_name))
-        rt_error_on_file(64, view_of(v.obj_name));
+        rt_error_on_file(error_bad_file_name, view_of(v.obj_name));
     else
-        open_file(v.obj_name, mode_input, access_read_only, 0, obj_channel, 0, false);
+        open_file(v.obj_name, mode_input, access_read_only, 0, obj_file_number, 0, false);
     end_statement(65);
-    open_file(work_file_name(points_file), mode_output, access_write_only, 0, points_channel, 0,
+    open_file(work_file_name(points_file), mode_output, access_write_only, 0, points_file_number, 0,
               false);
     end_statement(67);
     open_file(work_file_name(texture_points_file), mode_output, access_write_only, 0,
-              texture_points_channel, 0, false);
+              texture_points_file_number, 0, false);
     end_statement(68);
-    open_file(work_file_name(faces_file), mode_output, access_write_only, 0, faces_channel, 0,
+    open_file(work_file_name(faces_file), mode_output, access_write_only, 0, faces_file_number, 0,
               false);
     end_statement(69);
     return scene_opened;
@@ -158,8 +160,8 @@ material_scene plan_materials(converter_variables& v, const std::string& url_bes
     const conversion_options& options = requested_conversion();
     const scanned_model& model = last_scan();
     material_paths paths;
-    paths.obj = host_system_path(v.obj_name);
-    paths.vrml = host_system_path(v.vrml_name);
+    paths.obj = system_path_of(v.obj_name);
+    paths.vrml = system_path_of(v.vrml_name);
     paths.scene_directory = output_real_directory();
     paths.scene_name = output_real_name();
     paths.flipped = v.slash_count != 6;
@@ -170,8 +172,7 @@ material_scene plan_materials(converter_variables& v, const std::string& url_bes
     paths.gather = options.gather;
     // The url the scene gives the typed texture, whose file --gather looks for from
     // the scene's directory.
-    paths.typed_url =
-        url_beside_model.empty() ? host_system_path(v.texture_name) : url_beside_model;
+    paths.typed_url = url_beside_model.empty() ? system_path_of(v.texture_name) : url_beside_model;
     material_scene scene = plan_material_scene(model.groups, paths);
     for (const std::string& note : scene.notes) {
         print_line(note);
@@ -199,7 +200,7 @@ void check_something_to_convert(const converter_variables& v, const material_sce
     print_line(" " + std::string(lack) + ": " + std::string(view_of(v.obj_name)));
     // A quiet run, or a script that sends the screen's lines away, still reads why.
     report_unused(utf8_from_cp437(view_of(v.obj_name)), lack);
-    rt_error_on_file(62, view_of(v.obj_name));
+    rt_error_on_file(error_input_past_end_of_file, view_of(v.obj_name));
     end_statement(237);
 }
 
@@ -240,7 +241,7 @@ void converter_main() {
     // name, but chose no directory.
     if (scene_opened && requested_conversion().started_with_model) {
         print_line(" Scene written to " +
-                   cp437_shown_from_utf8(host_resolved_path(host_system_path(v.vrml_name))));
+                   cp437_shown_from_utf8(os_resolved_path(system_path_of(v.vrml_name))));
         end_statement(223);
     }
     program_end();

@@ -24,11 +24,11 @@ struct converter_variables {
 constexpr const char* author_address = "arvendel@quillform.example";
 
 // The file numbers of the run.
-constexpr int32_t vrml_channel = 12;
-constexpr int32_t obj_channel = 13;
-constexpr int32_t points_channel = 14;
-constexpr int32_t texture_points_channel = 15;
-constexpr int32_t faces_channel = 16;
+constexpr int32_t vrml_file_number = 12;
+constexpr int32_t obj_file_number = 13;
+constexpr int32_t points_file_number = 14;
+constexpr int32_t texture_points_file_number = 15;
+constexpr int32_t faces_file_number = 16;
 
 // The work files, in the work directory (work_file_name, statements.h).
 constexpr const char* points_file = "TEMP_V.TMP";

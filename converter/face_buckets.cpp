@@ -2,7 +2,7 @@
 // back in order.
 #include "converter/face_buckets.h"
 
-#include "runtime/files/host_file.h"
+#include "runtime/files/open_files.h"
 #include "runtime/files/read_number_field.h"
 
 #include <algorithm>
@@ -48,7 +48,7 @@ struct faces_view {
             int64_t kept = bytes_at + length - at;
             std::memmove(bytes.data(), bytes.data() + (at - bytes_at), static_cast<size_t>(kept));
             int64_t wanted = std::min(read_block - kept, size - (at + kept));
-            if (host_read(slot, at + kept, bytes.data() + kept, wanted) != host_ok) return false;
+            if (slot_read(slot, at + kept, bytes.data() + kept, wanted) != host_ok) return false;
             bytes_at = at;
             length = kept + wanted;
         }
@@ -72,7 +72,7 @@ bool send_buffer(face_buckets& buckets, part_buffers& buffers, size_t part) {
     int64_t first = buckets.start[part] + buckets.written[part] - count;
     const bucket_record* held = &buffers.records[part * static_cast<size_t>(buffers.each)];
     buffers.count[part] = 0;
-    return host_write(buckets.slot, first * record_bytes, held, count * record_bytes) == host_ok;
+    return slot_write(buckets.slot, first * record_bytes, held, count * record_bytes) == host_ok;
 }
 
 bool add_record(face_buckets& buckets, part_buffers& buffers, size_t part,
@@ -139,10 +139,10 @@ void sort_faces(face_buckets& buckets, material_groups& groups, const rt_string*
     if (!face_sorting || parts < 2 || groups.runs.count == 0) return;
     int64_t each = buffer_budget / (static_cast<int64_t>(parts) * record_bytes);
     if (each < least_buffered) return;
-    int32_t slot = host_open(faces, access_read, 0, open_existing);
+    int32_t slot = slot_open(faces, access_read, 0, open_existing);
     if (slot < 0) return;
-    faces_view file{slot, host_size(slot), std::vector<uint8_t>(read_block)};
-    buckets.slot = file.size > 0 ? host_open_scratch() : -1;
+    faces_view file{slot, slot_size(slot), std::vector<uint8_t>(read_block)};
+    buckets.slot = file.size > 0 ? slot_open_scratch() : -1;
     if (buckets.slot >= 0) {
         // A part's stretch holds its runs and its triangles: at most twice its triangles.
         buckets.start.resize(parts);
@@ -161,7 +161,7 @@ void sort_faces(face_buckets& buckets, material_groups& groups, const rt_string*
             kept = send_buffer(buckets, buffers, part) && kept;
         if (!kept) buckets.sorted_runs = 0;
     }
-    host_close(slot);
+    slot_close(slot);
     if (buckets.sorted_runs == 0) face_buckets_close(buckets);
 }
 
@@ -175,7 +175,7 @@ bool hold(face_buckets& buckets, bucket_reader& reader, int64_t first, int64_t c
     if (size < count) return reader.lost = true, false;
     reader.block.resize(static_cast<size_t>(size));
     reader.block_first = first;
-    if (host_read(buckets.slot, (buckets.start[reader.part] + first) * record_bytes,
+    if (slot_read(buckets.slot, (buckets.start[reader.part] + first) * record_bytes,
                   reader.block.data(), size * record_bytes) == host_ok)
         return true;
     reader.block.clear();
@@ -201,6 +201,6 @@ const bucket_record& bucket_take(bucket_reader& reader) {
 }
 
 void face_buckets_close(face_buckets& buckets) {
-    if (buckets.slot >= 0) host_close(buckets.slot);
+    if (buckets.slot >= 0) slot_close(buckets.slot);
     buckets = face_buckets{};
 }

@@ -16,15 +16,14 @@
 #include "converter/host_image_magick.h"
 #include "converter/image_measure.h"
 #include "converter/png_encoding.h"
+#include "runtime/files/host_files.h"
+#include "runtime/program/work_directory.h"
 
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
 #include <string>
-#include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -49,14 +48,7 @@ void say(const std::string& line) {
 
 void remove_cache() {
     if (cache_directory[0] == '\0') return;
-    if (DIR* listing = opendir(cache_directory)) {
-        int directory = dirfd(listing);
-        while (dirent* entry = readdir(listing))
-            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-                unlinkat(directory, entry->d_name, 0);
-        closedir(listing);
-    }
-    rmdir(cache_directory);
+    os_remove_directory_with_files(cache_directory);
     cache_directory[0] = '\0';
 }
 
@@ -84,15 +76,18 @@ void limit(int resource, int64_t soft, int64_t hard) {
     setrlimit(resource, &value);
 }
 
-// A private directory for the disk cache, named and locked as the converter's work
-// directories are, so that one left by a helper killed outright is removed later.
+// A private directory for the disk cache, made as the converter's work directories
+// are (the same function), so that one left by a helper killed outright is removed
+// later.
 void make_cache(const char* parent) {
-    std::string pattern =
-        std::string(parent) + "/quillform." + std::to_string(getpid()) + ".XXXXXX";
-    if (pattern.size() >= sizeof cache_directory || !mkdtemp(pattern.data())) return;
-    int held = open(pattern.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (held >= 0) flock(held, LOCK_EX | LOCK_NB);
-    std::memcpy(cache_directory, pattern.c_str(), pattern.size() + 1);
+    std::string problem;
+    std::string path = make_private_directory(parent, "quillform", problem);
+    if (path.empty()) return;
+    if (path.size() >= sizeof cache_directory) {
+        os_remove_directory_with_files(path.c_str());
+        return;
+    }
+    std::memcpy(cache_directory, path.c_str(), path.size() + 1);
     // Where ImageMagick makes its temporary files.
     setenv("MAGICK_TEMPORARY_PATH", cache_directory, 1);
     setenv("TMPDIR", cache_directory, 1);

@@ -43,5 +43,5 @@ struct image_result {
 image_result host_image_to_png(const std::string& image, const char* format, int png,
                                const image_job_limits& limits, bool (*stop)());
 
-// The helper program to start, instead of the one beside the executable (tests).
+// Test seam: the helper program to start, instead of the one beside the executable.
 void host_set_image_helper(const std::string& path);

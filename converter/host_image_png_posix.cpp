@@ -6,9 +6,10 @@
 // disk cache; its private directory is removed as soon as it has been reaped.
 #include "converter/host_image_png.h"
 
-#include "runtime/files/host_file_posix.h"
-#include "runtime/frame/host_process.h"
-#include "runtime/program/host_work_directory.h"
+#include "runtime/core/host_process.h"
+#include "runtime/files/host_files.h"
+#include "runtime/files/open_files.h"
+#include "runtime/program/work_directory.h"
 
 #include <cerrno>
 #include <chrono>
@@ -18,7 +19,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -38,9 +38,9 @@ std::string helper_path() {
     for (const std::string& candidate :
          {directory + "/" QF_IMAGE_HELPER_FROM_BINDIR "/" + helper_name,
           directory + "/" + helper_name}) {
-        struct stat info;
-        if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-            access(candidate.c_str(), X_OK) == 0)
+        os_entry entry;
+        if (os_look(os_current_directory, candidate, true, &entry) == host_ok &&
+            entry.kind == os_kind::regular && os_may_run(candidate))
             return candidate;
     }
     return "";
@@ -49,8 +49,10 @@ std::string helper_path() {
 // Where the helper makes its private disk cache: $TMPDIR, else /tmp.
 std::string cache_parent() {
     const char* parent = std::getenv("TMPDIR");
-    struct stat info;
-    if (parent && parent[0] == '/' && stat(parent, &info) == 0 && S_ISDIR(info.st_mode))
+    os_entry entry;
+    if (parent && parent[0] == '/' &&
+        os_look(os_current_directory, parent, true, &entry) == host_ok &&
+        entry.kind == os_kind::directory)
         return parent;
     return "/tmp";
 }
@@ -182,10 +184,8 @@ image_result host_image_to_png(const std::string& image, const char* format, int
         result.kind = image_result_kind::no_helper;
         return result;
     }
-    int source = host_calls.open(image.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
-    struct stat info;
-    if (source < 0 || host_calls.stat_handle(source, &info) != 0 || !S_ISREG(info.st_mode)) {
-        if (source >= 0) host_calls.close(source);
+    os_handle source = no_os_handle;
+    if (os_open(image, access_read, open_existing, &source) != host_ok) {
         result.kind = image_result_kind::undecodable;
         return result;
     }
@@ -245,7 +245,7 @@ image_result host_image_to_png(const std::string& image, const char* format, int
     }
     // A helper ended from outside leaves its disk cache; it is gone now, so its
     // directory can go too (with any that other runs' helpers left).
-    host_remove_dead_directories(cache_parent(), "quillform");
+    remove_dead_directories(cache_parent(), "quillform");
     result.seconds = seconds_since_start();
     return result;
 }

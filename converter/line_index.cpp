@@ -1,10 +1,6 @@
 // Sampled line offsets with a bounded table.
 #include "converter/line_index.h"
 
-void line_index_reset(line_index& index) {
-    index = line_index{};
-}
-
 void line_index_add(line_index& index, int64_t offset) {
     if (index.offsets.size() == line_index_bound) {
         // Every other entry goes, and the stride doubles: the entries kept are those of
@@ -23,9 +19,4 @@ int64_t line_index_before(const line_index& index, int64_t k, int64_t& offset) {
     if (entry >= index.offsets.size()) entry = index.offsets.size() - 1;
     offset = index.offsets[entry];
     return static_cast<int64_t>(entry) * index.stride;
-}
-
-int64_t line_index_offset_after(const line_index& index, int64_t k) {
-    auto entry = static_cast<size_t>(k / index.stride + 1);
-    return entry < index.offsets.size() ? index.offsets[entry] : -1;
 }

@@ -17,8 +17,6 @@ struct line_index {
     int64_t lines = 0; // lines noted
 };
 
-void line_index_reset(line_index& index);
-
 // Whether the next line's offset is wanted; the caller then passes it to
 // line_index_add, and calls line_index_count for every line either way.
 inline bool line_index_wants(const line_index& index) {
@@ -32,7 +30,3 @@ inline void line_index_count(line_index& index) {
 // The nearest line at or before line `k` (0-based, below `lines`) whose offset is
 // kept: its number, and its offset into `offset`.
 int64_t line_index_before(const line_index& index, int64_t k, int64_t& offset);
-
-// The offset of the first line after line `k` whose offset is kept, or -1 when none
-// after it is kept.
-int64_t line_index_offset_after(const line_index& index, int64_t k);

@@ -72,12 +72,12 @@ bool reader_lost(line_reader& r) {
 bool reach_line(converter_variables& v, line_reader& r, int64_t k) {
     int64_t offset = 0;
     if (int64_t line = seek_for(*r.lines, r.next, k, offset); line >= 0) {
-        seek_channel(r.channel, offset);
+        seek_channel(r.file_number, offset);
         r.next = line;
         if (statement_failed(r.seek_line)) return reader_lost(r);
     }
     for (; r.next < k; ++r.next) {
-        channel_read_line(r.channel, v.line_buffer);
+        channel_read_line(r.file_number, v.line_buffer);
         if (statement_failed(r.pass_line)) return reader_lost(r);
     }
     return true;
@@ -85,7 +85,7 @@ bool reach_line(converter_variables& v, line_reader& r, int64_t k) {
 
 bool read_point_line(converter_variables& v, line_reader& r, int64_t k) {
     if (!reach_line(v, r, k)) return false;
-    channel_read_line(r.channel, v.line_buffer);
+    channel_read_line(r.file_number, v.line_buffer);
     ++r.next;
     if (statement_failed(143)) return reader_lost(r);
     string_assign(v.work_line, v.line_buffer);

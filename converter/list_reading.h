@@ -17,7 +17,7 @@ struct converter_variables;
 // Where a list's work file stands, so that its line k can be read; the statements
 // of its seeks and of the lines it passes over.
 struct line_reader {
-    int32_t channel;
+    int32_t file_number;
     uint32_t seek_line, pass_line;
     const line_index* lines = nullptr;
     int64_t next = INT64_MAX; // the line the channel reads next; none yet

@@ -3,8 +3,8 @@
 // its program thread either way.
 #include "converter/converter_main.h"
 #include "converter/converter_variables.h"
-#include "runtime/frame/message_box.h"
-#include "runtime/frame/rt_error.h"
+#include "runtime/core/message_box.h"
+#include "runtime/core/rt_error.h"
 #include "runtime/program/batch_mode.h"
 #include "runtime/program/command_line.h"
 #include "runtime/program/conversion_options.h"

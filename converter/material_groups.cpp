@@ -1,18 +1,13 @@
 // Material groups, their parts and face runs of the scan.
 #include "converter/material_groups.h"
 
+#include "converter/obj_records.h"
+
 #include <cstddef>
 
 namespace {
 bool is_blank(char c) {
     return c == ' ' || c == '\t';
-}
-
-std::string_view trimmed(std::string_view text) {
-    size_t first = 0, last = text.size();
-    while (first < last && is_blank(text[first])) ++first;
-    while (last > first && is_blank(text[last - 1])) --last;
-    return text.substr(first, last - first);
 }
 
 constexpr int64_t run_bytes = sizeof(face_run);
@@ -51,12 +46,12 @@ void groups_close(material_groups& groups) {
 }
 
 void groups_note_libraries(material_groups& groups, std::string_view text) {
-    text = trimmed(text);
+    text = trim_blanks_and_tabs(text);
     if (!text.empty()) groups.library_lines.emplace_back(text);
 }
 
 void groups_use_material(material_groups& groups, std::string_view name) {
-    groups.current.assign(trimmed(name));
+    groups.current.assign(trim_blanks_and_tabs(name));
     auto found = groups.group_of.find(groups.current);
     groups.current_group = found == groups.group_of.end() ? -1 : found->second;
 }
@@ -114,11 +109,11 @@ bool groups_fetch_run(material_groups& groups, uint32_t index, face_run& run) {
 
 std::vector<std::string> library_names(std::string_view text,
                                        const std::function<bool(std::string_view)>& exists) {
-    text = trimmed(text);
+    text = trim_blanks_and_tabs(text);
     auto has_blank = [](std::string_view t) { return t.find_first_of(" \t") != t.npos; };
     if ((has_blank(text) || text.find('#') != text.npos) && exists(text))
         return {std::string(text)};
-    text = trimmed(text.substr(0, text.find('#')));
+    text = trim_blanks_and_tabs(text.substr(0, text.find('#')));
     if (has_blank(text) && exists(text)) return {std::string(text)};
     std::vector<std::string> names;
     for (size_t at = 0; at < text.size();) {
@@ -131,9 +126,9 @@ std::vector<std::string> library_names(std::string_view text,
 }
 
 std::vector<std::string> material_names(std::string_view text) {
-    text = trimmed(text);
+    text = trim_blanks_and_tabs(text);
     std::vector<std::string> names{std::string(text)};
     if (size_t hash = text.find('#'); hash != text.npos)
-        names.emplace_back(trimmed(text.substr(0, hash)));
+        names.emplace_back(trim_blanks_and_tabs(text.substr(0, hash)));
     return names;
 }

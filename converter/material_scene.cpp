@@ -3,11 +3,12 @@
 // rules of the typed texture, and the screen's notes.
 #include "converter/material_scene.h"
 
-#include "converter/host_model_files.h"
+#include "converter/model_files.h"
 #include "converter/mtl_library.h"
 #include "converter/texture_images.h"
 #include "converter/vrml_text.h"
 #include "runtime/charset/code_page.h"
+#include "runtime/files/host_files.h"
 
 #include <algorithm>
 #include <charconv>
@@ -110,18 +111,18 @@ void read_libraries(const material_groups& groups, const std::string& obj_direct
     mtl_reader reader{&wanted, &by_name, {}, -1};
     std::set<std::string> read;
     auto exists = [&](std::string_view name) {
-        return host_is_readable_file(beside(obj_directory, std::string(name)));
+        return is_readable_file(beside(obj_directory, std::string(name)));
     };
     for (const std::string& line : groups.library_lines) {
         for (const std::string& name : library_names(line, exists)) {
             std::string path = beside(obj_directory, name);
-            if (!read.insert(host_resolved_path(path)).second) continue;
+            if (!read.insert(os_resolved_path(path)).second) continue;
             reader.library = path;
             reader.current = -1;
             // A library that is not read whole gives nothing, not the part before the
             // failure.
             std::vector<mtl_material> before = by_name;
-            if (!host_read_lines(path, largest_mtl_library,
+            if (!read_file_lines(path, largest_mtl_library,
                                  [&](std::string_view text) { mtl_read_line(reader, text); })) {
                 by_name = std::move(before);
                 note_unused(scene, " material library not read: ", name);
@@ -165,11 +166,11 @@ shape_look library_look(const mtl_material& material, const material_paths& path
     // Opened by its path from the current directory, which stays short however deep
     // that directory lies; known by its resolved path.
     std::string path = beside(directory_of(material.library), material.map.file);
-    std::string image = host_resolved_path(path);
+    std::string image = os_resolved_path(path);
     bool first = images.by_path.find(image) == images.by_path.end();
     const texture_image& texture = scene_texture(images, path, image);
     // The url names the image (or its PNG) from the scene's directory; so do the notes.
-    std::string shown = relative_path(scene_directory, host_resolved_path(texture.path));
+    std::string shown = relative_path(scene_directory, os_resolved_path(texture.path));
     look.url = vrml_url_escaped(shown);
     if (!first) return look;
     note_texture(scene, texture, shown);
@@ -194,9 +195,9 @@ void gather_typed_texture(const material_paths& paths, const std::string& scene_
                           texture_images& images, material_scene& scene) {
     if (paths.typed_url.empty()) return;
     std::string path = beside(scene_directory, paths.typed_url);
-    const texture_image& texture = scene_texture(images, path, host_resolved_path(path));
+    const texture_image& texture = scene_texture(images, path, os_resolved_path(path));
     if (texture.state == texture_state::gathered || texture.state == texture_state::converted) {
-        std::string shown = relative_path(scene_directory, host_resolved_path(texture.path));
+        std::string shown = relative_path(scene_directory, os_resolved_path(texture.path));
         scene.typed_url = vrml_url_escaped(shown);
         if (texture.state == texture_state::converted)
             scene.notes.push_back(note(" texture converted to PNG: ", shown));
@@ -312,7 +313,7 @@ material_scene plan_material_scene(const material_groups& groups, const material
     // Urls and the folder of converted images start where the scene really goes,
     // through its links.
     std::string scene_directory = paths.scene_directory.empty()
-                                      ? host_resolved_path(directory_of(paths.vrml))
+                                      ? os_resolved_path(directory_of(paths.vrml))
                                       : paths.scene_directory;
     std::string scene_file = paths.scene_name.empty() ? file_part(paths.vrml) : paths.scene_name;
     size_t dot = scene_file.rfind('.');

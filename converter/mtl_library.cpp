@@ -13,7 +13,10 @@ bool is_blank(char c) {
     return c == ' ' || c == '\t';
 }
 
-std::string_view trimmed(std::string_view text) {
+// A library line's text without the blanks and tabs around it, nor the CR of a CR LF
+// line end when the line was split at its LF (the library reader splits at CR too,
+// the tests and the fuzz target do not).
+std::string_view trimmed_line(std::string_view text) {
     size_t first = 0;
     while (first < text.size() && (is_blank(text[first]) || text[first] == '\r')) ++first;
     size_t last = text.size();
@@ -102,7 +105,7 @@ bool read_map(std::string_view rest, texture_map& map) {
             if (same_word(word, o.name)) found = &o;
         if (!found) {
             while (word_start < rest.size() && is_blank(rest[word_start])) ++word_start;
-            read.file = std::string(trimmed(rest.substr(word_start)));
+            read.file = std::string(trimmed_line(rest.substr(word_start)));
             break;
         }
         if (found->words > 0) {
@@ -146,11 +149,11 @@ void begin_material(mtl_reader& reader, std::string_view name) {
 } // namespace
 
 void mtl_read_line(mtl_reader& reader, std::string_view line) {
-    line = trimmed(line);
+    line = trimmed_line(line);
     if (line.empty() || line[0] == '#') return;
     size_t at = 0;
     std::string_view keyword = next_word(line, at);
-    std::string_view rest = trimmed(line.substr(at));
+    std::string_view rest = trimmed_line(line.substr(at));
     if (same_word(keyword, "newmtl")) return begin_material(reader, rest);
     if (reader.current < 0) return;
     mtl_material& m = (*reader.materials)[static_cast<size_t>(reader.current)];
@@ -166,7 +169,7 @@ void mtl_read_line(mtl_reader& reader, std::string_view line) {
         m.has_ns = read_scalar(rest, m.ns) || m.has_ns;
     } else if (same_word(keyword, "d")) {
         size_t from = 0;
-        if (same_word(next_word(rest, from), "-halo")) rest = trimmed(rest.substr(from));
+        if (same_word(next_word(rest, from), "-halo")) rest = trimmed_line(rest.substr(from));
         m.has_d = read_scalar(rest, m.d) || m.has_d;
     } else if (same_word(keyword, "Tr")) {
         m.has_tr = read_scalar(rest, m.tr) || m.has_tr;

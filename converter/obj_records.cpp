@@ -151,6 +151,13 @@ std::string_view next_field(std::string_view text, size_t& at) {
     return text.substr(start, i - start);
 }
 
+std::string_view trim_blanks_and_tabs(std::string_view text) {
+    size_t first = 0, last = text.size();
+    while (first < last && is_separator(text[first])) ++first;
+    while (last > first && is_separator(text[last - 1])) --last;
+    return text.substr(first, last - first);
+}
+
 bool is_plain_number(std::string_view field) {
     size_t at = 0;
     if (at < field.size() && (field[at] == '+' || field[at] == '-')) ++at;

@@ -13,6 +13,10 @@
 // tabs); `at` moves past it. Empty once the text is used up.
 std::string_view next_field(std::string_view text, size_t& at);
 
+// The text without the blanks and tabs around it, which separate a record's fields
+// (the scan's lines, and the names of mtllib and usemtl statements).
+std::string_view trim_blanks_and_tabs(std::string_view text);
+
 // An optional sign, digits with an optional point (at least one digit), an
 // optional exponent: the numbers a point or texture point may carry.
 bool is_plain_number(std::string_view field);

@@ -13,9 +13,10 @@
 #include "converter/point_store.h"
 #include "converter/polygon_triangles.h"
 #include "converter/statements.h"
+#include "runtime/core/error_numbers.h"
+#include "runtime/core/rt_error.h"
 #include "runtime/files/file_channels.h"
 #include "runtime/files/text_io.h"
-#include "runtime/frame/rt_error.h"
 #include "runtime/strings/rt_string.h"
 
 #include <climits>
@@ -55,16 +56,9 @@ void reset_state() {
 }
 
 // The next line of a list's work file begins where the channel stands now.
-void note_line(line_index& lines, int32_t channel) {
-    if (line_index_wants(lines)) line_index_add(lines, channel_position(channel));
+void note_line(line_index& lines, int32_t file_number) {
+    if (line_index_wants(lines)) line_index_add(lines, channel_position(file_number));
     line_index_count(lines);
-}
-
-// Blanks and tabs around the record go, as they do between its fields.
-std::string_view trimmed(std::string_view text) {
-    size_t first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
 // A one-letter key stands alone: "v 1 2 3" and "v\t1\t2\t3" are points, "vn ..." is not.
@@ -80,10 +74,10 @@ bool has_word(std::string_view line, std::string_view word) {
 
 // The record's text is only read by the print: a descriptor over it costs the pool
 // nothing.
-void write_record(int32_t channel, uint32_t line) {
+void write_record(int32_t file_number, uint32_t line) {
     rt_string text =
         string_view_descriptor(state.record.data(), static_cast<int32_t>(state.record.size()));
-    channel_print(channel, &text, false, false, true);
+    channel_print(file_number, &text, false, false, true);
     end_statement(line);
 }
 
@@ -109,16 +103,16 @@ void scan_point(std::string_view text) {
                       std::string_view(state.colour).substr(!state.colour.empty()));
     point_store_append(state.points, xyz);
     ++m.counts.points;
-    note_line(m.points_lines, points_channel);
-    write_record(points_channel, 85);
+    note_line(m.points_lines, points_file_number);
+    write_record(points_file_number, 85);
 }
 
 void scan_texture_point(std::string_view text) {
     state.record.clear();
     append_texture_pair(text, state.record);
     ++state.model.counts.texture_points;
-    note_line(state.model.texture_points_lines, texture_points_channel);
-    write_record(texture_points_channel, 90);
+    note_line(state.model.texture_points_lines, texture_points_file_number);
+    write_record(texture_points_file_number, 90);
 }
 
 // A normal: its three numbers as written, a line of the normals' scratch file.
@@ -165,7 +159,7 @@ void cut_into_triangles() {
 void drop_bad_face(const converter_variables& v) {
     if (state.bad_face_shown) return;
     state.bad_face_shown = true;
-    rt_error_on_file(9, view_of(v.obj_name));
+    rt_error_on_file(error_subscript_out_of_range, view_of(v.obj_name));
     end_statement(92);
 }
 
@@ -185,7 +179,7 @@ void scan_face(converter_variables& v, std::string_view text) {
         v.slash_count = static_cast<float>(a.slashes + b.slashes + c.slashes);
         // Where a run of one part's triangles begins, the writer will seek to.
         if (groups_run_starts(m.groups, normals))
-            groups_start_run(m.groups, normals, channel_position(faces_channel));
+            groups_start_run(m.groups, normals, channel_position(faces_file_number));
         groups_count_triangle(m.groups, normals);
         if (normals) {
             int32_t triple[3] = {static_cast<int32_t>(a.normal), static_cast<int32_t>(b.normal),
@@ -195,14 +189,15 @@ void scan_face(converter_variables& v, std::string_view text) {
         ++m.triangles;
         state.record.clear();
         append_face_line(state.record, a, b, c);
-        write_record(faces_channel, 103);
+        write_record(faces_file_number, 103);
     }
 }
 
 void scan_line(converter_variables& v) {
-    channel_read_line(obj_channel, v.line_buffer);
+    channel_read_line(obj_file_number, v.line_buffer);
     end_statement(77);
-    state.line.assign(trimmed(view_of(v.line_buffer)));
+    // Blanks and tabs around the record go, as they do between its fields.
+    state.line.assign(trim_blanks_and_tabs(view_of(v.line_buffer)));
     std::string_view line = state.line;
     if (has_key(line, 'v'))
         scan_point(line.substr(2));
@@ -231,14 +226,14 @@ void scan_obj_file(converter_variables& v) {
     reset_state();
     do {
         scan_line(v);
-    } while (!loop_ends(channel_at_eof(obj_channel), 106));
-    close_file(obj_channel, true);
+    } while (!loop_ends(channel_at_eof(obj_file_number), 106));
+    close_file(obj_file_number, true);
     end_statement(107);
-    close_file(points_channel, true);
+    close_file(points_file_number, true);
     end_statement(108);
-    close_file(texture_points_channel, true);
+    close_file(texture_points_file_number, true);
     end_statement(109);
-    close_file(faces_channel, true);
+    close_file(faces_file_number, true);
     end_statement(110);
     point_store_close(state.points);
 }

@@ -13,8 +13,8 @@
 
 struct converter_variables;
 
-// Reads channel 13 to its end, writes channels 14, 15 and 16, sets slash_count, and
-// closes the four channels.
+// Reads file 13 to its end, writes files 14, 15 and 16, sets slash_count, and
+// closes the four files.
 void scan_obj_file(converter_variables& v);
 
 struct scanned_model {

@@ -1,5 +1,5 @@
-// The writer of the model's own form. Every write to the scene is a numbered statement
-// on channel 12, and so is every read of a work file; a read of the scan's scratch
+// The writer of the model's own form. Every write to the scene (file 12) is a numbered
+// statement, and so is every read of a work file; a read of the scan's scratch
 // files that fails raises its error in its statement. A statement that fails ends the
 // list it belongs to: the dialog is shown once, not for every line left.
 //
@@ -20,9 +20,10 @@
 #include "converter/statements.h"
 #include "converter/vector_text.h"
 #include "converter/work_file_reading.h"
+#include "runtime/core/error_numbers.h"
+#include "runtime/core/rt_error.h"
 #include "runtime/files/file_channels.h"
 #include "runtime/files/text_io.h"
-#include "runtime/frame/rt_error.h"
 #include "runtime/strings/rt_string.h"
 
 #include <algorithm>
@@ -85,8 +86,8 @@ struct writer {
     const material_scene& plan;
     bool whole = false; // one Shape: the model's lists whole, its indices as they are
     index_set points = {}, texture_points = {}, normals = {};
-    line_reader point_lines = {points_channel, seek_points_line, pass_point_line};
-    line_reader texture_lines = {texture_points_channel, seek_texture_line, pass_texture_line};
+    line_reader point_lines = {points_file_number, seek_points_line, pass_point_line};
+    line_reader texture_lines = {texture_points_file_number, seek_texture_line, pass_texture_line};
     text_reader normal_lines = {}, colour_lines = {};
     std::vector<int64_t> batch = {};
     std::string text = {};   // the line being made
@@ -135,7 +136,7 @@ void for_each_item(writer& w, index_set& set, int64_t count, F each) {
 
 // Seeks the faces file to a run's first triangle. False when the seek failed.
 bool seek_run(const face_run& run) {
-    seek_channel(faces_channel, run.offset);
+    seek_channel(faces_file_number, run.offset);
     return !statement_failed(seek_faces_line);
 }
 
@@ -263,7 +264,7 @@ bool probe_colours(writer& w) {
 // The line made in w.text, printed as the statement at `line`; false when it failed.
 bool print_text_line(writer& w, uint32_t line) {
     rt_string text = string_view_descriptor(w.text.data(), static_cast<int32_t>(w.text.size()));
-    channel_print(vrml_channel, &text, false, false, true);
+    channel_print(vrml_file_number, &text, false, false, true);
     return !statement_failed(line);
 }
 
@@ -346,7 +347,7 @@ void renumber(writer& w, index_set& set, int32_t& index) {
     int64_t lowered = static_cast<int64_t>(index) - 1;
     if (!w.whole && lowered >= 0 && lowered < set.items) lowered = index_set_rank(set, lowered);
     if (lowered < INT32_MIN)
-        rt_error(6);
+        rt_error(error_overflow);
     else
         index = static_cast<int32_t>(lowered);
 }
@@ -464,16 +465,16 @@ void write_own_scene(converter_variables& v, scanned_model& model, const materia
     w.point_lines.lines = &model.points_lines;
     w.texture_lines.lines = &model.texture_points_lines;
     write_template(v, 1, 5);
-    open_for_input(points_file, points_channel, 137);
-    open_for_input(texture_points_file, texture_points_channel, 138);
-    open_for_input(faces_file, faces_channel, 139);
+    open_for_input(points_file, points_file_number, 137);
+    open_for_input(texture_points_file, texture_points_file_number, 138);
+    open_for_input(faces_file, faces_file_number, 139);
     if (!w.whole) sort_faces(w.buckets, model.groups, work_file_name(faces_file));
     for (size_t part = 0; part < model.groups.parts.size(); ++part) write_shape(w, part);
-    close_channel(points_channel, 149);
-    close_channel(texture_points_channel, 172);
-    close_channel(faces_channel, 209);
+    close_numbered_file(points_file_number, 149);
+    close_numbered_file(texture_points_file_number, 172);
+    close_numbered_file(faces_file_number, 209);
     write_template(v, 42, 43);
-    close_channel(vrml_channel, 216);
+    close_numbered_file(vrml_file_number, 216);
     index_set_close(w.points);
     index_set_close(w.texture_points);
     index_set_close(w.normals);

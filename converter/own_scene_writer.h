@@ -13,5 +13,5 @@ struct converter_variables;
 struct material_scene;
 struct scanned_model;
 
-// Writes the VRML file on channel 12 and closes it; prints the progress lines.
+// Writes the VRML file as file 12 and closes it; prints the progress lines.
 void write_own_scene(converter_variables& v, scanned_model& model, const material_scene& plan);

@@ -6,7 +6,7 @@
 // fan from its first corner.
 #include "converter/point_store.h"
 
-#include "runtime/files/host_file.h"
+#include "runtime/files/open_files.h"
 
 #include <algorithm>
 #include <climits>
@@ -18,7 +18,7 @@ constexpr size_t block_values = 3 * point_block;
 constexpr int64_t every_point = INT64_MAX;
 
 void close_scratch(point_store& store) {
-    if (store.slot >= 0) host_close(store.slot);
+    if (store.slot >= 0) slot_close(store.slot);
     store.slot = -1;
 }
 
@@ -46,8 +46,8 @@ void move_to_memory(point_store& store) {
         lose_every_point(store);
     }
     if (store.on_disk > 0 && store.lost_to != every_point) {
-        host_read(store.slot, 0, store.all.data(), store.on_disk * point_bytes);
-        int64_t kept = host_last_read_count() / point_bytes;
+        slot_read(store.slot, 0, store.all.data(), store.on_disk * point_bytes);
+        int64_t kept = slot_last_read_count() / point_bytes;
         if (kept < store.on_disk) store.lost_from = kept, store.lost_to = store.on_disk;
     }
     close_scratch(store);
@@ -79,13 +79,13 @@ void point_store_append(point_store& store, const double xyz[3]) {
     // The scratch file is made for the first whole block, so that a model of fewer
     // points makes none: making and dropping an unnamed file took a one-triangle
     // conversion 0.2 ms of its 3.6 ms (tests/bench/floor_bench.sh).
-    if (store.slot < 0 && (store.slot = host_open_scratch()) < 0) {
+    if (store.slot < 0 && (store.slot = slot_open_scratch()) < 0) {
         store.slot = -1;
         move_to_memory(store);
         return;
     }
     int64_t bytes = static_cast<int64_t>(block_values * sizeof(double));
-    if (host_write(store.slot, store.on_disk * point_bytes, store.tail.data(), bytes) != host_ok) {
+    if (slot_write(store.slot, store.on_disk * point_bytes, store.tail.data(), bytes) != host_ok) {
         move_to_memory(store); // the block is still in the tail
         return;
     }
@@ -102,7 +102,7 @@ bool point_store_get(point_store& store, int64_t k, double xyz[3]) {
     } else if (i >= store.on_disk) {
         values = &store.tail[static_cast<size_t>(3 * (i - store.on_disk))];
     } else {
-        if (host_read(store.slot, i * point_bytes, xyz, point_bytes) == host_ok) return true;
+        if (slot_read(store.slot, i * point_bytes, xyz, point_bytes) == host_ok) return true;
         move_to_memory(store);
         return point_store_get(store, k, xyz);
     }

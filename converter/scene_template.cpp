@@ -4,9 +4,9 @@
 #include "converter/converter_variables.h"
 #include "converter/statements.h"
 #include "converter/texture_point_text.h"
+#include "runtime/core/rt_error.h"
 #include "runtime/files/file_channels.h"
 #include "runtime/files/text_io.h"
-#include "runtime/frame/rt_error.h"
 #include "runtime/strings/number_text.h"
 #include "runtime/strings/rt_string.h"
 
@@ -73,7 +73,7 @@ void write_template(const converter_variables& v, int first, int last) {
         if (line.source_line == 113)
             write_vrml_line("# converter QUILLFORM by Arvendel " + std::string(author_address));
         else if (line.source_line == 128)
-            channel_print(vrml_channel, v.url_line, false, false, true);
+            channel_print(vrml_file_number, v.url_line, false, false, true);
         else
             write_vrml_line(line.text);
         end_statement(line.source_line);
@@ -85,13 +85,13 @@ void write_line(std::string_view text, uint32_t line) {
     end_statement(line);
 }
 
-void open_for_input(const char* name, int32_t channel, uint32_t line) {
-    open_file(work_file_name(name), mode_input, access_read_only, 0, channel, 0, false);
+void open_for_input(const char* name, int32_t file_number, uint32_t line) {
+    open_file(work_file_name(name), mode_input, access_read_only, 0, file_number, 0, false);
     end_statement(line);
 }
 
-void close_channel(int32_t channel, uint32_t line) {
-    close_file(channel, true);
+void close_numbered_file(int32_t file_number, uint32_t line) {
+    close_file(file_number, true);
     end_statement(line);
 }
 
@@ -102,12 +102,12 @@ void write_texture_point(converter_variables& v) {
     int32_t length = pending_error == 0 ? plain_texture_point(v.tex_u, v.tex_v, text) : 0;
     if (length > 0) {
         rt_string line = string_view_descriptor(text, length);
-        channel_print(vrml_channel, &line, false, false, true);
+        channel_print(vrml_file_number, &line, false, false, true);
         return;
     }
     rt_string* output = string_new(0, false);
     texture_point_through_picture(v.tex_u, v.tex_v, output);
-    channel_print(vrml_channel, output, false, false, pending_error == 0);
+    channel_print(vrml_file_number, output, false, false, pending_error == 0);
     string_release(output);
 }
 
@@ -125,7 +125,7 @@ void print_index_line(int32_t a, int32_t b, int32_t c) {
     const print_piece items[] = {{index(0, a), true}, {", "},
                                  {index(1, b), true}, {", "},
                                  {index(2, c), true}, {", -1,", false, false, true}};
-    channel_print_items(vrml_channel, items, 6);
+    channel_print_items(vrml_file_number, items, 6);
 }
 
 void announce(std::string_view text, uint32_t line) {

@@ -13,8 +13,8 @@ void write_template(const converter_variables& v, int first, int last);
 // One line of the scene and its line end, as the statement at source line `line`.
 void write_line(std::string_view text, uint32_t line);
 
-void open_for_input(const char* name, int32_t channel, uint32_t line);
-void close_channel(int32_t channel, uint32_t line);
+void open_for_input(const char* name, int32_t file_number, uint32_t line);
+void close_numbered_file(int32_t file_number, uint32_t line);
 
 // The texture point line of tex_u and tex_v (statement 169 follows).
 void write_texture_point(converter_variables& v);

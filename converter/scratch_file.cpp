@@ -1,9 +1,9 @@
 // Scratch files of the converter: a block in memory, the rest on disk through the
-// host file layer, every failure kept and raised by the read that meets it.
+// open files, every failure kept and raised by the read that meets it.
 #include "converter/scratch_file.h"
 
-#include "runtime/files/host_file.h"
-#include "runtime/frame/rt_error.h"
+#include "runtime/core/rt_error.h"
+#include "runtime/files/open_files.h"
 
 #include <algorithm>
 #include <cstring>
@@ -17,7 +17,7 @@ void note_failure(scratch_file& file, int32_t code) {
 void send_block(scratch_file& file) {
     if (file.block.empty()) return;
     if (file.slot < 0 && file.failure == 0) {
-        int32_t slot = host_open_scratch();
+        int32_t slot = slot_open_scratch();
         if (slot < 0)
             note_failure(file, slot);
         else
@@ -25,7 +25,7 @@ void send_block(scratch_file& file) {
     }
     auto count = static_cast<int64_t>(file.block.size());
     if (file.slot >= 0 && file.failure == 0) {
-        int32_t code = host_write(file.slot, file.on_disk, file.block.data(), count);
+        int32_t code = slot_write(file.slot, file.on_disk, file.block.data(), count);
         if (code != host_ok) note_failure(file, code);
     }
     file.on_disk += count;
@@ -39,7 +39,7 @@ bool raise(int32_t code) {
 } // namespace
 
 void scratch_reset(scratch_file& file) {
-    if (file.slot >= 0) host_close(file.slot);
+    if (file.slot >= 0) slot_close(file.slot);
     file = scratch_file{};
 }
 
@@ -69,7 +69,7 @@ void scratch_overwrite(scratch_file& file, int64_t at, const void* bytes, int64_
     if (at < file.on_disk) {
         int64_t part = std::min(count, file.on_disk - at);
         if (file.slot >= 0 && file.failure == 0) {
-            int32_t code = host_write(file.slot, at, from, part);
+            int32_t code = slot_write(file.slot, at, from, part);
             if (code != host_ok) note_failure(file, code);
         }
         at += part, from += part, count -= part;
@@ -87,7 +87,7 @@ int32_t scratch_fetch(scratch_file& file, int64_t at, void* buffer, int64_t coun
     if (at < file.on_disk) {
         if (file.failure != 0) return file.failure;
         int64_t part = std::min(count, file.on_disk - at);
-        if (int32_t code = host_read(file.slot, at, to, part); code != host_ok) return code;
+        if (int32_t code = slot_read(file.slot, at, to, part); code != host_ok) return code;
         at += part, to += part, count -= part;
     }
     if (count > 0) std::memcpy(to, file.block.data() + (at - file.on_disk), size_t(count));

@@ -1,5 +1,5 @@
 // The converter's own working data kept outside memory: bytes appended to a scratch
-// file without a name (host_open_scratch) through one block held in memory, and read
+// file without a name (slot_open_scratch) through one block held in memory, and read
 // back at any offset. The file is opened when the first block must go out, so data
 // that never fills a block costs no file. A failure to keep bytes is not shown when it
 // happens, since the bytes may never be wanted (a scene of the template's form reads

@@ -2,11 +2,11 @@
 #include "converter/statements.h"
 
 #include "converter/converter_variables.h"
+#include "runtime/core/flags.h"
+#include "runtime/core/program_thread.h"
+#include "runtime/core/rt_error.h"
 #include "runtime/files/file_channels.h"
 #include "runtime/files/text_io.h"
-#include "runtime/frame/flags.h"
-#include "runtime/frame/rt_error.h"
-#include "runtime/frame/statement.h"
 #include "runtime/program/work_directory.h"
 #include "runtime/screen/text_page.h"
 #include "runtime/strings/rt_string.h"
@@ -16,11 +16,6 @@ int32_t statement_base = 0;
 
 void begin_statements() {
     statement_base = temp_mark();
-}
-
-bool condition(int32_t truth_value) {
-    if (temporaries_above(statement_base)) temp_cleanup(statement_base, 0);
-    return truth_value != 0;
 }
 
 bool loop_ends(int32_t at_end, uint32_t line) {
@@ -44,8 +39,8 @@ void print_empty_line() {
     print_text(empty_string, true);
 }
 
-void read_trimmed_line(converter_variables& v, int32_t channel, uint32_t first_line) {
-    channel_read_line(channel, v.line_buffer);
+void read_trimmed_line(converter_variables& v, int32_t file_number, uint32_t first_line) {
+    channel_read_line(file_number, v.line_buffer);
     end_statement(first_line);
     string_assign(v.work_line, v.line_buffer);
     end_statement(first_line + 1);
@@ -54,7 +49,7 @@ void read_trimmed_line(converter_variables& v, int32_t channel, uint32_t first_l
 }
 
 void write_vrml_line(std::string_view text) {
-    channel_print(vrml_channel, literal(text), false, false, true);
+    channel_print(vrml_file_number, literal(text), false, false, true);
 }
 
 rt_string* work_file_name(const char* name) {

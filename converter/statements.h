@@ -2,10 +2,10 @@
 // (its temporaries released, the check when one is requested, with the statement's
 // line), loop conditions, and lines printed on the screen.
 #pragma once
+#include "runtime/core/flags.h"
+#include "runtime/core/program_thread.h"
+#include "runtime/core/rt_error.h"
 #include "runtime/files/file_channels.h"
-#include "runtime/frame/flags.h"
-#include "runtime/frame/rt_error.h"
-#include "runtime/frame/statement.h"
 #include "runtime/strings/rt_string.h"
 
 #include <cstdint>
@@ -42,9 +42,6 @@ inline bool statement_failed(uint32_t line) {
     return failed;
 }
 
-// A condition that built temporaries: they go before the branch is taken.
-bool condition(int32_t truth_value);
-
 // The condition that ends a loop at `line`: true (leave) when the end-of-file test
 // gave true or raised an error. The statement ends here too.
 bool loop_ends(int32_t at_end, uint32_t line);
@@ -55,9 +52,9 @@ void print_line(std::string_view text);
 // An empty line on the screen.
 void print_empty_line();
 
-// The three statements that read a line from `channel` into line_buffer, copy it
-// to work_line and trim it; numbered `first_line` and the two lines after it.
-void read_trimmed_line(converter_variables& v, int32_t channel, uint32_t first_line);
+// The three statements that read a line from file `file_number` into line_buffer,
+// copy it to work_line and trim it; numbered `first_line` and the two lines after it.
+void read_trimmed_line(converter_variables& v, int32_t file_number, uint32_t first_line);
 
 // A work file's name as it is opened: in the run's work directory, which is the
 // current directory unless a batch run has a private one (a temporary string).

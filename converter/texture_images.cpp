@@ -3,8 +3,9 @@
 #include "converter/texture_images.h"
 
 #include "converter/host_image_png.h"
-#include "converter/host_model_files.h"
-#include "runtime/frame/flags.h"
+#include "converter/model_files.h"
+#include "runtime/core/flags.h"
+#include "runtime/files/host_files.h"
 #include "runtime/program/staged_output.h"
 
 #include <algorithm>
@@ -91,8 +92,8 @@ texture_image gather_copy(texture_images& images, const std::string& path,
     std::string staged;
     int copy = open_companion(staged);
     if (copy < 0) return {texture_state::unreadable, shown, "its folder cannot be written"};
-    file_copy result = host_copy_file(path, limits.largest_file, copy);
-    host_close_handle(copy);
+    file_copy result = copy_file_into(path, limits.largest_file, copy);
+    os_close(copy);
     if (result != file_copy::copied) {
         drop_companion(staged);
         switch (result) {
@@ -143,7 +144,7 @@ bool stop_asked() {
 texture_image look_at(texture_images& images, const std::string& path, const std::string& shown) {
     // The signature tells whether the image needs converting; only then is it read whole.
     std::string bytes;
-    switch (host_read_whole(path, signature_bytes, bytes, true)) {
+    switch (read_whole_file(path, signature_bytes, bytes, true)) {
     case whole_file::read: break;
     case whole_file::missing: return {texture_state::missing, shown, ""};
     default: return {texture_state::unreadable, shown, "cannot be read"};
@@ -154,7 +155,7 @@ texture_image look_at(texture_images& images, const std::string& path, const std
         return images.gather ? gather_copy(images, path, shown)
                              : texture_image{texture_state::as_is, shown, ""};
     const texture_limits& limits = texture_image_limits();
-    if (host_file_size(path) > limits.largest_file)
+    if (file_size_at(path) > limits.largest_file)
         return {texture_state::unreadable, shown,
                 "larger than " + std::to_string(limits.largest_file >> 20) + " MiB"};
     // Each image has its own time, and all of them together a time of their own.
@@ -168,7 +169,7 @@ texture_image look_at(texture_images& images, const std::string& path, const std
     int png = open_companion(staged);
     if (png < 0) return {texture_state::unreadable, shown, "its folder cannot be written"};
     image_result result = host_image_to_png(path, format, png, job, stop_asked);
-    host_close_handle(png);
+    os_close(png);
     images.seconds_used += result.seconds;
     if (result.kind != image_result_kind::converted) {
         drop_companion(staged);

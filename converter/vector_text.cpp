@@ -4,7 +4,8 @@
 #include "converter/obj_records.h"
 #include "converter/point_transform.h"
 #include "converter/statements.h"
-#include "runtime/frame/rt_error.h"
+#include "runtime/core/error_numbers.h"
+#include "runtime/core/rt_error.h"
 #include "runtime/program/conversion_options.h"
 
 #include <cmath>
@@ -86,7 +87,7 @@ bool append_vector_text(std::string_view fields, vector_kind kind, std::string& 
 void refuse_vector(std::string_view model, bool& shown, uint32_t line) {
     if (!shown) {
         shown = true;
-        rt_error_on_file(6, model);
+        rt_error_on_file(error_overflow, model);
     }
     end_statement(line);
 }

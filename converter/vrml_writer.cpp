@@ -11,9 +11,10 @@
 #include "converter/statements.h"
 #include "converter/vector_text.h"
 #include "converter/work_file_reading.h"
+#include "runtime/core/error_numbers.h"
+#include "runtime/core/rt_error.h"
 #include "runtime/files/file_channels.h"
 #include "runtime/files/text_io.h"
-#include "runtime/frame/rt_error.h"
 #include "runtime/strings/rt_string.h"
 #include "runtime/strings/string_ops.h"
 
@@ -25,12 +26,12 @@ constexpr uint32_t point_refused_line = 270;
 
 void write_points(converter_variables& v) {
     do {
-        read_trimmed_line(v, points_channel, 143);
+        read_trimmed_line(v, points_file_number, 143);
         string_append(v.work_line, ",", 1);
         end_statement(146);
-        channel_print(vrml_channel, v.work_line, false, false, true);
+        channel_print(vrml_file_number, v.work_line, false, false, true);
         end_statement(147);
-    } while (!loop_ends(channel_at_eof(points_channel), 148));
+    } while (!loop_ends(channel_at_eof(points_file_number), 148));
 }
 
 // With --scale or --z-up each point is made anew (vector_text.h); the loop without
@@ -39,15 +40,15 @@ void write_transformed_points(converter_variables& v) {
     std::string line;
     bool refused = false;
     do {
-        read_trimmed_line(v, points_channel, 143);
+        read_trimmed_line(v, points_file_number, 143);
         line.clear();
         if (!append_vector_text(view_of(v.work_line), vector_kind::point, line))
             refuse_vector(view_of(v.obj_name), refused, point_refused_line);
         end_statement(146);
         rt_string text = string_view_descriptor(line.data(), static_cast<int32_t>(line.size()));
-        channel_print(vrml_channel, &text, false, false, true);
+        channel_print(vrml_file_number, &text, false, false, true);
         end_statement(147);
-    } while (!loop_ends(channel_at_eof(points_channel), 148));
+    } while (!loop_ends(channel_at_eof(points_file_number), 148));
 }
 
 void write_texture_points(converter_variables& v) {
@@ -57,7 +58,7 @@ void write_texture_points(converter_variables& v) {
         end_statement(168);
         write_texture_point(v);
         end_statement(169);
-    } while (!loop_ends(channel_at_eof(texture_points_channel), 170));
+    } while (!loop_ends(channel_at_eof(texture_points_file_number), 170));
 }
 
 // OBJ indices count from 1, VRML indices from 0. Lowered in 64 bits: an index that
@@ -65,7 +66,7 @@ void write_texture_points(converter_variables& v) {
 void lower_index(int32_t& index, uint32_t line) {
     int64_t lowered = static_cast<int64_t>(index) - 1;
     if (lowered < INT32_MIN)
-        rt_error(6);
+        rt_error(error_overflow);
     else
         index = static_cast<int32_t>(lowered);
     end_statement(line);
@@ -103,7 +104,7 @@ void write_index_list(converter_variables& v, const index_list& list) {
         for (int i = 0; i < 3; ++i) lower_index(v.*list.indices[i], list.lower_lines[i]);
         write_index_line(v.*list.indices[0], v.*list.indices[1], v.*list.indices[2],
                          list.write_line);
-    } while (!loop_ends(channel_at_eof(faces_channel), list.loop_line));
+    } while (!loop_ends(channel_at_eof(faces_file_number), list.loop_line));
 }
 
 // The template's scene. Without texture points (a batch run of a model that has
@@ -118,38 +119,38 @@ void write_template_scene(converter_variables& v, bool textures, bool texture_po
         write_template(v, 19, 22);
     }
     write_template(v, 23, 24);
-    open_for_input(points_file, points_channel, 137);
-    open_for_input(texture_points_file, texture_points_channel, 138);
-    open_for_input(faces_file, faces_channel, 139);
+    open_for_input(points_file, points_file_number, 137);
+    open_for_input(texture_points_file, texture_points_file_number, 138);
+    open_for_input(faces_file, faces_file_number, 139);
     announce(" insert geometry points", 141);
     if (vectors_transformed(vector_kind::point))
         write_transformed_points(v);
     else
         write_points(v);
-    close_channel(points_channel, 149);
+    close_numbered_file(points_file_number, 149);
     write_template(v, 25, 27);
     if (texture_points) {
         write_template(v, 28, 30);
         announce(" insert texture points", 157);
         write_texture_points(v);
     }
-    close_channel(texture_points_channel, 172);
+    close_numbered_file(texture_points_file_number, 172);
     if (texture_points) write_template(v, 31, 33);
     write_template(v, 34, 36);
     announce(vertex_list.progress, vertex_list.progress_line);
     write_index_list(v, vertex_list);
-    close_channel(faces_channel, 192);
+    close_numbered_file(faces_file_number, 192);
     write_template(v, 37, 37);
     if (texture_points) {
         write_template(v, 38, 38);
         announce(texture_list.progress, texture_list.progress_line);
-        open_for_input(faces_file, faces_channel, 197);
+        open_for_input(faces_file, faces_file_number, 197);
         write_index_list(v, texture_list);
-        close_channel(faces_channel, 209);
+        close_numbered_file(faces_file_number, 209);
         write_template(v, 39, 39);
     }
     write_template(v, 40, 43);
-    close_channel(vrml_channel, 216);
+    close_numbered_file(vrml_file_number, 216);
 }
 } // namespace
 

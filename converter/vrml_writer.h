@@ -6,6 +6,6 @@ struct converter_variables;
 struct material_scene;
 struct scanned_model;
 
-// Writes the VRML file on channel 12 from the work files and closes it; prints the
+// Writes the VRML file as file 12 from the work files and closes it; prints the
 // progress lines on the screen.
 void write_vrml_file(converter_variables& v, scanned_model& model, const material_scene& plan);

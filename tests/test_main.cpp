@@ -4,7 +4,7 @@
 #include "tests/test_support.h"
 
 #include "converter/host_image_png.h"
-#include "runtime/frame/static_pool.h"
+#include "runtime/core/static_pool.h"
 #include "runtime/strings/rt_string.h"
 
 #include <gtest/gtest.h>

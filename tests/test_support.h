@@ -1,7 +1,7 @@
 // Message boxes answered from a script instead of a window, for the unit tests and
 // the headless harness.
 #pragma once
-#include "runtime/frame/message_box.h"
+#include "runtime/core/message_box.h"
 
 #include <deque>
 #include <string>

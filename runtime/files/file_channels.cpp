@@ -1,14 +1,14 @@
 // File channels: the file-number table, and the open, close, delete and
-// next-free-number statements over the host file layer. Program thread only, except
-// close_all_channels at shutdown.
+// next-free-number statements over the open files (open_files.h). Program thread
+// only, except close_all_channels at shutdown.
 #include "runtime/files/file_channels.h"
 
-#include "runtime/files/host_file.h"
+#include "runtime/core/error_numbers.h"
+#include "runtime/core/host_process.h"
+#include "runtime/core/memory.h"
+#include "runtime/core/rt_error.h"
+#include "runtime/files/open_files.h"
 #include "runtime/files/text_io.h"
-#include "runtime/frame/error_numbers.h"
-#include "runtime/frame/host_memory.h"
-#include "runtime/frame/host_process.h"
-#include "runtime/frame/rt_error.h"
 
 #include <algorithm>
 #include <vector>
@@ -43,10 +43,10 @@ constexpr int64_t default_record_length = 128;
 // Grows the table to hold exactly `file_number`; false when the memory is refused.
 bool grow_numbers(int32_t file_number) {
     size_t entries = static_cast<size_t>(file_number) + 1;
-    void* grown_channels = host_resize(channels, entries * sizeof(file_channel));
+    void* grown_channels = memory_resize(channels, entries * sizeof(file_channel));
     if (!grown_channels) return false;
     channels = static_cast<file_channel*>(grown_channels);
-    void* grown = host_resize(numbers, entries * sizeof(int32_t));
+    void* grown = memory_resize(numbers, entries * sizeof(int32_t));
     if (!grown) return false;
     numbers = static_cast<int32_t*>(grown);
     size_t first_new = table_size == 0 ? 0 : static_cast<size_t>(table_size) + 1;
@@ -58,7 +58,7 @@ bool grow_numbers(int32_t file_number) {
 
 // Closes the file of an open number and frees the number with its channel.
 void close_number(int32_t file_number) {
-    host_close(numbers[file_number]);
+    slot_close(numbers[file_number]);
     channel_unbind(file_number);
 }
 
@@ -70,7 +70,7 @@ struct consumed_argument {
     }
 };
 
-// What the host layer is asked for one open.
+// What the open files are asked for one open.
 struct open_plan {
     uint8_t stored_mode;
     int32_t access;
@@ -122,21 +122,23 @@ int32_t lookup_error(int32_t state) {
 // Input mode looks at the first byte: a file that begins with the end-of-file byte
 // is at its end from the start. A failed look leaves the file open under its number.
 void peek_first_byte(int32_t slot) {
-    if (host_size(slot) == 0) return;
+    if (slot_size(slot) == 0) return;
     uint8_t first = 0;
-    int32_t code = host_read(slot, 0, &first, 1);
+    int32_t code = slot_read(slot, 0, &first, 1);
+    // A look the open's access does not allow (an input open for writing only) is an
+    // access error like any other failed look, not a bad mode.
     if (code == host_access_denied)
         rt_error(error_permission_denied);
     else if (code != host_ok && code != host_end_of_file)
         rt_error(error_path_file_access);
     else if (code == host_ok && first == end_of_file_byte)
-        host_set_at_end(slot, true);
-    host_seek(slot, 0);
+        slot_set_at_end(slot, true);
+    slot_seek(slot, 0);
 }
 
 // Random mode keeps one zeroed record. Without memory for it the open is undone.
 bool give_record_buffer(int32_t file_number, int64_t length) {
-    void* buffer = host_zero_alloc(static_cast<size_t>(length));
+    void* buffer = memory_zero_alloc(static_cast<size_t>(length));
     if (!buffer) {
         close_number(file_number);
         rt_error(error_out_of_memory);
@@ -153,22 +155,22 @@ void prepare_channel(int32_t file_number, int32_t mode, int64_t record_length) {
     if (mode == mode_random) {
         give_record_buffer(file_number, record_length);
     } else if (mode == mode_append) {
-        int64_t size = host_size(slot);
-        if (size > 0) host_seek(slot, size);
+        int64_t size = slot_size(slot);
+        if (size > 0) slot_seek(slot, size);
     } else if (mode == mode_input) {
         peek_first_byte(slot);
     }
 }
 
-// Reports every write-out failure the host layer holds, each in the statement that
+// Reports every write-out failure the open files hold, each in the statement that
 // is running: the first one becomes the pending error. The print column of a failed
 // channel is set back to where the unbuffered write would have left it.
 void report_write_failures() {
-    if (!host_write_failed()) return;
+    if (!slots_write_failed()) return;
     for (int32_t n = 1; n <= table_size; ++n) {
         int32_t code = 0;
         int64_t stopped_at = 0;
-        if (numbers[n] >= 0 && host_take_write_failure(numbers[n], &code, &stopped_at)) {
+        if (numbers[n] >= 0 && slot_take_write_failure(numbers[n], &code, &stopped_at)) {
             settle_failed_prints(n, stopped_at);
             file_in_hand = n;
             rt_error(transfer_error_number(code));
@@ -180,12 +182,12 @@ void report_write_failures() {
 // reported now, as the unbuffered write would have been. False when an error is
 // pending.
 bool written_out_before(int32_t slot) {
-    if (slot >= 0 ? !host_read_needs_write_out(slot) : !host_writes_waiting())
+    if (slot >= 0 ? !slot_read_needs_write_out(slot) : !slots_writes_waiting())
         return pending_error == 0;
     if (slot >= 0)
-        host_write_out(slot);
+        slot_write_out(slot);
     else
-        host_write_out_all();
+        slots_write_out_all();
     report_write_failures();
     return pending_error == 0;
 }
@@ -193,7 +195,7 @@ bool written_out_before(int32_t slot) {
 // The process may end without the shutdown (a critical error): the pending bytes
 // still reach their files.
 void write_out_at_exit() {
-    host_write_out_at_exit();
+    slots_write_out_at_exit();
 }
 
 } // namespace
@@ -215,8 +217,8 @@ void channel_unbind(int32_t file_number) {
     if (file_number < 1 || file_number > table_size) return;
     numbers[file_number] = -1;
     file_channel& channel = channels[file_number];
-    host_free(channel.record_buffer);
-    host_free(channel.field_list);
+    memory_free(channel.record_buffer);
+    memory_free(channel.field_list);
     channel = file_channel{};
 }
 
@@ -237,7 +239,7 @@ void open_file(rt_string* name, int32_t mode, int32_t access, int32_t lock, int3
     if (!exit_hook_set) host_set_exit_flush(write_out_at_exit);
     exit_hook_set = true;
     open_plan plan = plan_open(mode, access, lock);
-    int32_t slot = host_open(name, plan.access, plan.lock, plan.disposition);
+    int32_t slot = slot_open(name, plan.access, plan.lock, plan.disposition);
     remember_opened_name(file_number);
     if (slot < 0) {
         rt_error(open_error_number(slot));
@@ -274,15 +276,12 @@ void delete_files(rt_string* pattern) {
     const consumed_argument consumed{pattern};
     if (pending_error || !written_out_before(-1)) return;
     hand_over_name(pattern);
-    int32_t code = host_delete_matching(pattern);
-    if (code == host_access_denied)
-        rt_error(error_file_already_open);
-    else if (code < 0)
-        rt_error(error_file_not_found);
+    if (int32_t code = delete_matching_files(pattern); code != host_ok)
+        rt_error(deletion_error_number(code));
 }
 
 void secure_channel_writes() {
-    host_secure_pending();
+    slots_secure_pending();
     report_write_failures();
 }
 
@@ -295,7 +294,7 @@ int64_t channel_position(int32_t file_number) {
         rt_error(error_bad_file_name_or_number);
         return -1;
     }
-    return host_position(channel_slot(file_number));
+    return slot_position(channel_slot(file_number));
 }
 
 void seek_channel(int32_t file_number, int64_t position) {
@@ -309,8 +308,8 @@ void seek_channel(int32_t file_number, int64_t position) {
         return;
     }
     int32_t slot = channel_slot(file_number);
-    host_seek(slot, position);
-    host_set_at_end(slot, false);
+    slot_seek(slot, position);
+    slot_set_at_end(slot, false);
 }
 
 std::string file_in_hand_name() {

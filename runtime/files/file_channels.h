@@ -1,7 +1,7 @@
 // File channels: file numbers bound to host file slots; open, close, delete.
 #pragma once
-#include "runtime/files/host_file.h"
-#include "runtime/frame/rt_error.h"
+#include "runtime/core/rt_error.h"
+#include "runtime/files/open_files.h"
 #include "runtime/strings/rt_string.h"
 
 #include <cstdint>
@@ -109,7 +109,7 @@ void delete_files(rt_string* pattern);
 // bytes lie in reserved space, and no call while nothing is unsecured.
 void secure_channel_writes();
 inline void secure_statement_writes() {
-    if (host_unsecured_writes()) secure_channel_writes();
+    if (slots_unsecured_writes()) secure_channel_writes();
     file_in_hand = 0;
 }
 
@@ -118,9 +118,9 @@ inline void secure_statement_writes() {
 bool write_out_channel_file(int32_t slot);
 
 // Before a statement reads the file of `slot`: what write_out_channel_file does, when
-// anything waits (host_read_needs_write_out). False when an error is pending.
+// anything waits (slot_read_needs_write_out). False when an error is pending.
 inline bool ready_to_read(int32_t slot) {
-    return host_read_needs_write_out(slot) ? write_out_channel_file(slot) : pending_error == 0;
+    return slot_read_needs_write_out(slot) ? write_out_channel_file(slot) : pending_error == 0;
 }
 
 // The byte position of an open channel: where its next transfer happens, every

@@ -3,14 +3,14 @@
 // transfer went straight to the system: a read cache (a run of the file's bytes), a
 // write buffer (bytes not yet handed to the system, contiguous from one offset), the
 // file's size once asked, and the file's identity, so that slots on one file see each
-// other's writes. The operating-system calls are host_file_posix.cpp's. Program thread
+// other's writes. The operating-system calls are host_files_posix.cpp's. Program thread
 // only (the last write-out at exit may run elsewhere, after the program thread has
 // stopped).
-#include "runtime/files/host_file.h"
+#include "runtime/files/open_files.h"
 
-#include "runtime/files/host_file_os.h"
-#include "runtime/frame/error_numbers.h"
-#include "runtime/frame/host_memory.h"
+#include "runtime/core/error_numbers.h"
+#include "runtime/core/memory.h"
+#include "runtime/files/host_files.h"
 
 #include <algorithm>
 #include <bit>
@@ -31,18 +31,18 @@ constexpr int64_t smallest_fill = 512;
 constexpr int64_t reserve_ahead = 4 << 20;
 
 // One open file. Rules that keep it right, all kept in this file:
-// - Only the doors of host_file.h change a record, and only they move `position`:
-//   host_seek, host_read, host_take, host_write, host_write_buffered, and a failed
+// - Only the doors of open_files.h change a record, and only they move `position`:
+//   slot_seek, slot_read, slot_take, slot_write, slot_write_buffered, and a failed
 //   write-out, which puts the slot where the unbuffered write would have left it.
 // - `at_end` is set by a read that comes up short and cleared by one that gets every
-//   byte (host_take counts as such reads); host_set_at_end is the text readers' door.
+//   byte (slot_take counts as such reads); slot_set_at_end is the text readers' door.
 // - The read cache [read_start, read_start + read_length) holds the file's bytes as
 //   the system has them; `read_to_end` says the file ended there when they were read.
 //   A write that reaches the system drops what any slot on the file cached of it.
 // - Bytes in the write buffer are not in any read cache or known size: a read, a size
 //   query, an open, a close or a deletion on the file writes them out first, so that
 //   the cached bytes and the size are never behind the file's own.
-// - host_peek shows cached bytes only while nothing waits on the file: no pending bytes
+// - slot_peek shows cached bytes only while nothing waits on the file: no pending bytes
 //   and no write-out failure untaken anywhere (a reader must report that first).
 // - `size`, once known, grows with every write that reaches the system through any
 //   slot on the file; another open of the file forgets it (the open may empty it).
@@ -98,7 +98,7 @@ int64_t next_serial = 1;
 
 // Counts over every slot, so that the questions asked at every statement's end cost a
 // look at a word.
-host_statement_state statement_state;                 // read outside through host_statement
+slots_statement_state statement_state;                // read outside through slots_statement
 int32_t pending_slots = 0;                            // slots holding bytes not yet written out
 int32_t& failed_slots = statement_state.failed_slots; // slots holding a failure untaken
 bool& unsecured = statement_state.unsecured; // pending bytes may lie outside reserved space
@@ -108,7 +108,7 @@ int64_t last_read_count = 0;
 
 template <typename T>
 bool grow_by_one(T*& array, int32_t count) {
-    void* grown = host_resize(array, sizeof(T) * (static_cast<size_t>(count) + 1));
+    void* grown = memory_resize(array, sizeof(T) * (static_cast<size_t>(count) + 1));
     if (!grown) return false;
     array = static_cast<T*>(grown);
     return true;
@@ -169,9 +169,9 @@ void for_each_slot_on_file(int32_t slot, Visit visit) {
         if (is_open(other) && same_file(slots[slot], slots[other])) visit(other, slots[other]);
 }
 
-// Allocated on first use, through host_resize like all the runtime's lasting memory.
+// Allocated on first use, through memory_resize like all the runtime's lasting memory.
 uint8_t* buffer_of(uint8_t*& bytes) {
-    if (!bytes) bytes = static_cast<uint8_t*>(host_resize(nullptr, size_t{cache_bytes}));
+    if (!bytes) bytes = static_cast<uint8_t*>(memory_resize(nullptr, size_t{cache_bytes}));
     return bytes;
 }
 
@@ -305,7 +305,7 @@ void keep_failure(open_file& f, int32_t code, int64_t stopped_at, int64_t buffer
 }
 
 // Writes out one slot's pending bytes. A failure is kept with its slot
-// (host_take_write_failure) and its code returned.
+// (slot_take_write_failure) and its code returned.
 int32_t write_out_one(int32_t slot) {
     open_file& f = slots[slot];
     if (f.write_length == 0) return host_ok;
@@ -493,29 +493,50 @@ int32_t open_with_fallback(int32_t slot, const std::string& path, int32_t access
 
 // ---- Host results as runtime errors
 
-// Every host result and the runtime error it becomes, after an open and after a
-// transfer. An open's unlisted failures, and a transfer's faults and short writes, are
-// told as the design of the statements fixed them: "File not found" and "Path/File
-// access error"; a full disk reads the same for now, under its own code.
+// Every host result and the runtime error it becomes after an open, after a transfer,
+// after a deletion by pattern, and after putting a file in place. An open's unlisted
+// failures, and a transfer's faults and short writes, are told as the design of the
+// statements fixed them: "File not found" and "Path/File access error". A deletion
+// tells a file it may not delete as "File already open" (the usual reason: it is
+// open) and every other failure as "File not found". Putting a file in place tells
+// what stopped it: no right, a directory gone, no room, the name another file's.
 struct host_result_row {
     int32_t code;
     error_number after_open;
     error_number after_transfer;
+    error_number after_deletion;
+    error_number after_placing;
 };
 constexpr host_result_row host_result_rows[] = {
-    {host_short_write, error_file_not_found, error_path_file_access},
-    {host_not_open, error_file_not_found, error_invalid_handle},
-    {host_not_allowed, error_file_not_found, error_bad_file_mode},
-    {host_negative, error_file_not_found, error_illegal_function_call},
-    {host_not_found, error_file_not_found, error_path_file_access},
-    {host_path_not_found, error_path_not_found, error_path_file_access},
-    {host_access_denied, error_permission_denied, error_permission_denied},
-    {host_device_unavailable, error_device_unavailable, error_path_file_access},
-    {host_io_fault, error_file_not_found, error_path_file_access},
-    {host_end_of_file, error_file_not_found, error_path_file_access}, // no error to readers
-    {host_bad_device_name, error_bad_file_name, error_path_file_access},
-    {host_disk_full, error_disk_full, error_disk_full},
-    {host_other_failure, error_file_not_found, error_path_file_access},
+    {host_short_write, error_file_not_found, error_path_file_access, error_file_not_found,
+     error_path_file_access},
+    {host_not_open, error_file_not_found, error_invalid_handle, error_file_not_found,
+     error_path_file_access},
+    {host_not_allowed, error_file_not_found, error_bad_file_mode, error_file_not_found,
+     error_path_file_access},
+    {host_negative, error_file_not_found, error_illegal_function_call, error_file_not_found,
+     error_path_file_access},
+    {host_not_found, error_file_not_found, error_path_file_access, error_file_not_found,
+     error_path_not_found},
+    {host_path_not_found, error_path_not_found, error_path_file_access, error_file_not_found,
+     error_path_not_found},
+    {host_access_denied, error_permission_denied, error_permission_denied, error_file_already_open,
+     error_permission_denied},
+    {host_device_unavailable, error_device_unavailable, error_path_file_access,
+     error_file_not_found, error_path_file_access},
+    {host_io_fault, error_file_not_found, error_path_file_access, error_file_not_found,
+     error_path_file_access},
+    {host_end_of_file, error_file_not_found, error_path_file_access, error_file_not_found,
+     error_path_file_access}, // no error to readers
+    {host_bad_device_name, error_bad_file_name, error_path_file_access, error_file_not_found,
+     error_path_file_access},
+    {host_disk_full, error_disk_full, error_disk_full, error_file_not_found, error_disk_full},
+    {host_name_taken, error_file_not_found, error_path_file_access, error_file_not_found,
+     error_file_already_exists},
+    {host_directory_not_empty, error_file_not_found, error_path_file_access, error_file_not_found,
+     error_permission_denied},
+    {host_other_failure, error_file_not_found, error_path_file_access, error_file_not_found,
+     error_path_file_access},
 };
 
 // The row of `code`; an unknown code reads as an unlisted failure.
@@ -526,11 +547,11 @@ const host_result_row& host_result_row_of(int32_t code) {
 }
 } // namespace
 
-const host_statement_state& host_statement = statement_state;
+const slots_statement_state& slots_statement = statement_state;
 
 // ---- Opening and closing
 
-int32_t host_open(const rt_string* name, int32_t access, int32_t lock, int32_t disposition) {
+int32_t slot_open(const rt_string* name, int32_t access, int32_t lock, int32_t disposition) {
     std::string_view typed = up_to_nul(name);
     // Pending bytes go out first: the open may empty the file they belong to.
     write_out_all();
@@ -557,7 +578,7 @@ int32_t host_open(const rt_string* name, int32_t access, int32_t lock, int32_t d
     return slot;
 }
 
-int32_t host_open_scratch() {
+int32_t slot_open_scratch() {
     int32_t slot = allocate();
     if (slot < 0) return slot;
     os_handle handle = no_os_handle;
@@ -570,13 +591,13 @@ int32_t host_open_scratch() {
     return slot;
 }
 
-int32_t host_close(int32_t slot) {
+int32_t slot_close(int32_t slot) {
     if (!is_open(slot)) return host_not_open;
     write_out_one(slot);
     // A close reports nothing; a failure of this last write-out goes with the slot.
     int32_t code = 0;
     int64_t stopped_at = 0;
-    host_take_write_failure(slot, &code, &stopped_at);
+    slot_take_write_failure(slot, &code, &stopped_at);
     give_back(slot);
     free_slot(slot);
     os_close(slots[slot].handle);
@@ -584,21 +605,21 @@ int32_t host_close(int32_t slot) {
     return host_ok;
 }
 
-bool host_is_open(int32_t slot) {
+bool slot_is_open(int32_t slot) {
     return is_open(slot);
 }
 
-bool host_can_read(int32_t slot) {
+bool slot_can_read(int32_t slot) {
     return is_open(slot) && slots[slot].can_read;
 }
 
-bool host_can_write(int32_t slot) {
+bool slot_can_write(int32_t slot) {
     return is_open(slot) && slots[slot].can_write;
 }
 
 // ---- Position, size and the end of the file
 
-int64_t host_size(int32_t slot) {
+int64_t slot_size(int32_t slot) {
     if (!is_open(slot)) return host_not_open;
     write_out_file(slot);
     open_file& f = slots[slot];
@@ -608,12 +629,12 @@ int64_t host_size(int32_t slot) {
     return size;
 }
 
-int64_t host_position(int32_t slot) {
+int64_t slot_position(int32_t slot) {
     if (!is_open(slot)) return host_not_open;
     return slots[slot].position;
 }
 
-int32_t host_seek(int32_t slot, int64_t offset) {
+int32_t slot_seek(int32_t slot, int64_t offset) {
     if (!is_open(slot)) return host_not_open;
     if (offset < 0) return host_negative;
     // Transfers name their offset, so there is no system file pointer to move and
@@ -622,16 +643,16 @@ int32_t host_seek(int32_t slot, int64_t offset) {
     return host_ok;
 }
 
-int32_t host_past_size(int32_t slot) {
+int32_t slot_past_size(int32_t slot) {
     if (!is_open(slot)) return host_not_open;
     // Asked after every line a channel reads: a known size with nothing pending on the
     // file answers without a write-out or a system call.
     const open_file& f = slots[slot];
     if (f.size >= 0 && !has_pending_on_file(slot)) return f.position >= f.size ? 1 : 0;
-    return f.position >= host_size(slot) ? 1 : 0;
+    return f.position >= slot_size(slot) ? 1 : 0;
 }
 
-int32_t host_end_seen(int32_t slot) {
+int32_t slot_end_seen(int32_t slot) {
     if (!is_open(slot)) return -1;
     const open_file& f = slots[slot];
     if (f.at_end) return 1;
@@ -639,24 +660,24 @@ int32_t host_end_seen(int32_t slot) {
     return f.position >= f.size ? 1 : 0;
 }
 
-int32_t host_at_end(int32_t slot) {
+int32_t slot_at_end(int32_t slot) {
     if (!is_open(slot)) return host_not_open;
     return slots[slot].at_end ? 1 : 0;
 }
 
-void host_set_at_end(int32_t slot, bool at_end) {
+void slot_set_at_end(int32_t slot, bool at_end) {
     if (is_open(slot)) slots[slot].at_end = at_end;
 }
 
 // ---- Transfers
 
-int32_t host_write(int32_t slot, int64_t at, const void* bytes, int64_t count) {
+int32_t slot_write(int32_t slot, int64_t at, const void* bytes, int64_t count) {
     if (!is_open(slot)) return host_not_open;
     open_file& f = slots[slot];
     if (!f.can_write) return host_not_allowed;
     if (count < 0) return host_negative;
     if (at != at_position)
-        if (int32_t code = host_seek(slot, at); code != host_ok) return code;
+        if (int32_t code = slot_seek(slot, at); code != host_ok) return code;
     if (int32_t code = write_out_file(slot); code != host_ok) return code;
     int64_t moved = 0;
     int32_t code = os_write(f.handle, f.position, bytes, count, &moved);
@@ -666,14 +687,14 @@ int32_t host_write(int32_t slot, int64_t at, const void* bytes, int64_t count) {
     return moved < count ? host_short_write : host_ok;
 }
 
-int32_t host_read(int32_t slot, int64_t at, void* buffer, int64_t count) {
+int32_t slot_read(int32_t slot, int64_t at, void* buffer, int64_t count) {
     last_read_count = 0;
     if (!is_open(slot)) return host_not_open;
     open_file& f = slots[slot];
     if (!f.can_read) return host_not_allowed;
     if (count < 0) return host_negative;
     if (at != at_position)
-        if (int32_t code = host_seek(slot, at); code != host_ok) return code;
+        if (int32_t code = slot_seek(slot, at); code != host_ok) return code;
     write_out_file(slot);
     int64_t moved = 0;
     int32_t code = cached_read(slot, f.position, buffer, count, &moved);
@@ -689,11 +710,11 @@ int32_t host_read(int32_t slot, int64_t at, void* buffer, int64_t count) {
     return host_ok;
 }
 
-int64_t host_last_read_count() {
+int64_t slot_last_read_count() {
     return last_read_count;
 }
 
-host_bytes host_peek(int32_t slot) {
+slot_bytes slot_peek(int32_t slot) {
     if (!is_open(slot) || !slots[slot].can_read || failed_slots > 0 || has_pending_on_file(slot) ||
         !buffer_of(slots[slot].read_bytes))
         return {};
@@ -708,7 +729,7 @@ host_bytes host_peek(int32_t slot) {
     return {f.read_bytes + (f.position - f.read_start), end - f.position};
 }
 
-host_bytes host_take(int32_t slot, int64_t count) {
+slot_bytes slot_take(int32_t slot, int64_t count) {
     if (!is_open(slot)) return {};
     open_file& f = slots[slot];
     f.position += count;
@@ -720,7 +741,7 @@ host_bytes host_take(int32_t slot, int64_t count) {
     return {f.read_bytes + (f.position - f.read_start), end - f.position};
 }
 
-bool host_append(int32_t slot, const void* bytes, int64_t count) {
+bool slot_append(int32_t slot, const void* bytes, int64_t count) {
     if (!is_open(slot) || count < 0) return false;
     open_file& f = slots[slot];
     // Joining the slot's pending bytes and fitting behind them, with no other slot's
@@ -740,16 +761,16 @@ bool host_append(int32_t slot, const void* bytes, int64_t count) {
     return true;
 }
 
-int32_t host_write_buffered(int32_t slot, const void* bytes, int64_t count, int64_t* pending_from) {
+int32_t slot_write_buffered(int32_t slot, const void* bytes, int64_t count, int64_t* pending_from) {
     if (!is_open(slot)) return host_not_open;
     open_file& f = slots[slot];
     if (!f.can_write) return host_not_allowed;
     if (count < 0) return host_negative;
     int32_t code = host_ok;
-    if (host_append(slot, bytes, count)) {
+    if (slot_append(slot, bytes, count)) {
         // Most prints join the pending bytes: taken.
     } else if (count > cache_bytes || !buffer_of(f.write_bytes)) {
-        code = host_write(slot, at_position, bytes, count);
+        code = slot_write(slot, at_position, bytes, count);
     } else {
         code = buffer_write(slot, f.position, bytes, count);
         if (code == host_ok) f.position += count;
@@ -760,16 +781,16 @@ int32_t host_write_buffered(int32_t slot, const void* bytes, int64_t count, int6
 
 // ---- Pending bytes
 
-int32_t host_write_out(int32_t slot) {
+int32_t slot_write_out(int32_t slot) {
     if (!is_open(slot)) return host_not_open;
     return write_out_file(slot);
 }
 
-int32_t host_write_out_all() {
+int32_t slots_write_out_all() {
     return write_out_all();
 }
 
-int32_t host_secure_pending() {
+int32_t slots_secure_pending() {
     unsecured = false;
     int32_t code = host_ok;
     for (int32_t slot = 0; pending_slots > 0 && slot < slot_count; ++slot)
@@ -777,19 +798,19 @@ int32_t host_secure_pending() {
     return code;
 }
 
-bool host_write_failed() {
+bool slots_write_failed() {
     return failed_slots > 0;
 }
 
-bool host_writes_waiting() {
+bool slots_writes_waiting() {
     return pending_slots > 0 || failed_slots > 0;
 }
 
-bool host_read_needs_write_out(int32_t slot) {
+bool slot_read_needs_write_out(int32_t slot) {
     return failed_slots > 0 || (is_open(slot) && has_pending_on_file(slot));
 }
 
-bool host_take_write_failure(int32_t slot, int32_t* code, int64_t* stopped_at) {
+bool slot_take_write_failure(int32_t slot, int32_t* code, int64_t* stopped_at) {
     if (failed_slots == 0 || !is_open(slot) || slots[slot].failed_code == 0) return false;
     open_file& f = slots[slot];
     *code = f.failed_code;
@@ -799,7 +820,7 @@ bool host_take_write_failure(int32_t slot, int32_t* code, int64_t* stopped_at) {
     return true;
 }
 
-int32_t host_write_out_at_exit() {
+int32_t slots_write_out_at_exit() {
     int32_t code = write_out_all();
     for (int32_t slot = 0; slot < slot_count; ++slot)
         if (is_open(slot)) give_back(slot);
@@ -808,7 +829,7 @@ int32_t host_write_out_at_exit() {
 
 // ---- Names
 
-int32_t host_delete_matching(const rt_string* pattern) {
+int32_t delete_matching_files(const rt_string* pattern) {
     write_out_all();
     std::vector<os_handle> held;
     for (int32_t slot = 0; slot < slot_count; ++slot)
@@ -816,11 +837,11 @@ int32_t host_delete_matching(const rt_string* pattern) {
     return os_delete_matching(os_path(up_to_nul(pattern)), held);
 }
 
-std::string host_system_path(const rt_string* name) {
+std::string system_path_of(const rt_string* name) {
     return os_path(up_to_nul(name));
 }
 
-bool host_same_file(const rt_string* first, const rt_string* second) {
+bool same_file_named(const rt_string* first, const rt_string* second) {
     return os_same_file(os_path(up_to_nul(first)), os_path(up_to_nul(second)));
 }
 
@@ -834,9 +855,17 @@ int32_t transfer_error_number(int32_t code) {
     return host_result_row_of(code).after_transfer;
 }
 
+int32_t deletion_error_number(int32_t code) {
+    return host_result_row_of(code).after_deletion;
+}
+
+int32_t placing_error_number(int32_t code) {
+    return host_result_row_of(code).after_placing;
+}
+
 // ---- Seam for tests
 
-host_slot_state host_slot_state_of(int32_t slot) {
+slot_snapshot slot_snapshot_of(int32_t slot) {
     if (slot < 0 || slot >= slot_count) return {};
     const open_file& f = slots[slot];
     return {f.serial,    f.in_use,     f.can_read, f.can_write,

@@ -2,12 +2,12 @@
 // write, and the channel's print column with its 14-column zones. Each buffered item
 // is remembered until its bytes are out, so that a failed write-out can leave the
 // column where the unbuffered print would have left it.
+#include "runtime/core/error_numbers.h"
+#include "runtime/core/rt_error.h"
 #include "runtime/files/byte_words.h"
 #include "runtime/files/file_channels.h"
-#include "runtime/files/host_file.h"
+#include "runtime/files/open_files.h"
 #include "runtime/files/text_io.h"
-#include "runtime/frame/error_numbers.h"
-#include "runtime/frame/rt_error.h"
 
 #include <algorithm>
 #include <cstring>
@@ -148,7 +148,7 @@ int32_t print_slot(int32_t file_number) {
         return -1;
     }
     int32_t slot = channel_slot(file_number);
-    if (!host_can_write(slot)) {
+    if (!slot_can_write(slot)) {
         rt_error(error_path_file_access);
         return -1;
     }
@@ -197,7 +197,7 @@ std::string item_bytes; // reused for every longer item
     return out;
 }
 
-// One item handed to host_write_buffered as one write, which writes out what stands in
+// One item handed to slot_write_buffered as one write, which writes out what stands in
 // its way (or sends an item longer than the buffer straight to the system). False after
 // reporting a failure: the column is then where the unbuffered print would have left it.
 bool print_one(int32_t slot, file_channel& channel, std::vector<print_item>& log,
@@ -213,10 +213,10 @@ bool print_one(int32_t slot, file_channel& channel, std::vector<print_item>& log
     }
     put_item(bytes, item.text, blanks, item.line_end);
     int64_t pending_from = -1;
-    int32_t code = host_write_buffered(slot, bytes, total, &pending_from);
+    int32_t code = slot_write_buffered(slot, bytes, total, &pending_from);
     if (item_bytes.capacity() > (size_t{1} << 20)) std::string().swap(item_bytes);
     if (code != host_ok) {
-        channel.column = column_where_stopped(entry, host_position(slot));
+        channel.column = column_where_stopped(entry, slot_position(slot));
         // Earlier bytes that failed on their way out: that print's error is this one's.
         write_out_channel_file(slot);
         rt_error(transfer_error_number(code));
@@ -234,7 +234,7 @@ bool print_one(int32_t slot, file_channel& channel, std::vector<print_item>& log
 // At most this many items of a statement are put together in one write.
 constexpr int32_t most_together = 16;
 
-// The statement's items in one host_append, where they all join the bytes waiting in
+// The statement's items in one slot_append, where they all join the bytes waiting in
 // the buffer: no write-out can fall between them then, so that this is printing them
 // one by one. False, with nothing done, where they do not (the items then go one by
 // one). Each item is planned, put together and noted in one pass. It earns its place
@@ -277,7 +277,7 @@ bool print_together(int32_t slot, file_channel& channel, std::vector<print_item>
         at = end;
         if (item.line_end) column = 1;
     }
-    if (!host_append(slot, bytes, out - bytes)) return false;
+    if (!slot_append(slot, bytes, out - bytes)) return false;
     statement.end = at;
     if (plain && statement.end > statement.start)
         log.push_back(statement);
@@ -301,7 +301,7 @@ void channel_print_items(int32_t file_number, const print_piece* items, int32_t 
     if (slot < 0) return;
     file_channel& channel = channel_of(file_number);
     std::vector<print_item>& log = log_of(file_number);
-    int64_t at = host_position(slot);
+    int64_t at = slot_position(slot);
     if (print_together(slot, channel, log, items, count, at)) return;
     for (int32_t i = 0; i < count; ++i)
         if (!print_one(slot, channel, log, items[i], at)) return;

@@ -3,15 +3,15 @@
 // The rules are those of one host read per byte, and each has one home here. They
 // read through a channel_cursor, which takes the bytes the file's cache
 // holds at the channel's position from memory and hands what it took back to the file
-// layer in one step; what the cache cannot show goes through host_read.
+// layer in one step; what the cache cannot show goes through slot_read.
+#include "runtime/core/error_numbers.h"
+#include "runtime/core/flags.h"
+#include "runtime/core/rt_error.h"
 #include "runtime/files/byte_words.h"
 #include "runtime/files/file_channels.h"
-#include "runtime/files/host_file.h"
+#include "runtime/files/open_files.h"
 #include "runtime/files/read_number_field.h"
 #include "runtime/files/text_io.h"
-#include "runtime/frame/error_numbers.h"
-#include "runtime/frame/flags.h"
-#include "runtime/frame/rt_error.h"
 #include "runtime/strings/number_field_scan.h"
 #include "runtime/strings/type_words.h"
 
@@ -37,25 +37,25 @@ bool is_line_end(int32_t c) {
     return c == 13 || c == 10;
 }
 
-// One byte through host_read: what the cache cannot show, the end of the file,
+// One byte through slot_read: what the cache cannot show, the end of the file,
 // failures, and the byte 26, which ends the file wherever it stands. It is never
 // delivered, and stepping back over it makes every later read meet it again.
 [[gnu::noinline]] int32_t read_byte_from_host(int32_t slot) {
     uint8_t byte = 0;
-    int32_t code = host_read(slot, at_position, &byte, 1);
-    if (code == host_end_of_file) return end_of_data; // at_end is set by the host layer
+    int32_t code = slot_read(slot, at_position, &byte, 1);
+    if (code == host_end_of_file) return end_of_data; // at_end is set by slot_read
     if (code != host_ok) {
         rt_error(transfer_error_number(code));
         return read_failed;
     }
     if (byte != end_of_file_byte) return byte;
-    host_seek(slot, host_position(slot) - 1);
-    host_set_at_end(slot, true);
+    slot_seek(slot, slot_position(slot) - 1);
+    slot_set_at_end(slot, true);
     return end_of_data;
 }
 
-// A channel's bytes as its readers take them, one at a time: the bytes host_peek shows
-// at the slot's position, taken here in memory and handed back with host_take when the
+// A channel's bytes as its readers take them, one at a time: the bytes slot_peek shows
+// at the slot's position, taken here in memory and handed back with slot_take when the
 // reader is done or must go the long way (settle). The shortcut of each read is the
 // first line of next(); everything else is next_the_long_way. No other call may touch
 // the slot while a cursor holds bytes it has not settled.
@@ -65,25 +65,25 @@ struct channel_cursor {
     const uint8_t* at = nullptr;
     const uint8_t* end = nullptr;
 
-    explicit channel_cursor(int32_t s) : slot(s) { show(host_peek(s)); }
+    explicit channel_cursor(int32_t s) : slot(s) { show(slot_peek(s)); }
     channel_cursor(const channel_cursor&) = delete;
     channel_cursor& operator=(const channel_cursor&) = delete;
     ~channel_cursor() { settle(); }
 
-    void show(host_bytes bytes) {
+    void show(slot_bytes bytes) {
         start = at = bytes.bytes;
         end = bytes.bytes + bytes.count;
     }
     // The bytes taken so far go back to the file layer: the position moves over them.
     void settle() {
-        if (at != start) show(host_take(slot, at - start));
+        if (at != start) show(slot_take(slot, at - start));
     }
     // The cached bytes ahead, none of them taken yet; more are asked for only when
     // none are left.
     std::string_view ahead() {
         if (at == end) {
             settle();
-            show(host_peek(slot));
+            show(slot_peek(slot));
         }
         return {reinterpret_cast<const char*>(at), static_cast<size_t>(end - at)};
     }
@@ -96,7 +96,7 @@ struct channel_cursor {
     }
     [[gnu::noinline]] int32_t next_the_long_way() {
         settle();
-        show(host_peek(slot)); // fills the cache when it can
+        show(slot_peek(slot)); // fills the cache when it can
         if (at != end && *at != end_of_file_byte) return *at++;
         int32_t c = read_byte_from_host(slot);
         show({});
@@ -108,7 +108,7 @@ struct channel_cursor {
             --at;
             return;
         }
-        host_seek(slot, host_position(slot) - 1);
+        slot_seek(slot, slot_position(slot) - 1);
         show({});
     }
 };
@@ -265,7 +265,7 @@ void read_binary_line(int32_t slot, rt_string* destination) {
     std::string line;
     uint8_t byte = 0;
     int32_t code;
-    while ((code = host_read(slot, at_position, &byte, 1)) == host_ok && byte != 10)
+    while ((code = slot_read(slot, at_position, &byte, 1)) == host_ok && byte != 10)
         line.push_back(static_cast<char>(byte));
     if (code != host_ok && code != host_end_of_file) {
         rt_error(transfer_error_number(code));
@@ -345,7 +345,7 @@ void channel_read_line(int32_t file_number, rt_string* destination) {
         if (!bytes.ahead().empty()) return read_text_line(bytes, destination);
     }
     // The permission test comes first, so a line read from an output channel is 75.
-    bool can_read = host_can_read(slot);
+    bool can_read = slot_can_read(slot);
     if (can_read && !ready_to_read(slot)) return;
     if (!can_read) {
         rt_error(error_path_file_access);
@@ -367,11 +367,11 @@ int32_t channel_at_eof(int32_t file_number) {
         return 0;
     }
     int32_t slot = channel_slot(file_number);
-    if (channel_of(file_number).mode != mode_input) return host_at_end(slot) == 1 ? -1 : 0;
+    if (channel_of(file_number).mode != mode_input) return slot_at_end(slot) == 1 ? -1 : 0;
     // For input, the size comparison sees the end as soon as the last line is read.
-    if (int32_t seen = host_end_seen(slot); seen >= 0) return seen == 1 ? -1 : 0;
-    if (host_read_needs_write_out(slot)) write_out_channel_file(slot);
-    return host_at_end(slot) == 1 || host_past_size(slot) == 1 ? -1 : 0;
+    if (int32_t seen = slot_end_seen(slot); seen >= 0) return seen == 1 ? -1 : 0;
+    if (slot_read_needs_write_out(slot)) write_out_channel_file(slot);
+    return slot_at_end(slot) == 1 || slot_past_size(slot) == 1 ? -1 : 0;
 }
 
 namespace {
@@ -390,7 +390,7 @@ int32_t checked_value_slot(int32_t file_number, bool* shown = nullptr) {
         return no_value_slot;
     }
     if (shown && *shown) return slot;
-    if (!host_can_read(slot)) {
+    if (!slot_can_read(slot)) {
         rt_error(error_path_file_access);
         return no_value_slot;
     }

@@ -5,12 +5,11 @@
 #include "runtime/program/batch_mode.h"
 
 #include "runtime/charset/code_page.h"
-#include "runtime/frame/flags.h"
-#include "runtime/frame/host_process.h"
-#include "runtime/frame/host_threads.h"
-#include "runtime/frame/message_box.h"
-#include "runtime/frame/rt_error.h"
-#include "runtime/program/host_work_directory.h"
+#include "runtime/core/flags.h"
+#include "runtime/core/host_process.h"
+#include "runtime/core/host_threads.h"
+#include "runtime/core/message_box.h"
+#include "runtime/core/rt_error.h"
 #include "runtime/program/program_end.h"
 #include "runtime/program/staged_output.h"
 #include "runtime/program/startup.h"
@@ -57,9 +56,9 @@ bool usable_parent(const char* parent) {
 std::string make_work_directory() {
     const char* parent = std::getenv("TMPDIR");
     if (!usable_parent(parent)) parent = "/tmp";
-    host_remove_dead_directories(parent, "quillform");
+    remove_dead_directories(parent, "quillform");
     std::string problem;
-    std::string directory = host_make_private_directory(parent, "quillform", problem);
+    std::string directory = make_private_directory(parent, "quillform", problem);
     if (directory.empty()) {
         std::fprintf(stderr, "quillform: cannot make a work directory in %s\n", problem.c_str());
         std::exit(failure_exit_status);
@@ -111,7 +110,7 @@ void report_unused(std::string_view file, std::string_view message) {
 
 void run_batch(int argc, char** argv, const batch_run& run) {
     std::string directory = make_work_directory();
-    host_remove_at_end(directory, run.work_files);
+    remove_at_end(directory, run.work_files);
     std::string program_text; // the parent passed the check, so this cannot fail
     cp437_from_utf8(directory, program_text);
     set_work_directory(program_text + "/");
@@ -119,7 +118,7 @@ void run_batch(int argc, char** argv, const batch_run& run) {
     // Quiet: no banner, questions or progress lines; the boxes, the notes and the
     // closing line go to standard error all the same.
     if (!run.request.quiet) set_printed_row_sink(write_row);
-    running_batch = true;
+    set_batch_run(true);
     set_end_key_wait(false);
     set_output_staging(true);
     host_set_end_report(closing_line);

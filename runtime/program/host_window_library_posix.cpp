@@ -6,9 +6,9 @@
 // says why it cannot open, a box is not shown, the lock keys read as off.
 #include "runtime/program/window_library.h"
 
-#include "runtime/frame/host_process.h"
-#include "runtime/frame/message_box.h"
-#include "runtime/frame/rt_error.h"
+#include "runtime/core/host_process.h"
+#include "runtime/core/message_box.h"
+#include "runtime/core/rt_error.h"
 #include "runtime/program/host_display.h"
 #include "runtime/screen/host_keyboard.h"
 #include "runtime/screen/host_window_wake.h"

@@ -2,11 +2,11 @@
 // output; keys typed during the conversion do not count as the key press.
 #include "runtime/program/program_end.h"
 
+#include "runtime/core/flags.h"
+#include "runtime/core/host_threads.h"
+#include "runtime/core/program_thread.h"
+#include "runtime/core/stop_signal.h"
 #include "runtime/files/file_channels.h"
-#include "runtime/frame/flags.h"
-#include "runtime/frame/host_threads.h"
-#include "runtime/frame/program_thread.h"
-#include "runtime/frame/stop_signal.h"
 #include "runtime/screen/key_queue.h"
 #include "runtime/screen/text_page.h"
 #include "runtime/strings/rt_string.h"

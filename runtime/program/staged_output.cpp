@@ -5,13 +5,13 @@
 #include "runtime/program/staged_output.h"
 
 #include "runtime/charset/code_page.h"
-#include "runtime/files/host_file_os.h"
-#include "runtime/frame/rt_error.h"
-#include "runtime/program/host_staged_file.h"
-#include "runtime/program/host_work_directory.h"
+#include "runtime/core/rt_error.h"
+#include "runtime/files/host_files.h"
+#include "runtime/files/open_files.h"
+#include "runtime/program/stage.h"
+#include "runtime/program/work_directory.h"
 #include "runtime/strings/string_ops.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <mutex>
 #include <vector>
@@ -32,37 +32,30 @@ struct companion {
 std::mutex staged_lock;
 std::string staged_typed; // the staged output's name for the file layer, code page 437
 std::string given_name;   // the output as the program named it, code page 437
-host_output_place place;  // where the output really goes
+output_place place;       // where the output really goes
 bool place_known = false;
-host_stage stage;
+run_stage stage;
 bool stage_made = false, stage_failed = false;
 bool output_staged = false; // the staged output file exists
 int companions_made = 0;
 std::vector<companion> companions;
 
 // The stage, made the first time it is needed.
-bool have_stage(int& error) {
-    error = 0;
+bool have_stage() {
     if (stage_made) return true;
     if (stage_failed || !place_known) return false;
-    if (!host_make_stage(place, stage, error)) {
+    if (!make_stage(place, stage)) {
         stage_failed = true;
         return false;
     }
     stage_made = true;
-    host_remove_stage_at_end(stage.path);
+    remove_stage_at_end(stage.path);
     return true;
 }
 
 void remove_stage() {
-    host_remove_stage_now();
+    remove_stage_now();
     stage_made = false;
-}
-
-// The runtime's number for a failed rename.
-int32_t rename_error_number(int error) {
-    static constexpr int32_t numbers[] = {75, 70, 76, 61, 58};
-    return numbers[host_put_in_place_failure_kind(error)];
 }
 
 // A companion's path for an error: folder and name, in code page 437 where it can
@@ -81,20 +74,19 @@ void set_output_staging(bool staged_output_on) {
 }
 
 rt_string* output_file_name(rt_string* name) {
-    place = host_output_place_of(os_path(view_of(name).substr(0, view_of(name).find('\0'))));
+    place = output_place_of(os_path(view_of(name).substr(0, view_of(name).find('\0'))));
     place_known = true;
     // A target that is no regular file (a device, say) is opened as it is named,
     // which refuses it the way it always did.
     if (!staging || (place.exists && !place.regular)) return name;
-    int error = 0;
     std::string typed;
-    if (have_stage(error)) {
-        int handle = host_create_staged(stage, staged_output, &place);
-        if (handle >= 0) {
-            host_close_staged(handle);
+    if (have_stage()) {
+        os_handle handle = create_staged(stage, staged_output, &place);
+        if (handle != no_os_handle) {
+            os_close(handle);
             output_staged = true;
         }
-        typed = host_staged_typed_path(stage, staged_output);
+        typed = staged_typed_path(stage, staged_output);
     } else {
         // A directory that refuses the stage refuses the output too: a name in it
         // that does not exist makes the open fail the way creating a file there fails.
@@ -120,17 +112,16 @@ std::string output_real_name() {
 }
 
 int open_companion(std::string& staged) {
-    int error = 0;
-    if (!have_stage(error)) return -1;
+    if (!have_stage()) return -1;
     staged = std::to_string(++companions_made) + ".part";
-    return host_create_staged(stage, staged, nullptr);
+    return create_staged(stage, staged, nullptr);
 }
 
 int companion_name_state(const std::string& folder, const std::string& name,
                          const std::string& staged) {
     for (const companion& c : companions)
         if (c.folder == folder && c.name == name) return 2;
-    return stage_made ? host_name_state(stage, folder, name, staged) : 3;
+    return stage_made ? staged_name_state(stage, folder, name, staged) : 3;
 }
 
 void keep_companion(const std::string& folder, const std::string& name, const std::string& staged) {
@@ -138,7 +129,7 @@ void keep_companion(const std::string& folder, const std::string& name, const st
 }
 
 void drop_companion(const std::string& staged) {
-    if (stage_made) host_drop_staged(stage, staged);
+    if (stage_made) drop_staged(stage, staged);
 }
 
 void finish_output_file() {
@@ -160,22 +151,22 @@ void finish_output_file() {
     // What this run put there, to be taken back should a later step fail.
     std::vector<const companion*> placed;
     auto take_back = [&] {
-        for (const companion* done : placed) host_unplace(stage, done->folder, done->name);
+        for (const companion* done : placed) unplace_staged(stage, done->folder, done->name);
     };
     for (const companion& c : companions) {
         bool new_file = false;
-        if (int error = host_place_staged(stage, c.folder, c.name, c.staged, new_file);
-            error != 0) {
+        if (int32_t code = place_staged(stage, c.folder, c.name, c.staged, new_file);
+            code != host_ok) {
             take_back();
-            rt_error_on_file(rename_error_number(error), companion_text(c));
+            rt_error_on_file(placing_error_number(code), companion_text(c));
             return;
         }
         if (new_file) placed.push_back(&c);
     }
     if (staging && output_staged) {
-        if (int error = host_put_output_in_place(stage, staged_output, place); error != 0) {
+        if (int32_t code = put_output_in_place(stage, staged_output, place); code != host_ok) {
             take_back();
-            rt_error_on_file(rename_error_number(error), name);
+            rt_error_on_file(placing_error_number(code), name);
             return;
         }
         output_staged = false;

@@ -1,16 +1,18 @@
 // The window thread's start-up and the program, timer and update threads.
 #include "runtime/program/startup.h"
 
+#include "runtime/core/error_numbers.h"
+#include "runtime/core/flags.h"
+#include "runtime/core/host_process.h"
+#include "runtime/core/host_threads.h"
+#include "runtime/core/message_box.h"
+#include "runtime/core/program_thread.h"
+#include "runtime/core/rt_error.h"
+#include "runtime/core/static_pool.h"
+#include "runtime/core/stop_signal.h"
+#include "runtime/core/time_of_day.h"
 #include "runtime/files/file_channels.h"
-#include "runtime/frame/flags.h"
-#include "runtime/frame/host_process.h"
-#include "runtime/frame/host_threads.h"
-#include "runtime/frame/message_box.h"
-#include "runtime/frame/program_thread.h"
-#include "runtime/frame/rt_error.h"
-#include "runtime/frame/static_pool.h"
-#include "runtime/frame/stop_signal.h"
-#include "runtime/frame/time_of_day.h"
+#include "runtime/files/host_files.h"
 #include "runtime/screen/display.h"
 #include "runtime/screen/key_queue.h"
 #include "runtime/screen/keyboard.h"
@@ -46,7 +48,7 @@ void refresh_time_of_day() {
 
 // Runs on the program thread after the fault, no longer inside the signal handler.
 void on_arithmetic_exception() {
-    rt_error(11);
+    rt_error(error_division_by_zero);
 }
 
 void program_thread() {
@@ -122,7 +124,7 @@ void start_runtime(int argc, char** argv, void (*program)()) {
     // was started from, where a launcher starts it in the home directory.
     if (!without_display) {
         std::string directory = executable_directory(host_executable_path());
-        if (host_directory_writable(directory)) host_change_directory(directory);
+        if (os_may_create_in(os_current_directory, directory)) host_change_directory(directory);
     }
     set_error_file_source(file_in_hand_name);
     for (char** entry = environ; entry && *entry; ++entry) ++environment_count;

@@ -11,7 +11,7 @@
 
 // Start-up without a window: the runtime and the program, timer and update threads
 // run as in the program and the caller stands in for the window thread (feeding the
-// key queue). Returns once the threads run. For the headless harness and tests.
+// key queue). Returns once the threads run. Test seam: the headless harness's.
 void runtime_start_headless(int argc, char** argv, void (*program)());
 
 // Start-up for a run without a display: the same runtime and program, timer and
@@ -21,7 +21,8 @@ void runtime_start_headless(int argc, char** argv, void (*program)());
 // update thread (or on a critical error).
 void runtime_start_batch(int argc, char** argv, void (*program)());
 
-// The arguments after the program's own name, joined by single blanks.
+// Test seam: the arguments after the program's own name, joined by single blanks
+// (what the end-to-end tests' probe program is asked to do).
 const std::string& command_line_text();
 
 // The window (window.cpp): the window, its callbacks and the keyboard, then the

@@ -1,8 +1,8 @@
 // The window of 640x400 titled "Untitled": opened on the window thread after the
 // other threads started, with the display's callbacks, the keyboard and a close box
 // that only asks the program to end; then the event loop.
-#include "runtime/frame/flags.h"
-#include "runtime/frame/message_box.h"
+#include "runtime/core/flags.h"
+#include "runtime/core/message_box.h"
 #include "runtime/program/startup.h"
 #include "runtime/screen/display.h"
 #include "runtime/screen/host_keyboard.h"

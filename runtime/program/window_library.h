@@ -11,8 +11,8 @@
 // display's headers (host_window.h, host_frame_drawing.h, host_keyboard.h,
 // host_window_wake.h, host_keys.h, host_display.h, show_message_window) in return.
 #pragma once
-#include "runtime/frame/host_keys.h"
-#include "runtime/frame/message_box.h"
+#include "runtime/core/host_keys.h"
+#include "runtime/core/message_box.h"
 #include "runtime/screen/frame_texture.h"
 #include "runtime/screen/host_frame_drawing.h"
 #include "runtime/screen/host_window.h"

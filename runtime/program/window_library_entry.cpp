@@ -4,7 +4,7 @@
 // quillform-window.so only, with the host files of the display.
 #include "runtime/program/window_library.h"
 
-#include "runtime/frame/host_process.h"
+#include "runtime/core/host_process.h"
 #include "runtime/program/host_display.h"
 #include "runtime/screen/host_keyboard.h"
 #include "runtime/screen/host_window_wake.h"

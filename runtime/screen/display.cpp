@@ -6,10 +6,10 @@
 // request of the system (expose, resize), a screen-mode change or the end of a pause.
 #include "runtime/screen/display.h"
 
-#include "runtime/frame/flags.h"
-#include "runtime/frame/host_threads.h"
-#include "runtime/frame/message_box.h"
-#include "runtime/frame/wake_counter.h"
+#include "runtime/core/flags.h"
+#include "runtime/core/host_threads.h"
+#include "runtime/core/message_box.h"
+#include "runtime/core/wake_counter.h"
 #include "runtime/screen/frame_builder.h"
 #include "runtime/screen/frame_texture.h"
 #include "runtime/screen/glyph_forms.h"

@@ -32,7 +32,7 @@ void window_resized(int width, int height);
 // Alt+Enter: the next screen mode of the cycle (window thread).
 void request_screen_mode();
 
-// For test probes, which watch the display from another thread: the update passes
+// Test seam, for probes that watch the display from another thread: the update passes
 // counted so far, the redraws asked of the window so far (one per new frame, and
 // ask_window_to_redraw's) and the frames put on screen so far.
 uint64_t frame_passes_counted();

@@ -5,8 +5,8 @@
 // from the page on the next pass, which draws the cell again.
 #include "runtime/screen/frame_builder.h"
 
-#include "runtime/frame/host_memory.h"
-#include "runtime/frame/message_box.h"
+#include "runtime/core/memory.h"
+#include "runtime/core/message_box.h"
 #include "runtime/screen/glyph_forms.h"
 #include "runtime/screen/text_page.h"
 
@@ -50,9 +50,9 @@ bool fit_snapshot(frame_builder& b, int32_t columns, int32_t rows) {
     if (columns == b.columns && rows == b.rows) return true;
     b.previous_valid = false;
     size_t bytes = static_cast<size_t>(columns) * rows * 2;
-    uint8_t* snapshot = static_cast<uint8_t*>(host_resize(b.snapshot, bytes));
+    uint8_t* snapshot = static_cast<uint8_t*>(memory_resize(b.snapshot, bytes));
     if (snapshot) b.snapshot = snapshot;
-    uint8_t* reading = snapshot ? static_cast<uint8_t*>(host_resize(b.reading, bytes)) : nullptr;
+    uint8_t* reading = snapshot ? static_cast<uint8_t*>(memory_resize(b.reading, bytes)) : nullptr;
     if (reading) b.reading = reading;
     b.columns = reading ? columns : 0;
     b.rows = reading ? rows : 0;
@@ -85,7 +85,7 @@ bool anything_changed(const frame_builder& b, const page_view& now) {
 bool fit_pixels(frame_slot& slot, int32_t width, int32_t height) {
     size_t bytes = static_cast<size_t>(width) * height * 4;
     if (bytes > slot.capacity) {
-        void* grown = host_resize(slot.pixels, bytes);
+        void* grown = memory_resize(slot.pixels, bytes);
         if (!grown) return false;
         slot.pixels = static_cast<uint32_t*>(grown);
         slot.capacity = static_cast<uint32_t>(bytes);

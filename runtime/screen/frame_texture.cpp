@@ -2,7 +2,7 @@
 // drawn with.
 #include "runtime/screen/frame_texture.h"
 
-#include "runtime/frame/message_box.h"
+#include "runtime/core/message_box.h"
 
 #include <algorithm>
 

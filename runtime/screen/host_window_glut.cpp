@@ -3,9 +3,9 @@
 // request instead of the end of the window.
 #include "runtime/screen/host_window.h"
 
-#include "runtime/frame/host_process.h"
-#include "runtime/frame/message_box.h"
-#include "runtime/frame/rt_error.h"
+#include "runtime/core/host_process.h"
+#include "runtime/core/message_box.h"
+#include "runtime/core/rt_error.h"
 
 #include <GL/glew.h>
 

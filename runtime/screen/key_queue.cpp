@@ -4,9 +4,9 @@
 // counter, on which a reader with nothing to read sleeps.
 #include "runtime/screen/key_queue.h"
 
-#include "runtime/frame/host_threads.h"
-#include "runtime/frame/rt_error.h"
-#include "runtime/frame/wake_counter.h"
+#include "runtime/core/host_threads.h"
+#include "runtime/core/rt_error.h"
+#include "runtime/core/wake_counter.h"
 #include "runtime/strings/rt_string.h"
 
 #include <atomic>

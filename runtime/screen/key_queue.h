@@ -18,11 +18,9 @@ bool key_queue_append(uint8_t character, uint8_t scan);
 // once. Program thread.
 std::optional<key_entry> take_key_entry();
 
-// The same key as a temporary string: empty for none, one byte for a character, two
-// bytes (0, scan) for an extended key.
+// Test seam: the same key as a temporary string (empty for none, one byte for a
+// character, two bytes (0, scan) for an extended key), and the number of waiting keys.
 rt_string* take_key();
-
-// Number of waiting keys.
 int key_queue_length();
 
 // Keys appended so far (and wakes without a key). A reader notes it before it

@@ -16,7 +16,7 @@ struct key_row {
 
 constexpr int key_table_rows = 512;
 
-// The row for `index`; an empty row outside 0 to key_table_rows - 1.
+// Test seam: the row for `index`; an empty row outside 0 to key_table_rows - 1.
 const key_row& key_table_row(int index);
 
 struct key_entry {

@@ -4,8 +4,8 @@
 #include "runtime/screen/keyboard.h"
 
 #include "runtime/charset/code_page.h"
-#include "runtime/frame/flags.h"
-#include "runtime/frame/host_keys.h"
+#include "runtime/core/flags.h"
+#include "runtime/core/host_keys.h"
 #include "runtime/screen/display.h"
 #include "runtime/screen/key_queue.h"
 #include "runtime/screen/key_table.h"

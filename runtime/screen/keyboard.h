@@ -86,7 +86,7 @@ void key_down(int32_t code);
 void key_up(int32_t code);
 bool key_is_held(int32_t code);
 
-// The held key codes, oldest first (for diagnostics and tests).
+// Test seam: the held key codes, oldest first.
 std::vector<int32_t> held_keys_in_order();
 
 // Start-up: the held keys from the host's current key states (window thread).

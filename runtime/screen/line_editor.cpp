@@ -2,7 +2,8 @@
 // refused key back, Backspace, Tab and the length limit.
 #include "runtime/screen/line_editor.h"
 
-#include "runtime/frame/rt_error.h"
+#include "runtime/core/error_numbers.h"
+#include "runtime/core/rt_error.h"
 #include "runtime/screen/text_page.h"
 #include "runtime/strings/rt_string.h"
 
@@ -60,9 +61,9 @@ void editor_start(line_editor& editor, const std::vector<input_target>& targets)
     editor.whole_line = (first & type_text) && (first & type_whole_line);
     editor.home_page = current_write_page();
     editor.snapshot = duplicate_page(editor.home_page);
-    if (editor.snapshot == -1) rt_error(516);
+    if (editor.snapshot == -1) rt_error(error_editor_snapshot_out_of_memory);
     editor.work_page = duplicate_page(editor.home_page);
-    if (editor.work_page == -1) rt_error(517);
+    if (editor.work_page == -1) rt_error(error_editor_page_out_of_memory);
     text_page& home = *write_page();
     editor.start_column = home.cursor_column;
     editor.start_row = home.cursor_row;

@@ -2,9 +2,10 @@
 // page, the key polling and the last frame after the line.
 #include "runtime/screen/line_input.h"
 
-#include "runtime/frame/flags.h"
-#include "runtime/frame/host_threads.h"
-#include "runtime/frame/rt_error.h"
+#include "runtime/core/error_numbers.h"
+#include "runtime/core/flags.h"
+#include "runtime/core/host_threads.h"
+#include "runtime/core/rt_error.h"
 #include "runtime/screen/display.h"
 #include "runtime/screen/key_queue.h"
 #include "runtime/screen/line_editor.h"
@@ -71,7 +72,7 @@ void set_input_target(int32_t index, void* variable, uint32_t type_word) {
 void line_input(int32_t target_count, bool new_line_after) {
     if (pending_error) return;
     if (!targets_usable(target_count)) {
-        rt_error(5);
+        rt_error(error_illegal_function_call);
         return;
     }
     int32_t saved_auto_display = auto_display.exchange(1);

@@ -1,8 +1,9 @@
 // Printing on the write page with the PC text screen's rules: control bytes, the
 // wrap at the last column and the held cursor, line ends that scroll only the
 // region, the fit check before an item, clearing and the scrolling region.
-#include "runtime/frame/host_threads.h"
-#include "runtime/frame/rt_error.h"
+#include "runtime/core/error_numbers.h"
+#include "runtime/core/host_threads.h"
+#include "runtime/core/rt_error.h"
 #include "runtime/screen/row_sink.h"
 #include "runtime/screen/text_page.h"
 #include "runtime/strings/rt_string.h"
@@ -163,7 +164,7 @@ void set_view_rows(int32_t top, int32_t bottom, bool given) {
         top = 1;
         bottom = rows;
     } else if (top < 1 || top > bottom || bottom > rows) {
-        rt_error(5);
+        rt_error(error_illegal_function_call);
         return;
     }
     p.view_top = static_cast<int16_t>(top);

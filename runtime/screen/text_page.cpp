@@ -2,8 +2,9 @@
 // free stack, page references and handles, duplicates, copies and the selections.
 #include "runtime/screen/text_page.h"
 
-#include "runtime/frame/host_memory.h"
-#include "runtime/frame/rt_error.h"
+#include "runtime/core/error_numbers.h"
+#include "runtime/core/memory.h"
+#include "runtime/core/rt_error.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -74,7 +75,7 @@ void release_slot(int32_t slot) {
 
 uint8_t* new_cells(int32_t width, int32_t height) {
     size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
-    auto* cells = static_cast<uint8_t*>(host_resize(nullptr, count * 2));
+    auto* cells = static_cast<uint8_t*>(memory_resize(nullptr, count * 2));
     if (cells) fill_cells(cells, count, 32, 7);
     return cells;
 }
@@ -96,7 +97,7 @@ int32_t create_video_page(int32_t number) {
     uint8_t* cells = new_cells(page0.width, page0.height);
     int32_t slot = cells ? take_slot() : 0;
     if (!slot) {
-        host_free(cells);
+        memory_free(cells);
         return 0;
     }
     init_page(slot, cells, page0.palette, page0.width, page0.height);
@@ -114,11 +115,11 @@ int32_t slot_of_video_page(int32_t number) {
 }
 
 // The slot a reference names, or 0. Raises `bad_handle` for a negative reference
-// that names no page, and 7 when a further video page cannot be made.
-int32_t resolve(int32_t reference, int32_t bad_handle) {
+// that names no page, and "Out of memory" when a further video page cannot be made.
+int32_t resolve(int32_t reference, error_number bad_handle) {
     if (reference >= 0) {
         int32_t slot = slot_of_video_page(reference);
-        if (!slot) rt_error(7);
+        if (!slot) rt_error(error_out_of_memory);
         return slot;
     }
     int64_t slot = -static_cast<int64_t>(reference);
@@ -169,11 +170,11 @@ int32_t new_text_page(uint8_t* memory, int32_t width, int32_t height) {
     // The record keeps the size in 16 bits and the region's rows signed.
     if (width < 1 || height < 1 || width > UINT16_MAX || height > INT16_MAX) return 0;
     uint8_t* cells = memory ? memory : new_cells(width, height);
-    auto* palette = static_cast<uint32_t*>(host_zero_alloc(palette_bytes));
+    auto* palette = static_cast<uint32_t*>(memory_zero_alloc(palette_bytes));
     int32_t slot = cells && palette ? take_slot() : 0;
     if (!slot) {
-        if (!memory) host_free(cells);
-        host_free(palette);
+        if (!memory) memory_free(cells);
+        memory_free(palette);
         return 0;
     }
     std::memcpy(palette, default_palette, 16 * sizeof(uint32_t));
@@ -197,16 +198,16 @@ const text_page* displayed_page() {
 
 int32_t duplicate_page(int32_t reference) {
     if (pending_error) return -1;
-    int32_t source_slot = resolve(reference, 258);
+    int32_t source_slot = resolve(reference, error_invalid_handle);
     if (!source_slot) return -1;
     const text_page& source = record(source_slot);
     size_t cell_bytes = static_cast<size_t>(source.width) * source.height * 2;
-    auto* cells = static_cast<uint8_t*>(host_resize(nullptr, cell_bytes));
-    auto* palette = static_cast<uint32_t*>(cells ? host_resize(nullptr, palette_bytes) : nullptr);
+    auto* cells = static_cast<uint8_t*>(memory_resize(nullptr, cell_bytes));
+    auto* palette = static_cast<uint32_t*>(cells ? memory_resize(nullptr, palette_bytes) : nullptr);
     int32_t slot = palette ? take_slot() : 0;
     if (!slot) {
-        host_free(cells);
-        host_free(palette);
+        memory_free(cells);
+        memory_free(palette);
         return -1;
     }
     std::memcpy(cells, source.cells, cell_bytes);
@@ -222,13 +223,13 @@ int32_t duplicate_page(int32_t reference) {
 
 void copy_page(int32_t source, int32_t destination) {
     if (pending_error) return;
-    int32_t from = resolve(source, 5);
-    int32_t to = from ? resolve(destination, 5) : 0;
+    int32_t from = resolve(source, error_illegal_function_call);
+    int32_t to = from ? resolve(destination, error_illegal_function_call) : 0;
     if (!to || from == to) return;
     const text_page& a = record(from);
     text_page& b = record(to);
     if (a.width != b.width || a.height != b.height) {
-        rt_error(5);
+        rt_error(error_illegal_function_call);
         return;
     }
     store_cell_bytes(b.cells, a.cells, static_cast<size_t>(a.width) * a.height * 2);
@@ -237,31 +238,31 @@ void copy_page(int32_t source, int32_t destination) {
 void free_page(int32_t handle) {
     if (pending_error) return;
     if (handle >= 0) {
-        rt_error(5);
+        rt_error(error_illegal_function_call);
         return;
     }
-    int32_t slot = resolve(handle, 258);
+    int32_t slot = resolve(handle, error_invalid_handle);
     if (!slot) return;
     text_page& page = record(slot);
     if (page.is_video_page) {
-        rt_error(5);
+        rt_error(error_illegal_function_call);
         return;
     }
     if (write_slot == slot) write_slot = display_slot;
     if (read_slot == slot) read_slot = display_slot;
-    if (page.owns_cells) host_free(page.cells);
-    host_free(page.palette);
+    if (page.owns_cells) memory_free(page.cells);
+    memory_free(page.palette);
     release_slot(slot);
 }
 
 void select_write_page(int32_t reference) {
     if (pending_error) return;
-    if (int32_t slot = resolve(reference, 258)) write_slot = slot;
+    if (int32_t slot = resolve(reference, error_invalid_handle)) write_slot = slot;
 }
 
 void select_read_page(int32_t reference) {
     if (pending_error) return;
-    if (int32_t slot = resolve(reference, 258)) read_slot = slot;
+    if (int32_t slot = resolve(reference, error_invalid_handle)) read_slot = slot;
 }
 
 int32_t current_write_page() {

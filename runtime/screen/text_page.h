@@ -60,7 +60,8 @@ extern const uint32_t default_palette[256];
 // display page. Window thread, at start-up.
 void screen_setup();
 
-// The page a reference names (0-7 and above: video pages; -n: table slot n), or null.
+// Test seam: the page a reference names (0-7 and above: video pages; -n: table slot
+// n), or null.
 text_page* page_from_reference(int32_t reference);
 
 // The page the display shows. Records never move once created, so the update
@@ -78,7 +79,8 @@ void clear_screen();
 void set_view_rows(int32_t top, int32_t bottom, bool given);
 int32_t page_rows();
 
-// Pages.
+// Pages. Test seam: new_text_page, a page of any size (the program's own pages are
+// the video pages and their duplicates).
 int32_t new_text_page(uint8_t* memory, int32_t width, int32_t height);
 int32_t duplicate_page(int32_t reference);
 void copy_page(int32_t source, int32_t destination);

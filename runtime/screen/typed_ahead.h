@@ -21,5 +21,5 @@ bool start_typed_answer();
 // the answer has been typed out and its Enter given.
 std::optional<key_entry> take_typed_key();
 
-// Answers still queued, the current one included while keys of it remain.
+// Test seam: answers still queued, the current one included while keys of it remain.
 size_t typed_answers_waiting();

@@ -1,8 +1,8 @@
 // The value entries of formatted output: each turns its value into the digit text that
 // the picture engine places. Floating values are given with enough digits that the
 // rounding at any shown position is decided on the exact value.
-#include "runtime/frame/error_numbers.h"
-#include "runtime/frame/rt_error.h"
+#include "runtime/core/error_numbers.h"
+#include "runtime/core/rt_error.h"
 #include "runtime/strings/picture_format.h"
 
 #include <algorithm>

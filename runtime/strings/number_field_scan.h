@@ -6,8 +6,8 @@
 // has the short plain field read there at once. The conversion of the store is
 // number_scan.cpp's.
 #pragma once
-#include "runtime/frame/error_numbers.h"
-#include "runtime/frame/rt_error.h"
+#include "runtime/core/error_numbers.h"
+#include "runtime/core/rt_error.h"
 #include "runtime/strings/byte_source.h"
 #include "runtime/strings/type_words.h"
 

@@ -3,8 +3,8 @@
 // Recognising numeric and string fields is here; rendering numbers is picture_field.cpp.
 #include "runtime/strings/picture_format.h"
 
-#include "runtime/frame/error_numbers.h"
-#include "runtime/frame/rt_error.h"
+#include "runtime/core/error_numbers.h"
+#include "runtime/core/rt_error.h"
 #include "runtime/strings/picture_field.h"
 #include "runtime/strings/string_ops.h"
 

@@ -3,8 +3,8 @@
 // otherwise a new temporary copy that releases a temporary argument).
 #include "runtime/strings/string_ops.h"
 
-#include "runtime/frame/error_numbers.h"
-#include "runtime/frame/rt_error.h"
+#include "runtime/core/error_numbers.h"
+#include "runtime/core/rt_error.h"
 
 #include <cstring>
 

@@ -3,9 +3,9 @@
 // lists and the temporary list, and the value operations built on them.
 #include "runtime/strings/rt_string.h"
 
-#include "runtime/frame/error_numbers.h"
-#include "runtime/frame/host_memory.h"
-#include "runtime/frame/rt_error.h"
+#include "runtime/core/error_numbers.h"
+#include "runtime/core/memory.h"
+#include "runtime/core/rt_error.h"
 
 #include <algorithm>
 #include <climits>
@@ -42,7 +42,7 @@ rt_string* take_descriptor() {
     }
     if (descriptors_used == descriptors_per_block) {
         auto* block = static_cast<rt_string*>(
-            host_zero_alloc(sizeof(rt_string) * static_cast<size_t>(descriptors_per_block)));
+            memory_zero_alloc(sizeof(rt_string) * static_cast<size_t>(descriptors_per_block)));
         if (!block) rt_error(error_descriptors_out_of_memory);
         descriptor_block = block;
         descriptors_used = 0;
@@ -53,7 +53,7 @@ rt_string* take_descriptor() {
 void recycle_descriptor(rt_string* s) {
     if (free_top == free_capacity) {
         int64_t capacity = free_capacity ? free_capacity * 2 : descriptors_per_block;
-        void* grown = host_resize(free_stack, sizeof(rt_string*) * static_cast<size_t>(capacity));
+        void* grown = memory_resize(free_stack, sizeof(rt_string*) * static_cast<size_t>(capacity));
         if (!grown) rt_error(error_descriptors_out_of_memory);
         free_stack = static_cast<rt_string**>(grown);
         free_capacity = capacity;
@@ -89,7 +89,7 @@ void allocate_list(string_area& area, int32_t error) {
     area.capacity = first_list_capacity;
     area.grow_error = error;
     area.list = static_cast<rt_string**>(
-        host_zero_alloc(sizeof(rt_string*) * (static_cast<size_t>(area.capacity) + 1)));
+        memory_zero_alloc(sizeof(rt_string*) * (static_cast<size_t>(area.capacity) + 1)));
     if (!area.list) rt_error(error);
 }
 
@@ -107,7 +107,7 @@ void tidy_list(string_area& area) {
     if (kept < area.capacity / 2) return;
     int64_t capacity = static_cast<int64_t>(area.capacity) * 2;
     if (capacity > INT32_MAX - 1) rt_error(area.grow_error);
-    void* grown = host_resize(area.list, sizeof(rt_string*) * static_cast<size_t>(capacity + 1));
+    void* grown = memory_resize(area.list, sizeof(rt_string*) * static_cast<size_t>(capacity + 1));
     if (!grown) rt_error(area.grow_error);
     area.list = static_cast<rt_string**>(grown);
     area.capacity = static_cast<int32_t>(capacity);
@@ -136,7 +136,7 @@ void list_temporary(rt_string* s) {
         int64_t capacity = static_cast<int64_t>(temp_capacity) * 2;
         if (capacity > INT32_MAX - 1) rt_error(error_temp_list_out_of_memory);
         void* grown =
-            host_resize(temp_list, sizeof(rt_string*) * static_cast<size_t>(capacity + 1));
+            memory_resize(temp_list, sizeof(rt_string*) * static_cast<size_t>(capacity + 1));
         if (!grown) rt_error(error_temp_list_out_of_memory);
         temp_list = static_cast<rt_string**>(grown);
         temp_capacity = static_cast<int32_t>(capacity);
@@ -267,18 +267,18 @@ void assign_longer(rt_string* destination, rt_string* source) {
 void string_pool_init() {
     if (empty_string) return;
     heap.size = heap.limit = 1048576;
-    heap.base = static_cast<uint8_t*>(host_resize(nullptr, static_cast<size_t>(heap.size)));
+    heap.base = static_cast<uint8_t*>(memory_resize(nullptr, static_cast<size_t>(heap.size)));
     if (!heap.base) rt_error(error_string_heap_out_of_memory);
     allocate_list(heap, error_heap_list_out_of_memory);
     low.size = low_area_size;
-    low.base = static_cast<uint8_t*>(host_zero_alloc(static_cast<size_t>(low.size)));
+    low.base = static_cast<uint8_t*>(memory_zero_alloc(static_cast<size_t>(low.size)));
     if (!low.base) rt_error(error_low_area_out_of_memory);
     low.used = low_area_reserved;
     low.limit = low_area_size - 8;
     allocate_list(low, error_low_list_out_of_memory);
     temp_capacity = first_list_capacity;
     temp_list = static_cast<rt_string**>(
-        host_zero_alloc(sizeof(rt_string*) * (static_cast<size_t>(temp_capacity) + 1)));
+        memory_zero_alloc(sizeof(rt_string*) * (static_cast<size_t>(temp_capacity) + 1)));
     if (!temp_list) rt_error(error_temp_list_out_of_memory);
     temp_top = 1;
     empty_string = string_new_low(0, false);
@@ -354,7 +354,7 @@ void heap_compact(int64_t request) {
     if (heap.count > 0) heap.used = any_live ? cursor - heap.base : 0;
     if (request + 2 * heap.used + spare_bytes < heap.size) return;
     int64_t size = request + 2 * heap.size;
-    auto* grown = static_cast<uint8_t*>(host_resize(heap.base, static_cast<size_t>(size)));
+    auto* grown = static_cast<uint8_t*>(memory_resize(heap.base, static_cast<size_t>(size)));
     if (!grown) rt_error(error_string_heap_out_of_memory);
     for (int32_t i = 0; i < heap.count; ++i)
         if (heap.list[i] != dead_slot)

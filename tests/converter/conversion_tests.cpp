@@ -1,8 +1,8 @@
 // Whole conversions through the headless harness: the real converter on the real
 // threads, answers typed into the key queue, dialogs answered by the test, the
 // files it wrote read back, the final screen as text.
-#include "runtime/files/host_file_posix.h"
-#include "runtime/frame/flags.h"
+#include "runtime/core/flags.h"
+#include "runtime/files/host_files_posix.h"
 #include "runtime/program/work_directory.h"
 #include "tests/converter/harness.h"
 

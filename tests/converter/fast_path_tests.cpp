@@ -5,7 +5,7 @@
 // the same scene. The faults follow bytes, as real ones do: a byte of a file that
 // cannot be read, a disk that is full from a byte on, a short write.
 #include "converter/face_buckets.h"
-#include "runtime/files/host_file_posix.h"
+#include "runtime/files/host_files_posix.h"
 #include "tests/converter/harness.h"
 #include "tests/converter/run_directory.h"
 

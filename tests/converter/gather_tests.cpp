@@ -6,7 +6,7 @@
 // is written outside the folder; and a run that does not reach its end puts nothing
 // in place.
 #include "converter/texture_images.h"
-#include "runtime/files/host_file_posix.h"
+#include "runtime/files/host_files_posix.h"
 #include "runtime/program/staged_output.h"
 #include "tests/converter/harness.h"
 #include "tests/converter/run_directory.h"
@@ -58,9 +58,30 @@ ssize_t full_disk_for_companions(int handle, const void* bytes, size_t count, of
     return system_file_calls.pwrite(handle, bytes, count, offset);
 }
 
+// The name of the file a descriptor reaches, as the system tells it.
+std::string file_of(int handle) {
+    char link[64], target[4096] = {};
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", handle);
+    ssize_t length = readlink(link, target, sizeof target - 1);
+    return std::string(target, length > 0 ? static_cast<size_t>(length) : 0);
+}
+
+// Reads of wood.jpg fail after the first (its signature): its copy cannot read it.
+bool copy_reads_fail = false;
+int wood_reads = 0;
+ssize_t failing_second_read_of_wood(int handle, void* buffer, size_t count, off_t offset) {
+    std::string name = file_of(handle);
+    if (name.size() > 8 && name.compare(name.size() - 8, 8, "wood.jpg") == 0 && ++wood_reads > 1) {
+        errno = EIO;
+        return -1;
+    }
+    return system_file_calls.pread(handle, buffer, count, offset);
+}
+
 void set_up_child() {
     if (staged_run) set_output_staging(true);
     if (copies_fail) host_calls.pwrite = full_disk_for_companions;
+    if (copy_reads_fail) host_calls.pread = failing_second_read_of_wood;
     if (largest_file > 0) texture_image_limits().largest_file = largest_file;
 }
 
@@ -68,7 +89,7 @@ class gather : public run_directory_test {
   protected:
     void SetUp() override {
         run_directory_test::SetUp();
-        staged_run = copies_fail = false;
+        staged_run = copies_fail = copy_reads_fail = false;
         largest_file = 0;
     }
 
@@ -388,6 +409,22 @@ TEST_F(gather, images_that_cannot_be_copied) {
     ASSERT_EQ(outcome.status, 0);
     EXPECT_NE(screen(outcome).find(" texture not read, url kept: ../textures/wood.jpg (its copy "
                                    "cannot be written)\n"),
+              std::string::npos)
+        << screen(outcome);
+    EXPECT_EQ(urls("out/scene.wrl")[0], "../textures/wood.jpg");
+    EXPECT_FALSE(exists("out/scene_textures/wood.jpg"));
+}
+
+// A copy whose image cannot be read once its signature was: the url is kept, and
+// nothing of the copy is left.
+TEST_F(gather, an_image_that_cannot_be_read_for_its_copy) {
+    write_scattered_model();
+    copy_reads_fail = true;
+    converter_outcome outcome = convert(scattered_answers);
+    ASSERT_EQ(outcome.status, 0);
+    EXPECT_TRUE(outcome.boxes.empty());
+    EXPECT_NE(screen(outcome).find(
+                  " texture not read, url kept: ../textures/wood.jpg (cannot be read)\n"),
               std::string::npos)
         << screen(outcome);
     EXPECT_EQ(urls("out/scene.wrl")[0], "../textures/wood.jpg");

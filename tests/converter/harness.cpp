@@ -5,9 +5,9 @@
 #include "tests/converter/harness.h"
 
 #include "converter/converter_main.h"
-#include "runtime/frame/flags.h"
-#include "runtime/frame/host_process.h"
-#include "runtime/frame/host_threads.h"
+#include "runtime/core/flags.h"
+#include "runtime/core/host_process.h"
+#include "runtime/core/host_threads.h"
 #include "runtime/program/batch_mode.h"
 #include "runtime/program/conversion_options.h"
 #include "runtime/program/startup.h"

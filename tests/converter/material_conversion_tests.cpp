@@ -2,7 +2,7 @@
 // library's colours and textures, textures converted where viewers need it, and every
 // model that does not qualify written exactly as without its libraries; hostile
 // libraries and texture folders neither stop nor misdirect a conversion.
-#include "runtime/files/host_file_posix.h"
+#include "runtime/files/host_files_posix.h"
 #include "tests/converter/harness.h"
 #include "tests/converter/run_directory.h"
 
@@ -217,6 +217,92 @@ TEST_F(material_conversion, colours_without_texture_points_need_none) {
     EXPECT_NE(vrml.find("coordIndex [\r\n 2 ,  1 ,  0 , -1,\r\n]\r\n}\r\n}\r\n]\r\n}\r\n"),
               std::string::npos);
     EXPECT_EQ(screen(outcome).find(" insert texture"), std::string::npos);
+}
+
+// A call of the file services made to fail on one file of the model's (by the end of
+// its name), in the child that converts; the calls before it of that entry on that
+// file work. Set before a run, read by the child's set-up.
+struct named_failure {
+    const char* call = "";
+    const char* name = "";
+    int skip = 0;
+    int error = 0;
+    bool strikes(const char* entry, std::string_view path) {
+        if (std::string_view(call) != entry || !path.ends_with(name)) return false;
+        if (skip-- > 0) return false;
+        errno = error;
+        return true;
+    }
+};
+named_failure planned_file_failure;
+
+void fail_calls_on_a_named_file() {
+    host_calls.open = [](const char* path, int flags, mode_t mode) {
+        return planned_file_failure.strikes("open", path)
+                   ? -1
+                   : system_file_calls.open(path, flags, mode);
+    };
+    host_calls.open_at = [](int directory, const char* name, int flags, mode_t mode) {
+        return planned_file_failure.strikes("open_at", name)
+                   ? -1
+                   : system_file_calls.open_at(directory, name, flags, mode);
+    };
+    host_calls.make_temporary_directory = [](char* path_template) {
+        return planned_file_failure.strikes("make_temporary_directory", "XXXXXX")
+                   ? nullptr
+                   : system_file_calls.make_temporary_directory(path_template);
+    };
+}
+
+// The model's neighbouring files through the host edge for files: each call that reads
+// a library or an image, or stages its PNG, made to fail, and what the screen tells
+// then; the scene is written either way, and no box shows.
+TEST_F(material_conversion, the_model_s_files_when_calls_fail) {
+    // A TGA of 4 x 2 pixels, which is converted to PNG.
+    std::string tga(18, '\0');
+    tga[2] = 2, tga[12] = 4, tga[14] = 2, tga[16] = 24, tga[17] = 0x20;
+    for (int i = 0; i < 8; ++i) tga += "\x10\x20\x30";
+    write("wood.tga", tga);
+    write("lib.mtl", "newmtl wood\nmap_Kd wood.tga\n");
+    write("model.obj", square_model({"mtllib lib.mtl", "usemtl wood", "f 1/1 2/2 3/3"}));
+    struct row {
+        const char* label;
+        named_failure failure;
+        const char* note;
+    } rows[] = {
+        {"nothing fails", {}, " texture converted to PNG: scene_textures/wood.png\n"},
+        {"the library cannot be opened",
+         {"open", "lib.mtl", 0, EACCES},
+         " material library not read: lib.mtl\n"},
+        {"the image cannot be opened",
+         {"open", "wood.tga", 0, EACCES},
+         " texture not read, url kept: wood.tga (cannot be read)\n"},
+        {"the image opens for its signature, not for its conversion",
+         {"open", "wood.tga", 1, EMFILE},
+         " texture not read, url kept: wood.tga (cannot be decoded)\n"},
+        {"no stage beside the scene",
+         {"make_temporary_directory", "", 0, ENOSPC},
+         " texture not read, url kept: wood.tga (its folder cannot be written)\n"},
+        {"no file for the PNG in the stage",
+         {"open_at", ".part", 0, EDQUOT},
+         " texture not read, url kept: wood.tga (its folder cannot be written)\n"},
+    };
+    for (const row& r : rows) {
+        std::remove(path("scene_textures/wood.png").c_str());
+        planned_file_failure = r.failure;
+        converter_run run;
+        run.directory = directory;
+        run.answers = {"model.obj", "typed.jpg", "scene.wrl"};
+        run.child_setup = fail_calls_on_a_named_file;
+        converter_outcome outcome = run_converter(run);
+        EXPECT_EQ(outcome.status, 0) << r.label;
+        EXPECT_TRUE(outcome.boxes.empty()) << r.label;
+        EXPECT_NE(read("scene.wrl").find("#VRML V2.0 utf8"), std::string::npos) << r.label;
+        EXPECT_NE(screen(outcome).find(r.note), std::string::npos) << r.label << "\n"
+                                                                   << screen(outcome);
+        EXPECT_EQ(exists("scene_textures/wood.png"), r.label == std::string("nothing fails"))
+            << r.label;
+    }
 }
 
 TEST_F(material_conversion, textures_converted_missing_and_undecodable) {

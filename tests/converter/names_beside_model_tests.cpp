@@ -3,7 +3,7 @@
 // Directories are found by a stand-in that works in /home/u and follows no links.
 #include "converter/names_beside_model.h"
 
-#include "runtime/files/host_file.h"
+#include "runtime/files/host_files.h"
 #include "tests/screen/screen_test_support.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@ std::string resolved_in_home(const std::string& typed) {
     std::string path = typed;
     std::replace(path.begin(), path.end(), '\\', '/');
     if (path.empty() || path[0] != '/') path = "/home/u/" + path;
-    return host_lexically_normal(path);
+    return os_lexically_normal(path);
 }
 
 struct names_case {

@@ -6,8 +6,8 @@
 #include "converter/index_set.h"
 #include "converter/line_index.h"
 #include "converter/scratch_file.h"
-#include "runtime/files/host_file_posix.h"
-#include "runtime/frame/rt_error.h"
+#include "runtime/core/rt_error.h"
+#include "runtime/files/host_files_posix.h"
 
 #include <gtest/gtest.h>
 
@@ -146,12 +146,8 @@ TEST(line_index, finds_a_line_close_before_any_line) {
             ASSERT_LE(line, k);
             ASSERT_GT(line, k - index.stride);
             ASSERT_EQ(at, offsets[static_cast<size_t>(line)]);
-            int64_t after = line_index_offset_after(index, k);
-            if (after >= 0) {
-                ASSERT_GT(after, offsets[static_cast<size_t>(k)]);
-            }
         }
-        line_index_reset(index);
+        index = line_index{};
     }
 }
 

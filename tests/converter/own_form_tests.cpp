@@ -5,7 +5,7 @@
 // box), the rules of the typed texture and the colours, models without texture points
 // in the window and in a batch run, models with nothing to convert, and a scratch file
 // that cannot be had.
-#include "runtime/files/host_file_posix.h"
+#include "runtime/files/host_files_posix.h"
 #include "tests/converter/harness.h"
 #include "tests/converter/own_scene_reading.h"
 #include "tests/converter/run_directory.h"

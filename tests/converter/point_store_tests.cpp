@@ -2,7 +2,7 @@
 // file, from memory when the scratch file cannot be had, and as far as they can be
 // read back when a transfer of the scratch file fails.
 #include "converter/point_store.h"
-#include "runtime/files/host_file_posix.h"
+#include "runtime/files/host_files_posix.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // that fills while the scene is written. Each row runs the whole converter through
 // the headless harness, answers every dialog with Yes, checks the exact boxes, and
 // checks that the model file comes out unchanged.
-#include "runtime/files/host_file_posix.h"
+#include "runtime/files/host_files_posix.h"
 #include "runtime/program/staged_output.h"
 #include "tests/converter/harness.h"
 #include "tests/converter/run_directory.h"

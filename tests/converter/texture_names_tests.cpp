@@ -4,7 +4,7 @@
 // bytes from the same image, and the placing at the end failing cleanly (faults of
 // the system's calls planted through the file layer's table).
 #include "converter/host_image_png.h"
-#include "runtime/files/host_file_posix.h"
+#include "runtime/files/host_files_posix.h"
 #include "runtime/program/staged_output.h"
 #include "tests/converter/harness.h"
 #include "tests/converter/hostile_images.h"
@@ -238,6 +238,16 @@ TEST_F(texture_names, placing_faults) {
          "Unhandled Error #75 / Line:222\nPath/File access error\nContinue?"},
         {"the folder cannot be made", 0, 0, EACCES,
          "Unhandled Error #70 / Line:222\nPermission denied\nContinue?"},
+        {"the folder cannot be made for lack of room", 0, 0, ENOSPC,
+         "Unhandled Error #61 / Line:222\nDisk full\nContinue?"},
+        {"a directory gone on the way", ENOENT, 0, 0,
+         "Unhandled Error #76 / Line:222\nPath not found\nContinue?"},
+        {"the name taken meanwhile", EEXIST, 0, 0,
+         "Unhandled Error #58 / Line:222\nFile already exists\nContinue?"},
+        {"the name taken meanwhile, where only links refuse to replace", EINVAL, EEXIST, 0,
+         "Unhandled Error #58 / Line:222\nFile already exists\nContinue?"},
+        {"too many links", EMLINK, 0, 0,
+         "Unhandled Error #75 / Line:222\nPath/File access error\nContinue?"},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.label);
@@ -256,6 +266,43 @@ TEST_F(texture_names, placing_faults) {
             EXPECT_EQ(colour_of("scene_textures/b.png"), "2,2,2");
         }
         // Nothing of the stage is left beside the scene.
+        EXPECT_EQ(std::system(("test -z \"$(ls -A '" + directory + "' | grep '^\\.')\"").c_str()),
+                  0);
+    }
+}
+
+// Faults of the rename that puts a batch run's scene in place, through the one table
+// of host results: the error names the scene, and the earlier scene stays.
+TEST_F(texture_names, placing_the_scene_faults) {
+    struct row {
+        const char* label;
+        int rename_errno;
+        const char* box;
+    };
+    const row rows[] = {
+        {"a full disk", ENOSPC, "Unhandled Error #61 / Line:222\nDisk full\nContinue?"},
+        {"refused", EPERM, "Unhandled Error #70 / Line:222\nPermission denied\nContinue?"},
+        {"a busy scene", EBUSY, "Unhandled Error #70 / Line:222\nPermission denied\nContinue?"},
+        {"a directory in the scene's place", EISDIR,
+         "Unhandled Error #70 / Line:222\nPermission denied\nContinue?"},
+        {"a directory, not empty, in the scene's place", ENOTEMPTY,
+         "Unhandled Error #70 / Line:222\nPermission denied\nContinue?"},
+        {"a directory gone on the way", ENOTDIR,
+         "Unhandled Error #76 / Line:222\nPath not found\nContinue?"},
+        {"another disk", EXDEV,
+         "Unhandled Error #75 / Line:222\nPath/File access error\nContinue?"},
+        {"a fault", EIO, "Unhandled Error #75 / Line:222\nPath/File access error\nContinue?"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.label);
+        write("scene.wrl", "the earlier scene");
+        staged_run = true;
+        planted_rename_errno = r.rename_errno;
+        converter_outcome outcome = convert_maps({}, {box_answer::yes});
+        EXPECT_EQ(outcome.status, 0);
+        ASSERT_EQ(outcome.boxes.size(), 1u);
+        EXPECT_EQ(outcome.boxes[0].title + " / " + outcome.boxes[0].text, r.box);
+        EXPECT_EQ(read("scene.wrl"), "the earlier scene");
         EXPECT_EQ(std::system(("test -z \"$(ls -A '" + directory + "' | grep '^\\.')\"").c_str()),
                   0);
     }

@@ -1,7 +1,7 @@
 // Texture point lines: the direct route against the picture route over tables and
 // random pairs, the picture route's "%" removal, and its text after an error.
 #include "converter/texture_point_text.h"
-#include "runtime/frame/rt_error.h"
+#include "runtime/core/rt_error.h"
 #include "runtime/strings/rt_string.h"
 #include "tests/strings/runtime_fixture.h"
 

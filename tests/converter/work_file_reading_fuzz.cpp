@@ -6,12 +6,12 @@
 // end-of-file answer.
 // Input: a byte choosing the target type and the numbers a statement reads, then the
 // file.
+#include "runtime/core/rt_error.h"
+#include "runtime/core/static_pool.h"
 #include "runtime/files/file_channels.h"
-#include "runtime/files/host_file.h"
+#include "runtime/files/open_files.h"
 #include "runtime/files/read_number_field.h"
 #include "runtime/files/text_io.h"
-#include "runtime/frame/rt_error.h"
-#include "runtime/frame/static_pool.h"
 #include "runtime/strings/rt_string.h"
 #include "runtime/strings/type_words.h"
 #include "tests/files/byte_reader.h"

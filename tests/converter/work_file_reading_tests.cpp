@@ -6,11 +6,11 @@
 #include "converter/converter_variables.h"
 #include "converter/statements.h"
 #include "converter/work_file_reading.h"
+#include "runtime/core/rt_error.h"
 #include "runtime/files/file_channels.h"
-#include "runtime/files/host_file.h"
+#include "runtime/files/open_files.h"
 #include "runtime/files/read_number_field.h"
 #include "runtime/files/text_io.h"
-#include "runtime/frame/rt_error.h"
 #include "runtime/strings/type_words.h"
 #include "tests/files/byte_reader.h"
 #include "tests/files/file_fixture.h"
@@ -29,7 +29,7 @@ enum class route { writer, reader };
 void reader_face(converter_variables& v) {
     int32_t* targets[] = {&v.face_v1, &v.face_t1, &v.face_v2, &v.face_t2, &v.face_v3, &v.face_t3};
     long double values[6];
-    int32_t read = read_numbers_byte_by_byte(faces_channel, int32_type_word, values, 6);
+    int32_t read = read_numbers_byte_by_byte(faces_file_number, int32_type_word, values, 6);
     for (int32_t i = 0; i < read; ++i)
         *targets[i] = static_cast<int32_t>(static_cast<double>(values[i]));
     end_statement(183);
@@ -37,7 +37,7 @@ void reader_face(converter_variables& v) {
 
 void reader_texture_pair(converter_variables& v) {
     long double uv[2];
-    int32_t read = read_numbers_byte_by_byte(texture_points_channel, single_type_word, uv, 2);
+    int32_t read = read_numbers_byte_by_byte(texture_points_file_number, single_type_word, uv, 2);
     if (read > 0) v.tex_u = static_cast<float>(uv[0]);
     if (read > 1) v.tex_v = static_cast<float>(uv[1]);
     end_statement(167);
@@ -57,7 +57,7 @@ class work_file_reading_test : public file_test {
     // file's bytes.
     std::vector<std::string> statements(const std::string& bytes, bool faces, route way,
                                         long fault_at = -1) {
-        int32_t channel = faces ? faces_channel : texture_points_channel;
+        int32_t channel = faces ? faces_file_number : texture_points_file_number;
         write_file("work", bytes);
         open_file(name("work"), mode_input, 2, 0, channel, 0, false);
         if (fault_at >= 0) fail_reads_from(fault_at, EIO);

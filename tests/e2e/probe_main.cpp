@@ -20,11 +20,10 @@
 // text on its standard input, light grey on black.
 #include "tests/e2e/known_page.h"
 
-#include "runtime/frame/flags.h"
-#include "runtime/frame/host_threads.h"
-#include "runtime/frame/program_thread.h"
-#include "runtime/frame/rt_error.h"
-#include "runtime/frame/statement.h"
+#include "runtime/core/flags.h"
+#include "runtime/core/host_threads.h"
+#include "runtime/core/program_thread.h"
+#include "runtime/core/rt_error.h"
 #include "runtime/program/host_display.h"
 #include "runtime/program/startup.h"
 #include "runtime/screen/display.h"

@@ -2,8 +2,8 @@
 // own reader against it: the scan over the byte-source seam, one channel_read_byte per
 // character and finish_field after it, so that every byte is a read of its own.
 #pragma once
+#include "runtime/core/rt_error.h"
 #include "runtime/files/text_io.h"
-#include "runtime/frame/rt_error.h"
 #include "runtime/strings/number_scan.h"
 
 #include <cstdint>

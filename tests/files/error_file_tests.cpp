@@ -2,9 +2,9 @@
 // operation works on, and a batch run's last line names it. Row by row: opens,
 // reads and prints on a number, write-outs at a statement's end, deletions, and an
 // error outside any file operation, which names none.
+#include "runtime/core/rt_error.h"
 #include "runtime/files/file_channels.h"
 #include "runtime/files/text_io.h"
-#include "runtime/frame/rt_error.h"
 #include "tests/files/file_fixture.h"
 
 #include <cerrno>

@@ -1,10 +1,10 @@
 // File channels: open errors and what they leave behind, the modes, the number
 // table, close, the older open by letter, and deletion by pattern.
+#include "runtime/core/memory.h"
+#include "runtime/core/rt_error.h"
 #include "runtime/files/file_channels.h"
-#include "runtime/files/host_file.h"
+#include "runtime/files/open_files.h"
 #include "runtime/files/text_io.h"
-#include "runtime/frame/host_memory.h"
-#include "runtime/frame/rt_error.h"
 #include "tests/files/file_fixture.h"
 
 #include <algorithm>
@@ -17,8 +17,8 @@
 namespace {
 using channel_test = file_test;
 
-host_slot_state record_of(int32_t file_number) {
-    return host_slot_state_of(channel_slot(file_number));
+slot_snapshot record_of(int32_t file_number) {
+    return slot_snapshot_of(channel_slot(file_number));
 }
 
 TEST_F(channel_test, failed_opens_leave_the_number_free) {
@@ -142,7 +142,7 @@ TEST_F(channel_test, access_and_lock_codes) {
         SCOPED_TRACE(testing::Message() << "access " << r.access << ", lock " << r.lock);
         open_file(name("f"), mode_binary, r.access, r.lock, 7, 0, false);
         ASSERT_EQ(pending_error, 0u);
-        host_slot_state f = record_of(7);
+        slot_snapshot f = record_of(7);
         EXPECT_EQ(f.can_read, r.can_read);
         EXPECT_EQ(f.can_write, r.can_write);
         EXPECT_EQ(f.deny_read, r.deny_read);
@@ -171,7 +171,7 @@ TEST_F(channel_test, a_record_buffer_without_memory_undoes_the_open) {
     close_file(5, true); // a free slot and room in the table: no other allocation
     int descriptors = open_descriptor_count();
     rt_string* file = name("f");
-    host_memory_fail_after(0);
+    memory_fail_after(0);
     open_file(file, mode_random, 0, 0, 5, 0, false);
     EXPECT_EQ(pending_error, 7u);
     EXPECT_EQ(channel_lookup(5), channel_free);
@@ -191,7 +191,7 @@ TEST_F(channel_test, a_failed_first_byte_leaves_the_input_open) {
         fail_reads_from(-1, 0);
         EXPECT_EQ(pending_error, r.expected);
         EXPECT_EQ(channel_lookup(13), channel_open);
-        EXPECT_EQ(host_position(channel_slot(13)), 0);
+        EXPECT_EQ(slot_position(channel_slot(13)), 0);
         close_all_channels();
     }
 }
@@ -201,7 +201,7 @@ TEST_F(channel_test, the_table_grows_to_the_number_looked_up) {
     EXPECT_EQ(channel_lookup(beyond), channel_free);
     EXPECT_EQ(channel_table_size(), beyond);
     // Without memory for the table: error 67 and the table stays as it was.
-    host_memory_fail_after(0);
+    memory_fail_after(0);
     EXPECT_EQ(channel_lookup(beyond + 10), channel_no_room);
     EXPECT_EQ(pending_error, 67u);
     EXPECT_EQ(channel_table_size(), beyond);

@@ -1,9 +1,9 @@
 // The file tests' fixture and the system-call table with planned failures.
 #include "tests/files/file_fixture.h"
 
+#include "runtime/core/rt_error.h"
 #include "runtime/files/file_channels.h"
-#include "runtime/files/host_file_posix.h"
-#include "runtime/frame/rt_error.h"
+#include "runtime/files/host_files_posix.h"
 
 #include <algorithm>
 #include <cerrno>

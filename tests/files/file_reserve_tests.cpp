@@ -2,11 +2,11 @@
 // no write, a full buffer goes out by itself, a file system that cannot reserve or a
 // disk with no room gets its bytes at every statement end, and what was reserved past
 // the end is given back when the file closes or the process ends.
+#include "runtime/core/host_process.h"
+#include "runtime/core/rt_error.h"
 #include "runtime/files/file_channels.h"
-#include "runtime/files/host_file.h"
+#include "runtime/files/open_files.h"
 #include "runtime/files/text_io.h"
-#include "runtime/frame/host_process.h"
-#include "runtime/frame/rt_error.h"
 #include "tests/files/file_fixture.h"
 #include "tests/test_support.h"
 
@@ -53,8 +53,8 @@ TEST_F(reserve_test, statement_ends_inside_reserved_space_make_no_write) {
     EXPECT_EQ(read_file("out"), ""); // every byte still waits, in reserved space
     EXPECT_EQ(space_of(path("out")).size, 0);
     int32_t slot = channel_slot(12);
-    EXPECT_EQ(host_position(slot), static_cast<int64_t>(expected.size()));
-    EXPECT_EQ(host_size(slot), static_cast<int64_t>(expected.size())); // writes out first
+    EXPECT_EQ(slot_position(slot), static_cast<int64_t>(expected.size()));
+    EXPECT_EQ(slot_size(slot), static_cast<int64_t>(expected.size())); // writes out first
     EXPECT_EQ(write_calls(), 1);
     EXPECT_EQ(read_file("out"), expected);
 }

@@ -1,8 +1,8 @@
 // The shutdown's close: the update thread closes what the program thread opened,
 // after it stopped, whatever error it left pending.
+#include "runtime/core/rt_error.h"
 #include "runtime/files/file_channels.h"
 #include "runtime/files/text_io.h"
-#include "runtime/frame/rt_error.h"
 #include "tests/files/file_fixture.h"
 
 #include <thread>

@@ -4,11 +4,11 @@
 // end-of-file test after each, as the converter does; then a faces work file read
 // back six numbers a statement, and index lines of six items printed a statement
 // each, as the writer does. Not a test; run it by hand (files_bench [lines]).
+#include "runtime/core/rt_error.h"
+#include "runtime/core/static_pool.h"
 #include "runtime/files/file_channels.h"
 #include "runtime/files/read_number_field.h"
 #include "runtime/files/text_io.h"
-#include "runtime/frame/rt_error.h"
-#include "runtime/frame/static_pool.h"
 #include "runtime/strings/rt_string.h"
 #include "runtime/strings/type_words.h"
 

@@ -1,10 +1,10 @@
 // The numeric field reader on real file channels: values the way the converter reads
 // its work files back, fields skipped by the channel's rules, and the channel's errors.
+#include "runtime/core/rt_error.h"
 #include "runtime/files/file_channels.h"
-#include "runtime/files/host_file.h"
+#include "runtime/files/open_files.h"
 #include "runtime/files/read_number_field.h"
 #include "runtime/files/text_io.h"
-#include "runtime/frame/rt_error.h"
 #include "tests/files/file_fixture.h"
 #include "tests/strings/memory_source.h"
 
@@ -171,7 +171,7 @@ TEST_F(read_number_field_test, several_fields_at_once_read_as_one_by_one) {
                 for (int32_t i = 0; i < got; ++i) seen.push_back(std::to_string(double(values[i])));
                 seen.push_back("error " + std::to_string(pending_error));
                 pending_error = 0;
-                seen.push_back("at " + std::to_string(host_position(channel_slot(13))) + " end " +
+                seen.push_back("at " + std::to_string(slot_position(channel_slot(13))) + " end " +
                                std::to_string(channel_at_eof(13)));
             }
             close_file(13, true);

@@ -3,11 +3,11 @@
 // (a look at a file, a close, a cut at the end) shows. The transfers and opens have
 // their own rows beside their operations; these are the other calls, and the failures
 // on the paths that read from the cache (a fill that fails, after a jump too).
+#include "runtime/core/rt_error.h"
 #include "runtime/files/file_channels.h"
-#include "runtime/files/host_file.h"
-#include "runtime/files/host_file_posix.h"
+#include "runtime/files/host_files_posix.h"
+#include "runtime/files/open_files.h"
 #include "runtime/files/text_io.h"
-#include "runtime/frame/rt_error.h"
 #include "tests/files/file_fixture.h"
 
 #include <cerrno>
@@ -170,11 +170,11 @@ TEST_F(system_call_test, names_compared_without_the_current_or_real_directory) {
     for (const char* call : {"current_directory", "real_path"}) {
         plan = {call, 0, EIO};
         // Both exist: their identities answer, and no path is resolved.
-        EXPECT_TRUE(host_same_file(name("f"), name("f"))) << call;
+        EXPECT_TRUE(same_file_named(name("f"), name("f"))) << call;
         plan = {call, 0, EIO};
-        EXPECT_TRUE(host_same_file(name("new"), name("new"))) << call;
+        EXPECT_TRUE(same_file_named(name("new"), name("new"))) << call;
         plan = {call, 0, EIO};
-        EXPECT_FALSE(host_same_file(name("new"), name("other"))) << call;
+        EXPECT_FALSE(same_file_named(name("new"), name("other"))) << call;
     }
 }
 
@@ -182,16 +182,16 @@ TEST_F(system_call_test, names_compared_without_the_current_or_real_directory) {
 // one whose name goes at once; without that either, there is no scratch file.
 TEST_F(system_call_test, a_scratch_file_without_a_name) {
     fail_open(0, EOPNOTSUPP, 2);
-    int32_t named = host_open_scratch();
+    int32_t named = slot_open_scratch();
     ASSERT_GE(named, 0);
-    EXPECT_EQ(host_write(named, 0, "abc", 3), host_ok);
+    EXPECT_EQ(slot_write(named, 0, "abc", 3), host_ok);
     char back[3] = {};
-    EXPECT_EQ(host_read(named, 0, back, 3), host_ok);
+    EXPECT_EQ(slot_read(named, 0, back, 3), host_ok);
     EXPECT_EQ(std::string(back, 3), "abc");
-    host_close(named);
+    slot_close(named);
     fail_open(0, EOPNOTSUPP, 2);
     plan = {"make_temporary", 0, ENOSPC};
-    EXPECT_EQ(host_open_scratch(), host_disk_full);
+    EXPECT_EQ(slot_open_scratch(), host_disk_full);
 }
 
 // The cache fills where a reader reads; a fill that fails leaves the reader to read the

@@ -1,9 +1,9 @@
 // Sequential text I/O: the end-of-file truth table of line reads, field ends,
 // print columns and zones, the errors of each statement, and text fields.
+#include "runtime/core/rt_error.h"
 #include "runtime/files/file_channels.h"
-#include "runtime/files/host_file.h"
+#include "runtime/files/open_files.h"
 #include "runtime/files/text_io.h"
-#include "runtime/frame/rt_error.h"
 #include "tests/files/file_fixture.h"
 
 #include <cerrno>
@@ -161,8 +161,8 @@ TEST_F(text_io_test, lines_come_from_memory) {
 // Where a channel stands: its position, its end-of-file flag, and the end-of-file test.
 std::string standing(int32_t file_number) {
     int32_t slot = channel_slot(file_number);
-    return "at " + std::to_string(host_position(slot)) + " flag " +
-           std::to_string(host_at_end(slot)) + " end " +
+    return "at " + std::to_string(slot_position(slot)) + " flag " +
+           std::to_string(slot_at_end(slot)) + " end " +
            std::to_string(channel_at_eof(file_number));
 }
 
@@ -639,7 +639,7 @@ TEST_F(text_io_test, statements_wait_while_an_error_is_pending) {
     channel_read_line(13, destination);
     channel_print(12, text("x"), false, false, true);
     EXPECT_EQ(view_of(destination), "");
-    EXPECT_EQ(host_position(channel_slot(13)), 0);
+    EXPECT_EQ(slot_position(channel_slot(13)), 0);
     pending_error = 0;
     close_all_channels();
     EXPECT_EQ(read_file("out"), "");

@@ -2,11 +2,11 @@
 // fields in an order the input picks) and through a binary channel.
 // Nothing may crash, no read may fail but by reading past the end, and every read
 // makes progress until the end-of-file test holds.
+#include "runtime/core/rt_error.h"
+#include "runtime/core/static_pool.h"
 #include "runtime/files/file_channels.h"
-#include "runtime/files/host_file.h"
+#include "runtime/files/open_files.h"
 #include "runtime/files/text_io.h"
-#include "runtime/frame/rt_error.h"
-#include "runtime/frame/static_pool.h"
 #include "runtime/strings/rt_string.h"
 
 #include <cstdio>
@@ -47,7 +47,7 @@ void read_all(const uint8_t* choices, size_t size, int32_t mode) {
         // A binary line read, or a text read that finds only blanks, may run into
         // the end: 62, and then the end-of-file test must hold.
         if (pending_error != 0 && pending_error != 62) std::abort();
-        if (host_position(channel_slot(13)) > static_cast<int64_t>(size)) std::abort();
+        if (slot_position(channel_slot(13)) > static_cast<int64_t>(size)) std::abort();
     }
     if (channel_at_eof(13) == 0) std::abort();
     pending_error = 0;

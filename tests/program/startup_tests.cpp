@@ -1,10 +1,9 @@
 // Start-up and shutdown with real threads (no window): each scenario runs in a child
 // process, since the process ends from the update thread.
-#include "runtime/frame/flags.h"
-#include "runtime/frame/host_threads.h"
-#include "runtime/frame/program_thread.h"
-#include "runtime/frame/rt_error.h"
-#include "runtime/frame/statement.h"
+#include "runtime/core/flags.h"
+#include "runtime/core/host_threads.h"
+#include "runtime/core/program_thread.h"
+#include "runtime/core/rt_error.h"
 #include "runtime/program/startup.h"
 #include "tests/test_support.h"
 

@@ -1,7 +1,7 @@
 // The update thread's display pass on the display page: auto_display, the frame
 // counter, the window woken only for new frames, and frames asked for between
 // passes.
-#include "runtime/frame/flags.h"
+#include "runtime/core/flags.h"
 #include "runtime/screen/display.h"
 #include "runtime/screen/text_page.h"
 #include "runtime/strings/rt_string.h"

@@ -29,7 +29,7 @@ struct display_test_page {
         page.palette = palette;
     }
 
-    // The runtime never gives frame memory back (host_resize is realloc); a test
+    // The runtime never gives frame memory back (memory_resize is realloc); a test
     // does, so that leak checking keeps its meaning.
     ~display_test_page() {
         std::free(builder->snapshot);

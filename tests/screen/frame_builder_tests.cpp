@@ -3,7 +3,7 @@
 #include "tests/screen/display_test_page.h"
 #include "tests/test_support.h"
 
-#include "runtime/frame/host_memory.h"
+#include "runtime/core/memory.h"
 
 #include <gtest/gtest.h>
 
@@ -278,7 +278,7 @@ TEST(frame_builder, pass_without_memory_draws_nothing_and_the_next_draws_all) {
         SCOPED_TRACE(failing);
         display_test_page t;
         t.put(5, 5, 'M', 0x1E);
-        host_memory_fail_after(failing);
+        memory_fail_after(failing);
         t.build();
         EXPECT_EQ(t.frame(), nullptr);
         t.build();

@@ -1,8 +1,8 @@
 // Keyboard events without a window: the translation table, the host's neutral key
 // events, held keys, Break, Pause, Insert, the lock keys and the key queue, driven
 // through the same entry points the callbacks and the update thread use.
-#include "runtime/frame/flags.h"
-#include "runtime/frame/host_keys.h"
+#include "runtime/core/flags.h"
+#include "runtime/core/host_keys.h"
 #include "runtime/screen/key_queue.h"
 #include "runtime/screen/key_table.h"
 #include "runtime/screen/keyboard.h"

@@ -1,10 +1,10 @@
 // Keyboard events across threads: keys pressed on one thread reach a program thread
 // that polls take_key; Pause holds it and Ctrl+Break ends the process; the lock-key
 // polling changes the held keys while key presses do.
-#include "runtime/frame/flags.h"
-#include "runtime/frame/host_keys.h"
-#include "runtime/frame/host_threads.h"
-#include "runtime/frame/statement.h"
+#include "runtime/core/flags.h"
+#include "runtime/core/host_keys.h"
+#include "runtime/core/host_threads.h"
+#include "runtime/core/program_thread.h"
 #include "runtime/program/startup.h"
 #include "runtime/screen/key_queue.h"
 #include "runtime/screen/keyboard.h"

@@ -1,9 +1,9 @@
 // The line input statement with keys arriving through the key queue from another
 // thread, as the window thread delivers them: what it restores, the last frame it
 // waits for, the stop and error paths, and its critical errors.
-#include "runtime/frame/flags.h"
-#include "runtime/frame/host_memory.h"
-#include "runtime/frame/host_threads.h"
+#include "runtime/core/flags.h"
+#include "runtime/core/host_threads.h"
+#include "runtime/core/memory.h"
 #include "runtime/screen/key_queue.h"
 #include "runtime/screen/line_input.h"
 #include "runtime/screen/typed_ahead.h"
@@ -260,7 +260,7 @@ TEST(line_input_death_test, no_memory_for_the_snapshot_is_critical_error_516) {
         {
             screen_setup();
             set_input_target(1, string_new(0, false), type_text);
-            host_memory_fail_after(0);
+            memory_fail_after(0);
             line_input(1, true);
         },
         testing::ExitedWithCode(2), "--- Critical Error #16 ---\nOut of memory");
@@ -271,7 +271,7 @@ TEST(line_input_death_test, no_memory_for_the_work_page_is_critical_error_517) {
         {
             screen_setup();
             set_input_target(1, string_new(0, false), type_text);
-            host_memory_fail_after(2); // the snapshot's cells and palette succeed
+            memory_fail_after(2); // the snapshot's cells and palette succeed
             line_input(1, true);
         },
         testing::ExitedWithCode(2), "--- Critical Error #17 ---\nOut of memory");

@@ -1,7 +1,7 @@
 // Shared by the text screen and line editor tests: a fresh 80x25 page as the write
 // page for each test, pages shown as rows of text, and numeric targets by type.
 #pragma once
-#include "runtime/frame/rt_error.h"
+#include "runtime/core/rt_error.h"
 #include "runtime/screen/input_check.h"
 #include "runtime/screen/text_page.h"
 #include "runtime/strings/rt_string.h"

@@ -1,6 +1,6 @@
 // Pages: start-up's video pages and palette, duplicates, copies, freeing, the page
 // references and handles, and the errors of each.
-#include "runtime/frame/host_memory.h"
+#include "runtime/core/memory.h"
 #include "tests/screen/screen_test_support.h"
 
 #include <algorithm>
@@ -87,7 +87,7 @@ TEST_F(page_test, a_duplicate_is_a_separate_copy_of_the_record_cells_and_palette
 }
 
 TEST_F(page_test, a_duplicate_without_memory_is_minus_1_and_takes_no_slot) {
-    host_memory_fail_after(1); // the cells succeed, the palette fails
+    memory_fail_after(1); // the cells succeed, the palette fails
     EXPECT_EQ(duplicate_page(handle), -1);
     EXPECT_EQ(pending_error, 0u);
     int32_t copy = duplicate_page(handle);

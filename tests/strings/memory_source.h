@@ -2,7 +2,7 @@
 // the fuzz target: it can refuse the field or fail a read like a channel would, and it
 // records the character the scan handed back.
 #pragma once
-#include "runtime/frame/rt_error.h"
+#include "runtime/core/rt_error.h"
 #include "runtime/strings/number_scan.h"
 
 #include <cstddef>

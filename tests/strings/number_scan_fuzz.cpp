@@ -2,8 +2,8 @@
 // type, must never crash, read outside the input or loop, and every value must obey
 // its target: 0 after an error, a whole number in range for an integer target.
 // Input: a byte choosing the type word, a byte choosing a failing read, then the text.
-#include "runtime/frame/rt_error.h"
-#include "runtime/frame/static_pool.h"
+#include "runtime/core/rt_error.h"
+#include "runtime/core/static_pool.h"
 #include "runtime/strings/rt_string.h"
 #include "tests/strings/memory_source.h"
 

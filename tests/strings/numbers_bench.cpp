@@ -1,6 +1,6 @@
 // Figures, not a test: the cost of the number work on the converter's road, per call.
 // Usage: numbers_bench [iterations]
-#include "runtime/frame/static_pool.h"
+#include "runtime/core/static_pool.h"
 #include "runtime/strings/number_scan.h"
 #include "runtime/strings/number_text.h"
 #include "runtime/strings/picture_format.h"

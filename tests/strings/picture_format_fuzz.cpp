@@ -2,8 +2,8 @@
 // read outside the picture or loop, and every call must return a position inside the
 // picture. Input: a byte choosing the value's kind, 8 bytes of value (or of string),
 // a signed position byte, then the picture. Two calls run, as for two values.
-#include "runtime/frame/rt_error.h"
-#include "runtime/frame/static_pool.h"
+#include "runtime/core/rt_error.h"
+#include "runtime/core/static_pool.h"
 #include "runtime/strings/picture_format.h"
 
 #include <cmath>

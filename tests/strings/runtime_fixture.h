@@ -1,7 +1,7 @@
 // Every string test starts with no error pending and ends by releasing the temporaries
 // it made, as a statement of the program would.
 #pragma once
-#include "runtime/frame/rt_error.h"
+#include "runtime/core/rt_error.h"
 #include "runtime/strings/rt_string.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // String values: taking over temporaries, growth in place, compaction and heap
 // growth, the temporary list, fixed-length strings and the critical errors.
-#include "runtime/frame/host_memory.h"
+#include "runtime/core/memory.h"
 #include "runtime/strings/rt_string.h"
 
 #include <gtest/gtest.h>
@@ -162,7 +162,7 @@ TEST_F(string_pool_death_test, exhausted_memory_is_a_critical_error) {
                 "--- Critical Error #12 ---\nOut of memory");
     EXPECT_EXIT(
         {
-            host_memory_fail_after(0);
+            memory_fail_after(0);
             string_new(4 << 20, false);
         },
         testing::ExitedWithCode(2), "--- Critical Error #12 ---");
