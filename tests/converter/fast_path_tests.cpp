@@ -5,6 +5,7 @@
 // the same scene. The faults follow bytes, as real ones do: a byte of a file that
 // cannot be read, a disk that is full from a byte on, a short write.
 #include "converter/face_buckets.h"
+#include "converter/vrml_writer.h"
 #include "runtime/files/host_files_posix.h"
 #include "tests/converter/harness.h"
 #include "tests/converter/run_directory.h"
@@ -17,7 +18,7 @@
 #include <unistd.h>
 
 namespace {
-enum class fault_kind { none, bad_read, disk_full, short_write };
+enum class fault_kind { none, bad_read, disk_full, short_write, bad_scratch_read, scratch_full };
 struct planted_fault {
     const char* file = ""; // the file's name in the run's directory
     long at = 0;           // the byte where the fault begins
@@ -25,6 +26,16 @@ struct planted_fault {
 };
 planted_fault fault; // set before the fork, read in the child
 bool fast = true;    // the fast ways on, in the child
+
+// A file without a name (a scratch file) reads as "#NUMBER (deleted)" there.
+bool is_scratch(int handle) {
+    char link[64], target[4096];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", handle);
+    ssize_t length = readlink(link, target, sizeof target - 1);
+    if (length <= 0) return false;
+    target[length] = '\0';
+    return std::strstr(target, " (deleted)") != nullptr;
+}
 
 bool names(int handle, const char* file) {
     char link[64], target[4096];
@@ -42,10 +53,20 @@ ssize_t planted_pread(int handle, void* buffer, size_t count, off_t offset) {
         errno = EIO;
         return -1;
     }
+    if (fault.kind == fault_kind::bad_scratch_read &&
+        offset + static_cast<off_t>(count) > fault.at && is_scratch(handle)) {
+        errno = EIO;
+        return -1;
+    }
     return system_file_calls.pread(handle, buffer, count, offset);
 }
 
 ssize_t planted_pwrite(int handle, const void* bytes, size_t count, off_t offset) {
+    if (fault.kind == fault_kind::scratch_full && offset + static_cast<off_t>(count) > fault.at &&
+        is_scratch(handle)) {
+        errno = ENOSPC;
+        return -1;
+    }
     bool fills = fault.kind == fault_kind::disk_full || fault.kind == fault_kind::short_write;
     if (!fills || offset + static_cast<off_t>(count) <= fault.at || !names(handle, fault.file))
         return system_file_calls.pwrite(handle, bytes, count, offset);
@@ -70,6 +91,7 @@ void child_setup() {
     host_calls.pwrite = planted_pwrite;
     host_calls.fallocate = planted_fallocate;
     face_sorting = fast;
+    kept_texture_indices_used = fast;
 }
 
 // What a run shows anyone: its boxes (title and text, with "Line:"), its screen, its
@@ -186,5 +208,28 @@ TEST_F(fast_paths, a_long_run_among_short_ones) {
     seen fine = convert("model.obj", true);
     ASSERT_EQ(fine.boxes, "");
     EXPECT_GE(hold_against_each_other("model.obj", faults_along("TEMP_F.TMP", 62000, 14001)), 10);
+}
+// A model of triangles and one texture, alone in its folder: the template's form,
+// whose texture index list takes the indices the vertex list kept. 12,800 triangles
+// keep 154 KB of indices, more than two blocks, so the first two go to a scratch file:
+// faults in the faces file, in the scene and in that scratch file (whose reads and
+// writes the slow way never makes) give the same runs.
+TEST_F(fast_paths, texture_indices_kept_read_as_the_faces_file_does) {
+    std::string obj = grid_with_materials(80, 1, [](int) { return 0; });
+    write("model.obj", obj.substr(obj.find("\r\n") + 2)); // no library: the one-texture scene
+    seen fine = convert("model.obj", true);
+    ASSERT_EQ(fine.boxes, "");
+    ASSERT_NE(fine.scene.find("texCoordIndex"), std::string::npos);
+    ASSERT_EQ(fine.scene.find("diffuseColor 0.3"), std::string::npos); // the template's form
+    // The faces file is about 350,000 bytes, the scene about 750,000.
+    EXPECT_GE(hold_against_each_other("model.obj", faults_along("TEMP_F.TMP", 350000, 50111)), 12);
+    EXPECT_GE(
+        hold_against_each_other("model.obj", faults_along("model.wrl", 750000, 107331, false)), 6);
+    std::vector<planted_fault> scratch_faults;
+    for (long at : {0L, 1000L, 70000L, 140000L}) {
+        scratch_faults.push_back({"", at, fault_kind::bad_scratch_read});
+        scratch_faults.push_back({"", at, fault_kind::scratch_full});
+    }
+    EXPECT_EQ(hold_against_each_other("model.obj", scratch_faults), 0); // each way says nothing
 }
 } // namespace
