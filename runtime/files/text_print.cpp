@@ -27,8 +27,8 @@ constexpr int32_t most_noted_together = 6;
 // of such a statement moves the column by one, so its start, the column there and
 // where each item's text and blanks end tell what a note of each item would. The
 // scene's index lines are such statements: noted item by item, they made a log of
-// 1 MB for each 64 KiB the buffer holds, and the 1M quads of
-// tests/bench/floor_bench.sh took 1.10 s instead of 1.00 s.
+// 1 MB for each 64 KiB the buffer holds, and the conversion of the 1M quads of
+// tests/bench/floor_bench.sh peaked at 7.2 MB instead of 6.2 (GNU time).
 struct print_item {
     int64_t start, end;
     int64_t column_before;
@@ -251,7 +251,9 @@ bool print_together(int32_t slot, file_channel& channel, std::vector<print_item>
     // A plain statement (see print_item) needs no note of each item, only the bounds
     // of each: decided here, at the top, by a look at each text for CR and LF. Taken by
     // every index line of the scene: Sterngarten converts in 841M instructions instead
-    // of 864M (callgrind), 45.7 ms instead of 47.9 (tests/bench/floor_bench.sh).
+    // of 864M (callgrind); its time moves within the noise (50.7 against 51.1 ms,
+    // medians of 9 runs taking turns, pinned), and so does that of the 1M quads of
+    // tests/bench/floor_bench.sh, which peaks 1 MB lower with one note a line.
     bool plain = count > 1 && count <= most_noted_together;
     for (int32_t i = 0; plain && i < count; ++i)
         plain = !holds_line_byte(items[i].text) && (!items[i].line_end || i + 1 == count);
