@@ -98,6 +98,15 @@ bool groups_run(material_groups& groups, uint32_t index, face_run& run) {
     return scratch_read(runs.file, int64_t{index} * run_bytes, &run, run_bytes);
 }
 
+bool groups_fetch_run(material_groups& groups, uint32_t index, face_run& run) {
+    run_store& runs = groups.runs;
+    if (index >= runs.on_disk) {
+        run = runs.tail[index - runs.on_disk];
+        return true;
+    }
+    return scratch_fetch(runs.file, int64_t{index} * run_bytes, &run, run_bytes) == 0;
+}
+
 std::vector<std::string> library_names(std::string_view text,
                                        const std::function<bool(std::string_view)>& exists) {
     text = trim_blanks_and_tabs(text);

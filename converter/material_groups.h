@@ -82,6 +82,9 @@ void groups_count_triangle(material_groups& groups, bool normals);
 // file lost it.
 bool groups_run(material_groups& groups, uint32_t index, face_run& run);
 
+// The same, with no error raised: false alone tells that the run could not be had.
+bool groups_fetch_run(material_groups& groups, uint32_t index, face_run& run);
+
 // Calls `each` with every run of part `part`, in file order; stops when a run cannot be
 // had or `each` returns false.
 template <typename F>

@@ -260,10 +260,68 @@ void append_texture_pair(std::string_view text, std::string& line) {
     append_number_field(text, at, line);
 }
 
+namespace {
+// Up to 18 digits from `at` (as read_part sums them) into `value`; how many.
+int plain_digits(const char*& at, const char* end, int64_t& value) {
+    const char* first = at;
+    int64_t sum = 0;
+    while (at != end && is_digit(*at) && at - first < 18) sum = sum * 10 + (*at++ - '0');
+    value = sum;
+    return static_cast<int>(at - first);
+}
+
+// The faces most models are made of, read in one pass: corners of plain digits ("v",
+// "v/vt", "v//vn", "v/vt/vn") one blank apart, read as read_corner reads them. False
+// for any other text, with `corners` to be read again.
+bool read_plain_corners(std::string_view text, const record_counts& counts,
+                        std::vector<face_corner>& corners, bool& valid) {
+    const char* at = text.data();
+    const char* end = at + text.size();
+    valid = true;
+    while (at != end) {
+        face_corner& corner = corners.emplace_back();
+        int64_t vertex = 0, texture = 0, normal = 0;
+        int texture_digits = 0, normal_digits = 0;
+        if (plain_digits(at, end, vertex) == 0) return false;
+        if (at != end && *at == '/') {
+            corner.slashes = 1;
+            texture_digits = plain_digits(++at, end, texture);
+            if (at != end && *at == '/') {
+                corner.slashes = 2;
+                normal_digits = plain_digits(++at, end, normal);
+            }
+        }
+        // A digit cut off at 18, a sign, a third slash or anything else: not plain.
+        if (at != end && (*at != ' ' || ++at == end)) return false;
+        // What read_corner makes of the parts, in its order.
+        corner.vertex = vertex;
+        if (vertex < 1 || vertex > counts.points) {
+            valid = false;
+            continue;
+        }
+        if (normal_digits > 0) corner.normal = normal <= counts.normals ? normal : 0;
+        if (texture_digits > 0) {
+            corner.texture = texture;
+            valid = valid && texture >= 1 && texture <= counts.texture_points;
+        }
+    }
+    return true;
+}
+} // namespace
+
+bool plain_corner_reading = true;
+
 face_reading read_face_corners(std::string_view text, const record_counts& counts,
                                std::vector<face_corner>& corners) {
     corners.clear();
     bool valid = true;
+    // Plain corners read in one pass: a face of Sterngarten's in 870 instructions
+    // instead of 1,840 (callgrind on tests/bench/floor_bench.sh's model).
+    if (plain_corner_reading && read_plain_corners(text, counts, corners, valid)) {
+        if (corners.size() < 3) return face_reading::too_few;
+        return valid ? face_reading::polygon : face_reading::bad_index;
+    }
+    corners.clear();
     size_t at = 0;
     for (std::string_view field; !(field = next_field(text, at)).empty();) {
         corners.emplace_back();

@@ -68,6 +68,10 @@ enum class face_reading {
 face_reading read_face_corners(std::string_view text, const record_counts& counts,
                                std::vector<face_corner>& corners);
 
+// Seam for tests: false reads every face the general way, corner by corner, which the
+// tests hold the one-pass reading of plain corners against.
+extern bool plain_corner_reading;
+
 // Appends a triangle in the faces work file's form: "v vt v vt v vt".
 void append_face_line(std::string& line, const face_corner& a, const face_corner& b,
                       const face_corner& c);

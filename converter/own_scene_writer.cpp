@@ -11,6 +11,7 @@
 #include "converter/own_scene_writer.h"
 
 #include "converter/converter_variables.h"
+#include "converter/face_buckets.h"
 #include "converter/index_set.h"
 #include "converter/list_reading.h"
 #include "converter/material_scene.h"
@@ -91,6 +92,7 @@ struct writer {
     std::vector<int64_t> batch = {};
     std::string text = {};   // the line being made
     scratch_file faces = {}; // the Shape's triangles as its first pass read them
+    face_buckets buckets = {};
     bool shown[7] = {};
     bool vector_refused = false; // a point or normal could not be transformed (shown once)
 };
@@ -154,11 +156,21 @@ void mark_items(writer& w, size_t part) {
     if (p.normals) index_set_begin(w.normals, counts.normals);
     scratch_rewind(w.faces);
     converter_variables& v = w.v;
-    for_each_run(w.model.groups, part, [&](const face_run& run) {
+    bucket_reader bucket;
+    bucket.part = part;
+    face_run run;
+    auto mark_run = [&](bool sorted) {
         if (!seek_run(run)) return false;
         triple_reader triples{run.normal_start, {}, 0};
         for (uint32_t t = 0; t < run.triangles; ++t) {
-            read_face_values(v);
+            if (sorted) {
+                const int32_t* values = bucket_take(bucket).values;
+                int32_t* targets[] = {&v.face_v1, &v.face_t1, &v.face_v2,
+                                      &v.face_t2, &v.face_v3, &v.face_t3};
+                for (int i = 0; i < 6; ++i) *targets[i] = values[i];
+            } else {
+                read_face_values(v);
+            }
             if (statement_failed(mark_read_line)) return false;
             shape_triangle triangle{
                 {v.face_v1, v.face_v2, v.face_v3}, {v.face_t1, v.face_t2, v.face_t3}, {0, 0, 0}};
@@ -172,7 +184,20 @@ void mark_items(writer& w, size_t part) {
             if (statement_failed(mark_line)) return false;
         }
         return true;
-    });
+    };
+    // The part's runs, as for_each_run walks them. A sorted run, and its triangles
+    // where they were kept, come from the part's bucket, in the statements that would
+    // have read them: in the grid whose 1,000 materials change at every face, each
+    // Shape read its 2,000 runs and triangles a small piece at a time out of 48 MB
+    // files, 2.27 million reads for the scene, 1.28 million once sorted; it converts in
+    // 5.9 s instead of 8.1 s (tests/bench/floor_bench.sh's model, /usr/bin/time).
+    for (uint32_t index = p.first_run; index != no_run; index = run.next) {
+        bool sorted = false;
+        if (!bucket_run(w.buckets, bucket, index, run, sorted) &&
+            !groups_run(w.model.groups, index, run))
+            break;
+        if (!mark_run(sorted)) break;
+    }
     index_set_finish(w.points);
     if (w.plan.texture_points) index_set_finish(w.texture_points);
     if (p.normals) index_set_finish(w.normals);
@@ -443,6 +468,7 @@ void write_own_scene(converter_variables& v, scanned_model& model, const materia
     open_for_input(points_file, points_file_number, 137);
     open_for_input(texture_points_file, texture_points_file_number, 138);
     open_for_input(faces_file, faces_file_number, 139);
+    if (!w.whole) sort_faces(w.buckets, model.groups, work_file_name(faces_file));
     for (size_t part = 0; part < model.groups.parts.size(); ++part) write_shape(w, part);
     close_numbered_file(points_file_number, 149);
     close_numbered_file(texture_points_file_number, 172);
@@ -453,4 +479,5 @@ void write_own_scene(converter_variables& v, scanned_model& model, const materia
     index_set_close(w.texture_points);
     index_set_close(w.normals);
     scratch_reset(w.faces);
+    face_buckets_close(w.buckets);
 }

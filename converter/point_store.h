@@ -11,7 +11,8 @@
 constexpr int64_t point_block = 2048;
 
 struct point_store {
-    int32_t slot = -1;        // the scratch file, -1 when there is none
+    int32_t slot = -1;        // the scratch file, -1 until the first block goes out
+    bool in_memory = false;   // every position in `all`: there is no scratch file
     int64_t count = 0;        // points appended
     int64_t on_disk = 0;      // points written to the scratch file: whole blocks
     std::vector<double> tail; // x, y, z of the points after on_disk (a block at most)
@@ -20,7 +21,8 @@ struct point_store {
     int64_t lost_to = 0;      // nor read back: their lookups fail
 };
 
-// Forgets every point and opens a new scratch file (closing the earlier one).
+// Forgets every point and closes the scratch file; a new one is made for the first
+// whole block.
 void point_store_reset(point_store& store);
 
 // Appends the next point.

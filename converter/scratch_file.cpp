@@ -78,13 +78,18 @@ void scratch_overwrite(scratch_file& file, int64_t at, const void* bytes, int64_
 }
 
 bool scratch_read(scratch_file& file, int64_t at, void* buffer, int64_t count) {
+    int32_t code = scratch_fetch(file, at, buffer, count);
+    return code == host_ok || raise(code);
+}
+
+int32_t scratch_fetch(scratch_file& file, int64_t at, void* buffer, int64_t count) {
     char* to = static_cast<char*>(buffer);
     if (at < file.on_disk) {
-        if (file.failure != 0) return raise(file.failure);
+        if (file.failure != 0) return file.failure;
         int64_t part = std::min(count, file.on_disk - at);
-        if (int32_t code = slot_read(file.slot, at, to, part); code != host_ok) return raise(code);
+        if (int32_t code = slot_read(file.slot, at, to, part); code != host_ok) return code;
         at += part, to += part, count -= part;
     }
     if (count > 0) std::memcpy(to, file.block.data() + (at - file.on_disk), size_t(count));
-    return true;
+    return host_ok;
 }

@@ -36,3 +36,8 @@ void scratch_overwrite(scratch_file& file, int64_t at, const void* bytes, int64_
 // Reads `count` bytes appended earlier, from `at` on, into `buffer`. False, with the
 // runtime error raised in the running statement, when they were lost or cannot be read.
 bool scratch_read(scratch_file& file, int64_t at, void* buffer, int64_t count);
+
+// The same read, telling a failure by its host code alone (host_ok when the bytes were
+// had): for a reader that falls back on a way of its own, which meets the failure in
+// its own statement.
+int32_t scratch_fetch(scratch_file& file, int64_t at, void* buffer, int64_t count);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the Debian package build/quillform_VERSION_ARCH.deb: the program as
-# `cmake --install` puts it under /usr (program and its image helper, manual page,
+# `cmake --install` puts it under /usr (program, its image helper and window library, manual page,
 # desktop entry, icon, the example model), stripped, with the manual page and the changelog compressed,
 # the copyright file, and the dependencies computed from the libraries the program
 # links (dpkg-shlibdeps). Prints the package's path.
@@ -15,7 +15,7 @@ if [ $# -ge 1 ]; then
 else
     scripts/install_deps.sh package
     cmake -S . -B build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
-    cmake --build build/release --target quillform quillform-image-helper -j"$(nproc)" > /dev/null
+    cmake --build build/release --target quillform quillform-image-helper quillform-window -j"$(nproc)" > /dev/null
     build=$root/build/release
 fi
 version=$("$build/quillform" --version | cut -d ' ' -f 2)
@@ -32,7 +32,10 @@ tree=$stage/tree
 DESTDIR=$tree cmake --install "$build" --prefix /usr > /dev/null
 # As Debian ships programs: without symbols, and with compressed documentation.
 helper=$tree/usr/libexec/quillform/quillform-image-helper
-for program in "$tree/usr/bin/quillform" "$helper"; do
+# The window's library, which the program loads when it opens the window.
+window_library=$(find "$tree/usr/lib" -name quillform-window.so)
+[ -n "$window_library" ] || { echo "make_package: no window library installed" >&2; exit 1; }
+for program in "$tree/usr/bin/quillform" "$helper" "$window_library"; do
     strip --strip-unneeded --remove-section=.comment --remove-section=.note "$program"
 done
 gzip -9n "$tree/usr/share/man/man1/quillform.1"
@@ -46,7 +49,8 @@ chmod 0755 "$tree/usr/bin/quillform" "$helper"
 # dpkg-shlibdeps reads the package's name from a source tree's control file.
 mkdir -p "$stage/source/debian" "$tree/DEBIAN"
 printf 'Source: quillform\n\nPackage: quillform\nArchitecture: any\n' > "$stage/source/debian/control"
-depends=$(cd "$stage/source" && dpkg-shlibdeps -O "$tree/usr/bin/quillform" "$helper" |
+depends=$(cd "$stage/source" &&
+    dpkg-shlibdeps -O "$tree/usr/bin/quillform" "$helper" "$window_library" |
     sed -n 's/^shlibs:Depends=//p')
 [ -n "$depends" ] || { echo "make_package: dpkg-shlibdeps found no dependencies" >&2; exit 1; }
 # Textures in formats that viewers cannot read are converted with ImageMagick's library,

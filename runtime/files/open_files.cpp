@@ -65,6 +65,7 @@ struct open_file {
     bool read_to_end = false;  // the file ended where the cached bytes end
     int64_t read_used_low = 0; // the span of the cached bytes handed out so far
     int64_t read_used_high = 0;
+    int64_t read_used_bytes = 0; // the cached bytes handed out so far, counted as often
     int64_t fill_size = cache_bytes;
     int32_t whole_fills = 0; // fills still to take whole blocks after a jump back
 
@@ -211,7 +212,12 @@ void wrote(int32_t slot, int64_t start, int64_t end) {
 // So a reader that jumps on and reads little at each place (the writer's runs of one
 // material's faces) pays for the bytes it reads and not 64 KiB a jump: on the grid
 // whose material changes every face (1,000 materials), whole blocks a jump made
-// 256 GB to copy (conversion_bench --materials 1: 2.3 s against 12.1 s).
+// 256 GB to copy (conversion_bench --materials 1: 2.3 s against 12.1 s). What was
+// used is the lesser of the span handed out and the bytes handed out, so that a
+// reader that takes a few lines here and there across a block (a Shape's points,
+// read out of the points file) counts as one that reads little: that grid's scene
+// of its materials, whose Shapes' points lie all over their files, converts in
+// 4.37 s instead of 5.48 (tests/bench/floor_bench.sh).
 int64_t fill_size_after(open_file& f, int64_t position) {
     if (f.read_length == 0) return f.fill_size;
     if (position == f.read_start + f.read_length) return std::min(cache_bytes, 2 * f.fill_size);
@@ -220,7 +226,7 @@ int64_t fill_size_after(open_file& f, int64_t position) {
         --f.whole_fills;
         return cache_bytes;
     }
-    int64_t used = f.read_used_high - f.read_used_low;
+    int64_t used = std::min(f.read_used_high - f.read_used_low, f.read_used_bytes);
     if (4 * used < f.fill_size)
         return std::max(smallest_fill,
                         static_cast<int64_t>(std::bit_ceil(static_cast<uint64_t>(2 * used))));
@@ -246,6 +252,7 @@ void fill(int32_t slot, int64_t position, int64_t count) {
     f.read_length = got;
     f.read_to_end = got < size;
     f.read_used_low = f.read_used_high = position;
+    f.read_used_bytes = 0;
     if (start + got < position) { // the file ends before the position
         f.read_start = position;
         f.read_length = 0;
@@ -255,6 +262,7 @@ void fill(int32_t slot, int64_t position, int64_t count) {
 void note_used(open_file& f, int64_t from, int64_t to) {
     f.read_used_low = std::min(f.read_used_low, from);
     f.read_used_high = std::max(f.read_used_high, to);
+    f.read_used_bytes += to - from;
 }
 
 // Whether the cache answers a read of `count` bytes at `position` (perhaps short, at

@@ -17,12 +17,37 @@
 namespace {
 constexpr int64_t zone_width = 14;
 
-// Where one buffered item's bytes lie in the file, and the print column before it and
-// after its text and blanks.
+// The most items a statement noted as one holds.
+constexpr int32_t most_noted_together = 6;
+
+// Where buffered bytes lie in the file, with what a failed write-out needs to leave
+// the print column where the unbuffered print would have left it: an item, with the
+// column before it and after its text and blanks; or a statement of plain items (no
+// CR or LF in their texts, a line end after the last alone), noted as one. Each byte
+// of such a statement moves the column by one, so its start, the column there and
+// where each item's text and blanks end tell what a note of each item would. The
+// scene's index lines are such statements: noted item by item, they made a log of
+// 1 MB for each 64 KiB the buffer holds, and the conversion of the 1M quads of
+// tests/bench/floor_bench.sh peaked at 7.2 MB instead of 6.2 (GNU time).
 struct print_item {
-    int64_t start, text_end, blanks_end, end;
-    int64_t column_before, column_after_blanks;
+    int64_t start, end;
+    int64_t column_before;
+    int32_t items; // 1: an item (`one`); more: a statement of that many (`bounds`)
+    union {
+        struct {
+            int64_t text_end, blanks_end, column_after_blanks;
+        } one;
+        uint16_t bounds[most_noted_together][2]; // text end, blanks end, from start
+    };
 };
+
+print_item item_note(int64_t start, int64_t text_end, int64_t blanks_end, int64_t end,
+                     int64_t column_before, int64_t column_after_blanks) {
+    print_item note;
+    note.start = start, note.end = end, note.column_before = column_before, note.items = 1;
+    note.one = {text_end, blanks_end, column_after_blanks};
+    return note;
+}
 
 std::vector<std::vector<print_item>> logs; // by file number
 
@@ -83,8 +108,18 @@ int64_t blanks_after(int64_t& column, bool trailing_blank, bool next_zone) {
 
 // The column that the unbuffered print of the item leaves when its bytes stopped at
 // `stopped_at`: unchanged unless its text went out whole, and then past its blanks.
-int64_t column_where_stopped(const print_item& item, int64_t stopped_at) {
-    return stopped_at < item.text_end ? item.column_before : item.column_after_blanks;
+int64_t column_where_stopped(const print_item& note, int64_t stopped_at) {
+    if (note.items == 1)
+        return stopped_at < note.one.text_end ? note.column_before : note.one.column_after_blanks;
+    // The statement's item that holds the byte: its bytes run from where the one before
+    // it ends to where its blanks end (the last one's to the statement's end).
+    int64_t at = stopped_at - note.start, item_start = 0;
+    for (int32_t i = 0;; ++i) {
+        int64_t text_end = note.bounds[i][0], blanks_end = note.bounds[i][1];
+        if (i + 1 == note.items || at < blanks_end)
+            return note.column_before + (at < text_end ? item_start : blanks_end);
+        item_start = blanks_end;
+    }
 }
 } // namespace
 
@@ -139,8 +174,8 @@ std::string item_bytes; // reused for every longer item
         auto text_length = static_cast<int64_t>(item.text.size());
         blanks[i] = blanks_after(column, item.trailing_blank, item.next_zone);
         int64_t length = text_length + blanks[i] + (item.line_end ? 2 : 0);
-        entries[i] = {at,          at + text_length, at + text_length + blanks[i],
-                      at + length, before,           column};
+        entries[i] = item_note(at, at + text_length, at + text_length + blanks[i], at + length,
+                               before, column);
         at += length;
         if (item.line_end) column = 1;
     }
@@ -151,12 +186,13 @@ std::string item_bytes; // reused for every longer item
 // is put together here; returns the end.
 [[gnu::always_inline]] inline uint8_t* put_item(uint8_t* out, std::string_view text, int64_t blanks,
                                                 bool line_end) {
-    // Most items are a few bytes (a number, a separator): a call would cost more.
-    if (text.size() <= 16)
-        for (char c : text) *out++ = static_cast<uint8_t>(c);
-    else
-        out = static_cast<uint8_t*>(std::memcpy(out, text.data(), text.size())) + text.size();
-    for (int64_t b = 0; b < blanks; ++b) *out++ = ' ';
+    copy_bytes(out, text.data(), text.size());
+    out += text.size();
+    // Most items have no blank or a trailing one: a call would cost more.
+    if (blanks == 1)
+        *out++ = ' ';
+    else if (blanks > 1)
+        out = static_cast<uint8_t*>(std::memset(out, ' ', static_cast<size_t>(blanks))) + blanks;
     if (line_end) *out++ = 13, *out++ = 10;
     return out;
 }
@@ -190,7 +226,7 @@ bool print_one(int32_t slot, file_channel& channel, std::vector<print_item>& log
     // An item whose bytes went straight out needs no entry.
     if (pending_from == entry.start) log.clear();
     if (pending_from >= 0 && total > 0) log.push_back(entry);
-    channel.column = item.line_end ? 1 : entry.column_after_blanks;
+    channel.column = item.line_end ? 1 : entry.one.column_after_blanks;
     at += total;
     return true;
 }
@@ -201,25 +237,68 @@ constexpr int32_t most_together = 16;
 // The statement's items in one slot_append, where they all join the bytes waiting in
 // the buffer: no write-out can fall between them then, so that this is printing them
 // one by one. False, with nothing done, where they do not (the items then go one by
-// one). It earns its place on the scene's index lines, six items each: the grid
-// converts in 1.19 s with it against 1.28 s printing each item alone
-// (conversion_bench; files_bench: 2 million index lines in 0.091 s against 0.146 s).
+// one). Each item is planned, put together and noted in one pass. It earns its place
+// on the scene's index lines, six items each: the grid converts in 1.19 s with it
+// against 1.28 s printing each item alone (conversion_bench; files_bench: 2 million
+// index lines in 0.091 s against 0.146 s).
 bool print_together(int32_t slot, file_channel& channel, std::vector<print_item>& log,
                     const print_piece* items, int32_t count, int64_t at) {
     if (count > most_together) return false;
-    print_item entries[most_together];
-    int64_t blanks[most_together];
-    int64_t total = plan_items(channel, items, count, at, entries, blanks);
-    if (total > short_item) return false;
     uint8_t bytes[short_item];
     bytes[0] = 0; // a statement of empty items has no byte to copy
     uint8_t* out = bytes;
-    for (int32_t i = 0; i < count; ++i)
-        out = put_item(out, items[i].text, blanks[i], items[i].line_end);
-    if (!slot_append(slot, bytes, total)) return false;
-    for (int32_t i = 0; i < count; ++i)
-        if (entries[i].end > entries[i].start) log.push_back(entries[i]);
-    channel.column = items[count - 1].line_end ? 1 : entries[count - 1].column_after_blanks;
+    int64_t column = channel.column;
+    // A plain statement (see print_item) needs no note of each item, only the bounds
+    // of each: decided here, at the top, by a look at each text for CR and LF. Taken by
+    // every index line of the scene: Sterngarten converts in 841M instructions instead
+    // of 864M (callgrind); its time moves within the noise (50.7 against 51.1 ms,
+    // medians of 9 runs taking turns, pinned), and so does that of the 1M quads of
+    // tests/bench/floor_bench.sh, which peaks 1 MB lower with one note a line.
+    bool plain = count > 1 && count <= most_noted_together;
+    for (int32_t i = 0; plain && i < count; ++i)
+        plain = !holds_line_byte(items[i].text) && (!items[i].line_end || i + 1 == count);
+    if (plain) {
+        print_item statement;
+        statement.start = at, statement.column_before = column, statement.items = count;
+        for (int32_t i = 0; i < count; ++i) {
+            const print_piece& item = items[i];
+            auto text_length = static_cast<int64_t>(item.text.size());
+            if ((out - bytes) + text_length + zone_width + 2 > short_item) return false;
+            column += text_length;
+            int64_t blanks = blanks_after(column, item.trailing_blank, item.next_zone);
+            auto text_end = static_cast<uint16_t>((out - bytes) + text_length);
+            statement.bounds[i][0] = text_end;
+            statement.bounds[i][1] = static_cast<uint16_t>(text_end + blanks);
+            out = put_item(out, item.text, blanks, item.line_end);
+        }
+        if (!slot_append(slot, bytes, out - bytes)) return false;
+        statement.end = at + (out - bytes);
+        if (statement.end > statement.start) log.push_back(statement);
+        channel.column = items[count - 1].line_end ? 1 : column;
+        return true;
+    }
+    print_item entries[most_together];
+    int32_t noted = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        const print_piece& item = items[i];
+        auto text_length = static_cast<int64_t>(item.text.size());
+        // The text, at most a zone's blanks and the line end must fit.
+        if ((out - bytes) + text_length + zone_width + 2 > short_item) return false;
+        int64_t before = column;
+        column = column_after(column, item.text);
+        int64_t blanks = blanks_after(column, item.trailing_blank, item.next_zone);
+        uint8_t* item_bytes_at = out;
+        out = put_item(out, item.text, blanks, item.line_end);
+        int64_t end = at + (out - item_bytes_at);
+        if (end > at)
+            entries[noted++] =
+                item_note(at, at + text_length, at + text_length + blanks, end, before, column);
+        at = end;
+        if (item.line_end) column = 1;
+    }
+    if (!slot_append(slot, bytes, out - bytes)) return false;
+    log.insert(log.end(), entries, entries + noted);
+    channel.column = column;
     return true;
 }
 } // namespace

@@ -88,7 +88,24 @@ void check_cover(const fuzz_state& s, size_t n) {
         check(std::fabs(sum[d] - newell[d]) <= 1e-9 * size * size * static_cast<double>(n));
 }
 
+// The one-pass reading of plain corners reads every face as the general way does.
+void check_plain_reading(fuzz_state& s, std::string_view text) {
+    plain_corner_reading = false;
+    face_reading general = read_face_corners(text, s.counts, s.corners);
+    std::vector<face_corner> expected = s.corners;
+    plain_corner_reading = true;
+    check(read_face_corners(text, s.counts, s.corners) == general);
+    check(s.corners.size() == expected.size());
+    if (general == face_reading::bad_index) return; // the corners of a dropped face mean nothing
+    for (size_t i = 0; i < expected.size(); ++i)
+        check(s.corners[i].vertex == expected[i].vertex &&
+              s.corners[i].texture == expected[i].texture &&
+              s.corners[i].slashes == expected[i].slashes &&
+              s.corners[i].normal == expected[i].normal);
+}
+
 void face(fuzz_state& s, std::string_view text) {
+    check_plain_reading(s, text);
     face_reading reading = read_face_corners(text, s.counts, s.corners);
     check((reading == face_reading::too_few) == (s.corners.size() < 3));
     if (reading != face_reading::polygon) return;

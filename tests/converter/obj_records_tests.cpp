@@ -207,6 +207,52 @@ TEST(obj_records, corners_read_as_their_parts_say) {
     }
 }
 
+// Faces of mostly plain corners, with now and then what makes a face not plain (a
+// sign, a tab, two blanks, a third slash, a long index, a trailing blank): read in one
+// pass where they are plain, and the general way otherwise, every face reads as the
+// general way reads it, normals included.
+TEST(obj_records, plain_corners_read_as_the_general_way) {
+    std::mt19937 random(25);
+    const std::string digits[] = {"1",
+                                  "7",
+                                  "0",
+                                  "12",
+                                  "49",
+                                  "50",
+                                  "51",
+                                  "100",
+                                  "101",
+                                  "123456789012345678",
+                                  "1234567890123456789"};
+    const std::string breaks[] = {"-", "+", "\t", "  ", "/", " ", "x"};
+    record_counts counts{100, 50, 49};
+    std::vector<face_corner> plain, general;
+    for (int i = 0; i < 200000; ++i) {
+        std::string text;
+        for (int corner = 0, n = 1 + int(random() % 6); corner < n; ++corner) {
+            if (corner > 0) text += ' ';
+            text += digits[random() % std::size(digits)];
+            int form = int(random() % 4); // v, v/vt, v//vn, v/vt/vn
+            if (form == 1 || form == 3) text += "/" + digits[random() % std::size(digits)];
+            if (form == 2) text += "/";
+            if (form >= 2) text += "/" + digits[random() % std::size(digits)];
+            if (random() % 20 == 0) text += breaks[random() % std::size(breaks)];
+        }
+        plain_corner_reading = false;
+        face_reading expected = read_face_corners(text, counts, general);
+        plain_corner_reading = true;
+        ASSERT_EQ(read_face_corners(text, counts, plain), expected) << text;
+        ASSERT_EQ(plain.size(), general.size()) << text;
+        if (expected == face_reading::bad_index) continue;
+        for (size_t c = 0; c < plain.size(); ++c) {
+            ASSERT_EQ(plain[c].vertex, general[c].vertex) << text;
+            ASSERT_EQ(plain[c].texture, general[c].texture) << text;
+            ASSERT_EQ(plain[c].slashes, general[c].slashes) << text;
+            ASSERT_EQ(plain[c].normal, general[c].normal) << text;
+        }
+    }
+}
+
 TEST(obj_records, face_line_is_three_v_vt_pairs) {
     std::string line = "x";
     append_face_line(line, {1, 2, 0}, {30, 1, 2}, {4000000000, 5, 1});

@@ -88,11 +88,16 @@ TEST(point_store, gives_back_every_point_exactly_in_any_order) {
         if (r.setup) r.setup();
         point_store store;
         point_store_reset(store);
-        EXPECT_EQ(store.slot >= 0, r.setup != no_scratch_file);
+        EXPECT_LT(store.slot, 0); // the scratch file is made for the first whole block
         std::vector<int64_t> order;
         for (int64_t k = 1; k <= count; ++k) {
             point_store_append(store, &xyz[static_cast<size_t>(3 * (k - 1))]);
             order.push_back(k);
+            if (k == point_block - 1) {
+                EXPECT_LT(store.slot, 0) << "fewer points than a block make no file";
+            } else if (k == point_block) {
+                EXPECT_EQ(store.slot >= 0, r.setup != no_scratch_file);
+            }
             if (k % 1000 == 0) { // lookups among the appends, as with faces among points
                 double p[3];
                 if (k > r.readable_from) {

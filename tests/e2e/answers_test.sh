@@ -11,7 +11,7 @@ start_x
 
 app="$work/app"
 mkdir -p "$app" "$work/elsewhere"
-cp "$QUILLFORM" "$app/quillform"
+copy_program "$app"
 triangle_model > "$app/model.obj"
 # 85 characters: "? " and the first 78 fill a row, the last 7 wrap onto the next.
 texture="textures/$(printf 'w%.0s' $(seq 69))ood.jpg"

@@ -10,7 +10,7 @@ start_x
 
 app="$work/app"
 mkdir -p "$app" "$work/elsewhere"
-cp "$QUILLFORM" "$app/quillform"
+copy_program "$app"
 triangle_model > "$app/model.obj"
 
 # The final screen: 27 rows went through the 24-row scrolling region, so the first
@@ -50,5 +50,6 @@ main=$(find_window Untitled)
 type_answers "$main" model.obj
 close_window "$main"
 [ "$(wait_status closed)" = 0 ] || fail "closed: exit status $(cat "$work/closed.status")"
-[ "$(ls "$app")" = "$(printf 'model.obj\nquillform')" ] || fail "left behind: $(ls "$app")"
+[ "$(ls "$app")" = "$(printf 'model.obj\nquillform\nquillform-window.so')" ] ||
+    fail "left behind: $(ls "$app")"
 echo "converter test passed"

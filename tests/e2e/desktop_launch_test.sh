@@ -16,7 +16,7 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 
 app="$work/app"
 mkdir -p "$app/sub" "$app/scenes" "$work/models/sub" "$work/elsewhere"
-cp "$QUILLFORM" "$app/quillform"
+copy_program "$app"
 triangle_model > "$work/models/sub/model.obj"
 triangle_model > "$app/sub/model.obj"
 cd "$work/elsewhere"
@@ -53,7 +53,8 @@ triangle_vrml tex.jpg > "$work/expected.wrl"
 cmp "$work/expected.wrl" "$work/models/sub/model.wrl" || fail "Open with: not the expected scene"
 press_in "$main" space
 [ "$(wait_status open)" = 0 ] || fail "Open with: exit status $(cat "$work/open.status")"
-[ "$(ls "$app")" = "$(printf 'quillform\nscenes\nsub')" ] || fail "Open with: wrote $(ls "$app")"
+[ "$(ls "$app")" = "$(printf 'quillform\nquillform-window.so\nscenes\nsub')" ] ||
+    fail "Open with: wrote $(ls "$app")"
 [ "$(ls "$app/sub")" = model.obj ] || fail "Open with: wrote $(ls "$app/sub")"
 [ -z "$(ls "$work/elsewhere")" ] || fail "Open with: wrote in the starting directory"
 

@@ -25,6 +25,13 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# A copy of the program in the folder `dir`, with the window's library it loads from
+# its own folder (the build keeps it beside the program).
+copy_program() { # dir
+    cp "$QUILLFORM" "$1/quillform"
+    cp "$(dirname "$QUILLFORM")/quillform-window.so" "$1/"
+}
+
 fail() {
     echo "FAIL: $*" >&2
     for log in "$work"/*.log; do

@@ -8,7 +8,7 @@ start_x
 
 app="$work/app"
 mkdir -p "$app" "$work/elsewhere"
-cp "$QUILLFORM" "$app/quillform"
+copy_program "$app"
 triangle_model > "$app/model.obj"
 triangle_vrml tex.jpg > "$work/expected.wrl"
 cd "$work/elsewhere"

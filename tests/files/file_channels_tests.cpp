@@ -435,6 +435,27 @@ TEST_F(channel_test, a_reader_that_jumps_about_reads_little_at_each_place) {
     EXPECT_EQ(pending_error, 0u);
 }
 
+// A reader that jumps on by less than a block, a line at each place (a Shape's points
+// read out of the points file, a few in each block), gets about what it reads, not the
+// whole file in blocks; the lines are the file's own.
+TEST_F(channel_test, a_reader_that_reads_a_few_lines_a_block_reads_little) {
+    std::string bytes;
+    for (int i = 0; bytes.size() < 3000000; ++i) bytes += std::to_string(i) + " 0.5 0.25\r\n";
+    write_file("in", bytes);
+    open_file(name("in"), mode_input, 2, 0, 13, 0, false);
+    rt_string* line = variable();
+    auto read_line_at = [&](int64_t at) {
+        int64_t start = int64_t(bytes.find("\r\n", size_t(at))) + 2;
+        size_t end = bytes.find("\r\n", size_t(start));
+        seek_channel(13, start);
+        channel_read_line(13, line);
+        ASSERT_EQ(view_of(line), bytes.substr(size_t(start), end - size_t(start))) << at;
+    };
+    for (int64_t at = 0; at < 2800000; at += 15000) read_line_at(at);
+    EXPECT_EQ(pending_error, 0u);
+    EXPECT_LE(read_bytes_asked(), 700 * 1024) << "the file was read in whole blocks";
+}
+
 TEST_F(channel_test, seek_errors) {
     write_file("in", "abc\r\n");
     open_file(name("in"), mode_input, 2, 0, 13, 0, false);

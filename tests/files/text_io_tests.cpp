@@ -407,6 +407,59 @@ TEST_F(text_io_test, items_together_print_as_one_by_one) {
     }
 }
 
+// A statement's items waiting in the buffer, whose write-out then stops after any
+// number of bytes: the column, the error and the bytes written are those of the same
+// items printed one by one. Plain statements (no CR or LF, a line end after the last
+// alone, as the scene's index lines are) are noted as one; the others item by item.
+TEST_F(text_io_test, a_failed_write_out_leaves_the_column_as_one_by_one) {
+    std::mt19937 random(7);
+    const std::string plain_pieces[] = {"a", "12", " ", "-1,", "abcdefgh", ", ", ""};
+    const std::string other_pieces[] = {"\r", "\n", "x"};
+    for (int round = 0; round < 150; ++round) {
+        bool plain = round % 3 != 0;
+        std::vector<item> items(1 + random() % 6);
+        for (size_t k = 0; k < items.size(); ++k) {
+            item& i = items[k];
+            for (int n = int(random() % 3); n > 0; --n)
+                i.text += plain || random() % 2 ? plain_pieces[random() % std::size(plain_pieces)]
+                                                : other_pieces[random() % std::size(other_pieces)];
+            i.trailing_blank = random() % 2, i.next_zone = random() % 4 == 0;
+            i.line_end = (plain ? k + 1 == items.size() : true) && random() % 3 == 0;
+        }
+        size_t waiting = random() % 20;
+        auto printed = [&](bool together, long limit) {
+            open_file(name("out"), mode_output, 3, 0, 12, 0, false);
+            // Bytes wait in the buffer first, so the items join them and go out later.
+            channel_print(12, text(std::string(waiting, 'w')), false, false, false);
+            if (together) {
+                std::vector<print_piece> pieces_given;
+                for (const item& i : items)
+                    pieces_given.push_back({i.text, i.trailing_blank, i.next_zone, i.line_end});
+                channel_print_items(12, pieces_given.data(), int32_t(pieces_given.size()));
+            } else {
+                for (const item& i : items)
+                    channel_print(12, text(i.text), i.trailing_blank, i.next_zone, i.line_end);
+            }
+            limit_writes(limit);
+            secure_statement_writes(); // the statement ends: its bytes go out, and stop
+            std::string outcome =
+                "error " + std::to_string(pending_error) + " column " + std::to_string(column(12));
+            pending_error = 0;
+            limit_writes(1L << 30);
+            close_file(12, true);
+            pending_error = 0;
+            return outcome + " bytes " + read_file("out");
+        };
+        std::string whole = printed(false, 1L << 30);
+        long total = long(whole.size() - whole.find(" bytes ") - 7);
+        for (long limit = 0; limit < total; ++limit) {
+            std::string one_by_one = printed(false, limit);
+            ASSERT_NE(one_by_one.find("error 75"), std::string::npos) << one_by_one;
+            ASSERT_EQ(printed(true, limit), one_by_one) << "round " << round << " limit " << limit;
+        }
+    }
+}
+
 TEST_F(text_io_test, print_errors) {
     write_file("in", "x");
     open_file(name("in"), mode_input, 0, 0, 13, 0, false);

@@ -30,6 +30,7 @@ grep -v '^running with root privileges' "$work/lintian.txt" || true
 # What the package holds, and what it depends on.
 dpkg-deb -x "$package" "$work/unpacked"
 for file in usr/bin/quillform usr/libexec/quillform/quillform-image-helper \
+    usr/lib/quillform/quillform-window.so \
     usr/share/man/man1/quillform.1.gz \
     usr/share/applications/quillform.desktop usr/share/icons/hicolor/scalable/apps/quillform.svg \
     usr/share/doc/quillform/copyright usr/share/doc/quillform/changelog.gz \

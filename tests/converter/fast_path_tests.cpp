@@ -1,0 +1,235 @@
+// The converter's fast ways, held against the ways they stand in for: each model is
+// converted with a fast way and again with it turned off through its seam, with and
+// without faults planted in the system calls of its files, and the two runs must show
+// the same dialogs (with their lines), the same screen, the same exit status and write
+// the same scene. The faults follow bytes, as real ones do: a byte of a file that
+// cannot be read, a disk that is full from a byte on, a short write.
+#include "converter/face_buckets.h"
+#include "converter/vrml_writer.h"
+#include "runtime/files/host_files_posix.h"
+#include "tests/converter/harness.h"
+#include "tests/converter/run_directory.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <sstream>
+#include <unistd.h>
+
+namespace {
+enum class fault_kind { none, bad_read, disk_full, short_write, bad_scratch_read, scratch_full };
+struct planted_fault {
+    const char* file = ""; // the file's name in the run's directory
+    long at = 0;           // the byte where the fault begins
+    fault_kind kind = fault_kind::none;
+};
+planted_fault fault; // set before the fork, read in the child
+bool fast = true;    // the fast ways on, in the child
+
+// A file without a name (a scratch file) reads as "#NUMBER (deleted)" there.
+bool is_scratch(int handle) {
+    char link[64], target[4096];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", handle);
+    ssize_t length = readlink(link, target, sizeof target - 1);
+    if (length <= 0) return false;
+    target[length] = '\0';
+    return std::strstr(target, " (deleted)") != nullptr;
+}
+
+bool names(int handle, const char* file) {
+    char link[64], target[4096];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", handle);
+    ssize_t length = readlink(link, target, sizeof target - 1);
+    if (length <= 0) return false;
+    target[length] = '\0';
+    const char* base = std::strrchr(target, '/');
+    return base && std::strcmp(base + 1, file) == 0;
+}
+
+ssize_t planted_pread(int handle, void* buffer, size_t count, off_t offset) {
+    if (fault.kind == fault_kind::bad_read && offset + static_cast<off_t>(count) > fault.at &&
+        names(handle, fault.file)) {
+        errno = EIO;
+        return -1;
+    }
+    if (fault.kind == fault_kind::bad_scratch_read &&
+        offset + static_cast<off_t>(count) > fault.at && is_scratch(handle)) {
+        errno = EIO;
+        return -1;
+    }
+    return system_file_calls.pread(handle, buffer, count, offset);
+}
+
+ssize_t planted_pwrite(int handle, const void* bytes, size_t count, off_t offset) {
+    if (fault.kind == fault_kind::scratch_full && offset + static_cast<off_t>(count) > fault.at &&
+        is_scratch(handle)) {
+        errno = ENOSPC;
+        return -1;
+    }
+    bool fills = fault.kind == fault_kind::disk_full || fault.kind == fault_kind::short_write;
+    if (!fills || offset + static_cast<off_t>(count) <= fault.at || !names(handle, fault.file))
+        return system_file_calls.pwrite(handle, bytes, count, offset);
+    off_t room = fault.at - offset;
+    if (room > 0) return system_file_calls.pwrite(handle, bytes, static_cast<size_t>(room), offset);
+    if (fault.kind == fault_kind::short_write) return 0;
+    errno = ENOSPC;
+    return -1;
+}
+
+int planted_fallocate(int handle, int mode, off_t offset, off_t length) {
+    bool fills = fault.kind == fault_kind::disk_full || fault.kind == fault_kind::short_write;
+    if (fills && offset + length > fault.at && names(handle, fault.file)) {
+        errno = ENOSPC;
+        return -1;
+    }
+    return system_file_calls.fallocate(handle, mode, offset, length);
+}
+
+void child_setup() {
+    host_calls.pread = planted_pread;
+    host_calls.pwrite = planted_pwrite;
+    host_calls.fallocate = planted_fallocate;
+    face_sorting = fast;
+    kept_texture_indices_used = fast;
+}
+
+// What a run shows anyone: its boxes (title and text, with "Line:"), its screen, its
+// exit status and its scene.
+struct seen {
+    std::string boxes, screen, scene;
+    int status;
+};
+
+class fast_paths : public run_directory_test {
+  protected:
+    seen convert(const std::string& obj, bool fast_ways) {
+        fast = fast_ways;
+        converter_run run;
+        run.directory = directory;
+        run.answers = {obj, "typed.jpg", "model.wrl"};
+        run.box_answers = {box_answer::yes, box_answer::yes, box_answer::yes, box_answer::yes,
+                           box_answer::no};
+        run.child_setup = child_setup;
+        converter_outcome outcome = run_converter(run);
+        seen s{"", "", exists("model.wrl") ? read("model.wrl") : "(none)", outcome.status};
+        for (const shown_box& box : outcome.boxes) s.boxes += box.title + ": " + box.text + "\n";
+        for (const std::string& row : outcome.rows) s.screen += row + "\n";
+        if (exists("model.wrl")) unlink(path("model.wrl").c_str());
+        return s;
+    }
+
+    // Each fault, with the fast ways and without: the same runs. Returns how many of
+    // the faults showed a dialog, so that a caller knows its faults were met.
+    int hold_against_each_other(const std::string& obj, const std::vector<planted_fault>& faults) {
+        int with_dialogs = 0;
+        for (const planted_fault& planted : faults) {
+            fault = planted;
+            std::string label = std::string(planted.file) + " at " + std::to_string(planted.at) +
+                                " kind " + std::to_string(static_cast<int>(planted.kind));
+            seen slow = convert(obj, false), quick = convert(obj, true);
+            EXPECT_EQ(quick.boxes, slow.boxes) << label;
+            EXPECT_EQ(quick.screen, slow.screen) << label;
+            EXPECT_EQ(quick.status, slow.status) << label;
+            EXPECT_TRUE(quick.scene == slow.scene) << label << ": scenes of " << quick.scene.size()
+                                                   << " and " << slow.scene.size() << " bytes";
+            with_dialogs += !slow.boxes.empty();
+        }
+        fault = {};
+        return with_dialogs;
+    }
+};
+
+// A grid of `cells` x `cells` textured squares, two triangles each, whose material
+// changes as `material_of(face)` says, from a library of `materials` colours.
+std::string grid_with_materials(int cells, int materials, int (*material_of)(int face)) {
+    std::ostringstream obj;
+    obj << "mtllib lib.mtl\r\n";
+    for (int y = 0; y <= cells; ++y)
+        for (int x = 0; x <= cells; ++x) obj << "v " << x << ' ' << y << " 0\r\n";
+    for (int y = 0; y <= cells; ++y)
+        for (int x = 0; x <= cells; ++x)
+            obj << "vt " << double(x) / cells << ' ' << double(y) / cells << "\r\n";
+    int face = 0, current = -1;
+    for (int y = 0; y < cells; ++y)
+        for (int x = 0; x < cells; ++x) {
+            int a = y * (cells + 1) + x + 1, b = a + 1, c = a + cells + 1, d = c + 1;
+            const int triangles[2][3] = {{a, b, d}, {a, d, c}};
+            for (const int* t : triangles) {
+                int material = material_of(face++) % materials;
+                if (material != current) obj << "usemtl m" << (current = material) << "\r\n";
+                obj << "f " << t[0] << '/' << t[0] << ' ' << t[1] << '/' << t[1] << ' ' << t[2]
+                    << '/' << t[2] << "\r\n";
+            }
+        }
+    return obj.str();
+}
+
+std::string library(int materials) {
+    std::string mtl;
+    for (int i = 0; i < materials; ++i)
+        mtl += "newmtl m" + std::to_string(i) + "\nKd 0." + std::to_string(i % 10) + " 0.5 0.5\n";
+    return mtl;
+}
+
+// Faults at bytes of a file in steps, from its first byte to past its end: each kind
+// at each (a file the program only writes cannot meet a bad read).
+std::vector<planted_fault> faults_along(const char* file, long size, long step,
+                                        bool read_back = true) {
+    std::vector<planted_fault> faults = {{}};
+    for (long at = 0; at < size + step; at += step) {
+        if (read_back) faults.push_back({file, at, fault_kind::bad_read});
+        faults.push_back({file, at, fault_kind::disk_full});
+        faults.push_back({file, at, fault_kind::short_write});
+    }
+    return faults;
+}
+
+// Four materials taking turns at every face: a run of one triangle for every face, and
+// every Shape's runs apart from each other, which the writer takes from buckets.
+TEST_F(fast_paths, faces_sorted_into_buckets_read_as_the_faces_file_does) {
+    write("lib.mtl", library(4));
+    write("model.obj", grid_with_materials(6, 4, [](int face) { return face; }));
+    seen fine = convert("model.obj", true);
+    ASSERT_EQ(fine.boxes, "");
+    ASSERT_NE(fine.scene.find("diffuseColor 0.3 0.5 0.5"), std::string::npos); // own form
+    // The faces file of 72 triangles is about 1,200 bytes, the scene about 9,000.
+    EXPECT_GE(hold_against_each_other("model.obj", faults_along("TEMP_F.TMP", 1200, 211)), 15);
+    EXPECT_GE(hold_against_each_other("model.obj", faults_along("model.wrl", 9000, 1777, false)),
+              8);
+}
+
+// A run longer than a bucket's reader holds is read from the faces file, the others
+// from their buckets.
+TEST_F(fast_paths, a_long_run_among_short_ones) {
+    write("lib.mtl", library(3));
+    write("model.obj",
+          grid_with_materials(40, 3, [](int face) { return face < 3000 ? 0 : 1 + face / 7; }));
+    seen fine = convert("model.obj", true);
+    ASSERT_EQ(fine.boxes, "");
+    EXPECT_GE(hold_against_each_other("model.obj", faults_along("TEMP_F.TMP", 62000, 14001)), 10);
+}
+// A model of triangles and one texture, alone in its folder: the template's form,
+// whose texture index list takes the indices the vertex list kept. 12,800 triangles
+// keep 154 KB of indices, more than two blocks, so the first two go to a scratch file:
+// faults in the faces file, in the scene and in that scratch file (whose reads and
+// writes the slow way never makes) give the same runs.
+TEST_F(fast_paths, texture_indices_kept_read_as_the_faces_file_does) {
+    std::string obj = grid_with_materials(80, 1, [](int) { return 0; });
+    write("model.obj", obj.substr(obj.find("\r\n") + 2)); // no library: the one-texture scene
+    seen fine = convert("model.obj", true);
+    ASSERT_EQ(fine.boxes, "");
+    ASSERT_NE(fine.scene.find("texCoordIndex"), std::string::npos);
+    ASSERT_EQ(fine.scene.find("diffuseColor 0.3"), std::string::npos); // the template's form
+    // The faces file is about 350,000 bytes, the scene about 750,000.
+    EXPECT_GE(hold_against_each_other("model.obj", faults_along("TEMP_F.TMP", 350000, 50111)), 12);
+    EXPECT_GE(
+        hold_against_each_other("model.obj", faults_along("model.wrl", 750000, 107331, false)), 6);
+    std::vector<planted_fault> scratch_faults;
+    for (long at : {0L, 1000L, 70000L, 140000L}) {
+        scratch_faults.push_back({"", at, fault_kind::bad_scratch_read});
+        scratch_faults.push_back({"", at, fault_kind::scratch_full});
+    }
+    EXPECT_EQ(hold_against_each_other("model.obj", scratch_faults), 0); // each way says nothing
+}
+} // namespace
