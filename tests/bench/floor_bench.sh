@@ -40,8 +40,7 @@
 #                (default build/release)
 #   --quillform  the program to measure (default: the build tree's)
 #   --floor      the floor's source (default $FLOOR_SOURCE, else
-#                /work/shared/bench/obj2wrl_floor.cpp or ../shared/bench/ beside the
-#                checkout, where one exists)
+#                shared/bench/obj2wrl_floor.cpp beside the checkout, where one exists)
 #   --rounds     timed rounds of each input (default 5)
 #   --cores      the two processors to pin to, the first alone for the single-core
 #                figures (default: the last two this shell may use)
@@ -88,9 +87,8 @@ bench_models=$build/tests/bench/bench_models
 scene_check=$build/tests/bench/scene_check
 sterngarten=/usr/share/stellarium/scenery3d/Sterngarten/Sterngarten_Wien_innerArea.obj
 if [ -z "$floor_source" ]; then
-    for candidate in /work/shared/bench/obj2wrl_floor.cpp "$root/../shared/bench/obj2wrl_floor.cpp"; do
-        [ -f "$candidate" ] && floor_source=$candidate && break
-    done
+    candidate=$root/../shared/bench/obj2wrl_floor.cpp
+    [ -f "$candidate" ] && floor_source=$candidate
 fi
 [ -n "$floor_source" ] && [ -f "$floor_source" ] ||
     fail "no floor source (--floor SOURCE or FLOOR_SOURCE)"
