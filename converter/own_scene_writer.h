@@ -15,3 +15,8 @@ struct scanned_model;
 
 // Writes the VRML file as file 12 and closes it; prints the progress lines.
 void write_own_scene(converter_variables& v, scanned_model& model, const material_scene& plan);
+
+// Seam for tests: false makes a one-Shape scene's texture index list read the faces
+// file again instead of taking the indices its vertex list kept; the tests hold the
+// two ways against each other.
+extern bool own_kept_texture_indices_used;

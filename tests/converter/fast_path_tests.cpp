@@ -5,6 +5,7 @@
 // the same scene. The faults follow bytes, as real ones do: a byte of a file that
 // cannot be read, a disk that is full from a byte on, a short write.
 #include "converter/face_buckets.h"
+#include "converter/own_scene_writer.h"
 #include "converter/vrml_writer.h"
 #include "runtime/files/host_files_posix.h"
 #include "tests/converter/harness.h"
@@ -92,6 +93,7 @@ void child_setup() {
     host_calls.fallocate = planted_fallocate;
     face_sorting = fast;
     kept_texture_indices_used = fast;
+    own_kept_texture_indices_used = fast;
 }
 
 // What a run shows anyone: its boxes (title and text, with "Line:"), its screen, its
@@ -221,6 +223,29 @@ TEST_F(fast_paths, texture_indices_kept_read_as_the_faces_file_does) {
     ASSERT_EQ(fine.boxes, "");
     ASSERT_NE(fine.scene.find("texCoordIndex"), std::string::npos);
     ASSERT_EQ(fine.scene.find("diffuseColor 0.3"), std::string::npos); // the template's form
+    // The faces file is about 350,000 bytes, the scene about 750,000.
+    EXPECT_GE(hold_against_each_other("model.obj", faults_along("TEMP_F.TMP", 350000, 50111)), 12);
+    EXPECT_GE(
+        hold_against_each_other("model.obj", faults_along("model.wrl", 750000, 107331, false)), 6);
+    std::vector<planted_fault> scratch_faults;
+    for (long at : {0L, 1000L, 70000L, 140000L}) {
+        scratch_faults.push_back({"", at, fault_kind::bad_scratch_read});
+        scratch_faults.push_back({"", at, fault_kind::scratch_full});
+    }
+    EXPECT_EQ(hold_against_each_other("model.obj", scratch_faults), 0); // each way says nothing
+}
+
+// The same model beside a library of one material: the model's own form in one Shape,
+// whose texture index list takes the indices its vertex list kept, with the same
+// faults in the faces file, the scene and the scratch file.
+TEST_F(fast_paths, one_shape_texture_indices_kept_read_as_the_faces_file_does) {
+    write("lib.mtl", library(4));
+    write("model.obj", grid_with_materials(80, 4, [](int) { return 3; }));
+    seen fine = convert("model.obj", true);
+    ASSERT_EQ(fine.boxes, "");
+    ASSERT_NE(fine.scene.find("texCoordIndex"), std::string::npos);
+    ASSERT_NE(fine.scene.find("diffuseColor 0.3 0.5 0.5"), std::string::npos); // own form
+    ASSERT_EQ(fine.scene.find("Shape {", fine.scene.find("Shape {") + 1), std::string::npos);
     // The faces file is about 350,000 bytes, the scene about 750,000.
     EXPECT_GE(hold_against_each_other("model.obj", faults_along("TEMP_F.TMP", 350000, 50111)), 12);
     EXPECT_GE(
