@@ -81,7 +81,7 @@ for file in "${sterngarten%.obj}".mtl "${sterngarten%.obj}"; do ln -s "$file" wi
 ln -s "$sterngarten" with_materials/
 materials=$(timed_runs 7 "$program" --batch "with_materials/${sterngarten##*/}" model.jpg materials.wrl)
 printf '  %-28s %s\n' "with its 21 materials" "$(summary <<< "$materials")"
-grep -q 'USE model_points' materials.wrl || fail "the materials did not make a Shape each"
+[ "$(grep -c '^Shape {' materials.wrl)" -ge 21 ] || fail "the materials did not make a Shape each"
 
 echo "== start to banner on screen, under Xvfb with openbox"
 start_x
