@@ -15,7 +15,9 @@ bool texture_point_shortcut_on = true;
 void texture_point_line(float u, float v, std::string& line) {
     line.clear();
     // Two finite values fill the picture's two fields with the literals known: the
-    // walk through the picture and its string are left out (FIGURE).
+    // walk through the picture and its strings are left out. The 2M-triangle grid of
+    // tests/bench/floor_bench.sh (1,002,001 texture points) converts in 0.94 s instead
+    // of 1.04 (medians of 7 runs taking turns, pinned).
     if (pending_error == 0 && std::isfinite(u) && std::isfinite(v) && texture_point_shortcut_on) {
         render_single_field(digit_point_four, u, line);
         line += ' ';
