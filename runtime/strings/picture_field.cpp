@@ -1,6 +1,7 @@
 // Rendering of a numeric picture field: the layout (sign position, separators,
 // overflow, the shown exponent), the characters, and the one rounding pass that
-// renders the field again when the first digit not shown is 5 or more.
+// renders the field again when the first digit not shown is 5 or more; and a single's
+// field, with the "#.####" field's short branch first.
 #include "runtime/strings/picture_field.h"
 
 #include <algorithm>
