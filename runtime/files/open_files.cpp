@@ -757,12 +757,7 @@ bool slot_append(int32_t slot, const void* bytes, int64_t count) {
     if (!f.can_write || f.write_length == 0 || f.position != f.write_start + f.write_length ||
         f.write_length + count > cache_bytes || (f.shared && pending_slots > 1))
         return false;
-    // A print's item is a few bytes: copied here, they cost less than a call.
-    uint8_t* to = f.write_bytes + f.write_length;
-    if (count <= 16)
-        for (int64_t i = 0; i < count; ++i) to[i] = static_cast<const uint8_t*>(bytes)[i];
-    else
-        std::memcpy(to, bytes, static_cast<size_t>(count));
+    std::memcpy(f.write_bytes + f.write_length, bytes, static_cast<size_t>(count));
     f.write_length += count;
     f.position += count;
     if (!inside_reservation(f)) unsecured = true;
