@@ -770,9 +770,7 @@ int32_t slot_write_buffered(int32_t slot, const void* bytes, int64_t count, int6
     if (!f.can_write) return host_not_allowed;
     if (count < 0) return host_negative;
     int32_t code = host_ok;
-    if (slot_append(slot, bytes, count)) {
-        // Most prints join the pending bytes: taken.
-    } else if (count > cache_bytes || !buffer_of(f.write_bytes)) {
+    if (count > cache_bytes || !buffer_of(f.write_bytes)) {
         code = slot_write(slot, at_position, bytes, count);
     } else {
         code = buffer_write(slot, f.position, bytes, count);

@@ -230,7 +230,9 @@ int32_t gather_line(channel_cursor& bytes, line_gather& gather) {
 
 // The line reader. Most lines lie whole in the cache with their line-end byte: such a
 // line is assigned from there, as any string is, before its line end is finished
-// (which may fill the cache anew). Any other line is gathered.
+// (which may fill the cache anew). Any other line is gathered. Gathering every line,
+// Sterngarten converts in 3,323M instructions instead of 1,008M (callgrind) and 158 ms
+// instead of 61 (medians of 7 runs taking turns, pinned).
 [[gnu::always_inline]] inline void read_text_line(channel_cursor& bytes, rt_string* destination) {
     std::string_view run = bytes.ahead();
     auto length =
@@ -391,6 +393,9 @@ int32_t checked_value_slot(int32_t file_number, bool* shown = nullptr) {
         rt_error(error_bad_file_mode);
         return no_value_slot;
     }
+    // The cache's bytes answer the remaining checks: Sterngarten converts in 1,008M
+    // instructions instead of 1,012M (callgrind), the 2M-triangle grid of
+    // tests/bench/floor_bench.sh in 0.92 s instead of 0.95 (7 runs taking turns).
     if (shown && *shown) return slot;
     if (!slot_can_read(slot)) {
         rt_error(error_path_file_access);
