@@ -95,20 +95,13 @@ void close_numbered_file(int32_t file_number, uint32_t line) {
     end_statement(line);
 }
 
-// Coordinates of any usual size have their line made directly; a huge or infinite
-// one, or a pending error, goes through the picture.
+// The line's text keeps its room from one texture point to the next; after an error
+// the text made so far is printed without its line end.
 void write_texture_point(converter_variables& v) {
-    char text[32];
-    int32_t length = pending_error == 0 ? plain_texture_point(v.tex_u, v.tex_v, text) : 0;
-    if (length > 0) {
-        rt_string line = string_view_descriptor(text, length);
-        channel_print(vrml_file_number, &line, false, false, true);
-        return;
-    }
-    rt_string* output = string_new(0, false);
-    texture_point_through_picture(v.tex_u, v.tex_v, output);
-    channel_print(vrml_file_number, output, false, false, pending_error == 0);
-    string_release(output);
+    static std::string line;
+    texture_point_line(v.tex_u, v.tex_v, line);
+    rt_string text = string_view_descriptor(line.data(), static_cast<int32_t>(line.size()));
+    channel_print(vrml_file_number, &text, false, false, pending_error == 0);
 }
 
 // The texts live on the stack: printing only reads them.

@@ -1,15 +1,13 @@
 // The text of a texture point line, "0.5000 0.2500,": the two coordinates through the
-// picture "#.#### #.####,", by formatted output or, for the common values, directly.
+// picture "#.#### #.####,", with the "%" that marks a widened field removed (a VRML
+// number cannot carry it).
 #pragma once
-#include <cstdint>
+#include <string>
 
-struct rt_string;
+// Sets `line` to the line's text. After an error (pending, or raised by a value that
+// is not finite) it holds the text made before the error.
+void texture_point_line(float u, float v, std::string& line);
 
-// Appends the line's text to `output` through formatted output, with the "%" that
-// marks a widened field removed (a VRML number cannot carry it). After an error the
-// text made so far stays.
-void texture_point_through_picture(float u, float v, rt_string* output);
-
-// The same text written into `text` (room for 32 bytes) when both values are below
-// 10^9 in magnitude; returns its length, or 0 for any other pair.
-int32_t plain_texture_point(float u, float v, char* text);
+// Test seam: false sends every pair through formatted output, so that the tests hold
+// the two branches against each other.
+extern bool texture_point_shortcut_on;

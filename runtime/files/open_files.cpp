@@ -757,12 +757,7 @@ bool slot_append(int32_t slot, const void* bytes, int64_t count) {
     if (!f.can_write || f.write_length == 0 || f.position != f.write_start + f.write_length ||
         f.write_length + count > cache_bytes || (f.shared && pending_slots > 1))
         return false;
-    // A print's item is a few bytes: copied here, they cost less than a call.
-    uint8_t* to = f.write_bytes + f.write_length;
-    if (count <= 16)
-        for (int64_t i = 0; i < count; ++i) to[i] = static_cast<const uint8_t*>(bytes)[i];
-    else
-        std::memcpy(to, bytes, static_cast<size_t>(count));
+    std::memcpy(f.write_bytes + f.write_length, bytes, static_cast<size_t>(count));
     f.write_length += count;
     f.position += count;
     if (!inside_reservation(f)) unsecured = true;
@@ -775,9 +770,7 @@ int32_t slot_write_buffered(int32_t slot, const void* bytes, int64_t count, int6
     if (!f.can_write) return host_not_allowed;
     if (count < 0) return host_negative;
     int32_t code = host_ok;
-    if (slot_append(slot, bytes, count)) {
-        // Most prints join the pending bytes: taken.
-    } else if (count > cache_bytes || !buffer_of(f.write_bytes)) {
+    if (count > cache_bytes || !buffer_of(f.write_bytes)) {
         code = slot_write(slot, at_position, bytes, count);
     } else {
         code = buffer_write(slot, f.position, bytes, count);

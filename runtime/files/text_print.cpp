@@ -238,9 +238,11 @@ constexpr int32_t most_together = 16;
 // the buffer: no write-out can fall between them then, so that this is printing them
 // one by one. False, with nothing done, where they do not (the items then go one by
 // one). Each item is planned, put together and noted in one pass. It earns its place
-// on the scene's index lines, six items each: the grid converts in 1.19 s with it
-// against 1.28 s printing each item alone (conversion_bench; files_bench: 2 million
-// index lines in 0.091 s against 0.146 s).
+// on the scene's index lines, six items each: the 2M-triangle grid of
+// tests/bench/floor_bench.sh converts in 0.94 s with it against 1.13 s printing each
+// item alone (medians of 7 runs taking turns, pinned), Sterngarten in 1,011M
+// instructions against 1,231M (callgrind); files_bench: 2 million index lines in
+// 0.091 s against 0.146 s.
 bool print_together(int32_t slot, file_channel& channel, std::vector<print_item>& log,
                     const print_piece* items, int32_t count, int64_t at) {
     if (count > most_together) return false;

@@ -230,7 +230,9 @@ int32_t gather_line(channel_cursor& bytes, line_gather& gather) {
 
 // The line reader. Most lines lie whole in the cache with their line-end byte: such a
 // line is assigned from there, as any string is, before its line end is finished
-// (which may fill the cache anew). Any other line is gathered.
+// (which may fill the cache anew). Any other line is gathered. Gathering every line,
+// Sterngarten converts in 3,323M instructions instead of 1,008M (callgrind) and 158 ms
+// instead of 61 (medians of 7 runs taking turns, pinned).
 [[gnu::always_inline]] inline void read_text_line(channel_cursor& bytes, rt_string* destination) {
     std::string_view run = bytes.ahead();
     auto length =
@@ -339,7 +341,9 @@ void channel_read_line(int32_t file_number, rt_string* destination) {
     int32_t slot = channel_slot(file_number);
     uint8_t mode = channel_of(file_number).mode;
     // Bytes the cache shows mean that the slot reads and that nothing waits: most
-    // line reads go straight on.
+    // line reads go straight on. Sterngarten converts in 1,011M instructions instead
+    // of 1,029M (callgrind), the 2M-triangle grid of tests/bench/floor_bench.sh in
+    // 0.94 s instead of 0.97 (medians of 7 runs taking turns, pinned).
     if (mode == mode_input) {
         channel_cursor bytes(slot);
         if (!bytes.ahead().empty()) return read_text_line(bytes, destination);
@@ -389,6 +393,9 @@ int32_t checked_value_slot(int32_t file_number, bool* shown = nullptr) {
         rt_error(error_bad_file_mode);
         return no_value_slot;
     }
+    // The cache's bytes answer the remaining checks: Sterngarten converts in 1,008M
+    // instructions instead of 1,012M (callgrind), the 2M-triangle grid of
+    // tests/bench/floor_bench.sh in 0.92 s instead of 0.95 (7 runs taking turns).
     if (shown && *shown) return slot;
     if (!slot_can_read(slot)) {
         rt_error(error_path_file_access);

@@ -1,4 +1,5 @@
-// A number as the formatter places it: its decimal digits, exponent and sign.
+// A number as the formatter places it: its decimal digits, exponent and sign, and the
+// one way a binary floating value is made into them.
 #pragma once
 #include <cstdint>
 
@@ -11,3 +12,8 @@ struct digit_text {
     bool negative = false;
     char exponent_letter = 'E'; // "E", "D" for double, "F" for extended precision
 };
+
+// The 256 significant digits of a finite `value`, rounded to nearest: exact for every
+// single-precision value, and for a double far beyond any digit that a field shows.
+// `letter` is the exponent letter an exponent field shows.
+void scientific_digit_text(double value, char letter, digit_text& number);

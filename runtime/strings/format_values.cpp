@@ -1,6 +1,7 @@
 // The value entries of formatted output: each turns its value into the digit text that
-// the picture engine places. Floating values are given with enough digits that the
-// rounding at any shown position is decided on the exact value.
+// the picture engine places, except a single, whose digits the engine has made once it
+// knows the field. Floating values are given with enough digits that the rounding at
+// any shown position is decided on the exact value.
 #include "runtime/core/error_numbers.h"
 #include "runtime/core/rt_error.h"
 #include "runtime/strings/picture_format.h"
@@ -11,32 +12,6 @@
 
 namespace {
 constexpr int32_t shown_decimals = 255;
-
-// The scientific form of a finite `value` with `precision` digits after the first,
-// rounded to nearest: writes precision + 1 digits (no point) to `digits` and returns
-// the power of ten of the first one. `digits` needs room for precision + 1 bytes.
-int32_t scientific_digits(double value, int32_t precision, char* digits) {
-    char text[400]; // "-d." + up to 340 digits + "e-308"
-    std::to_chars_result made = std::to_chars(text, text + sizeof text, std::fabs(value),
-                                              std::chars_format::scientific, precision);
-    char* letter = std::find(text, made.ptr, 'e');
-    digits[0] = text[0];
-    std::copy(text + 2, letter, digits + 1); // skip the point
-    int32_t exponent = 0;
-    const char* exponent_start = letter + (letter[1] == '+' ? 2 : 1);
-    std::from_chars(exponent_start, made.ptr, exponent);
-    return exponent;
-}
-
-// 256 significant digits: exact for every single-precision value, and for a double
-// far beyond any digit that a field shows.
-void scientific_number(double value, char letter) {
-    digit_text& number = number_to_place();
-    number.exponent = scientific_digits(value, shown_decimals, number.digits) - shown_decimals;
-    number.count = shown_decimals + 1;
-    number.negative = std::signbit(value); // a negative zero shows its sign
-    number.exponent_letter = letter;
-}
 
 // All digits of the plain form with 255 decimals. The integer part's lone "0" of a
 // value below 1 is left out, so that 0.5 needs no integer position here either, as
@@ -88,13 +63,13 @@ bool finite_or_error(long double value) {
 
 int32_t format_single(rt_string* picture, float value, int32_t position, rt_string* output) {
     if (pending_error || !finite_or_error(value)) return 0;
-    scientific_number(value, 'E');
+    single_to_place(value); // its digits are made once its field is known
     return picture_format(picture, position, output, nullptr);
 }
 
 int32_t format_double(rt_string* picture, double value, int32_t position, rt_string* output) {
     if (pending_error || !finite_or_error(value)) return 0;
-    scientific_number(value, 'D');
+    scientific_digit_text(value, 'D', number_to_place());
     return picture_format(picture, position, output, nullptr);
 }
 

@@ -21,6 +21,8 @@ digit_text make_zero() {
     return zero;
 }
 digit_text placed_number = make_zero();
+bool single_placed = false; // the number is placed_single, not placed_number
+float placed_single = 0;
 
 enum class place_mode { numeric, string, placed };
 
@@ -161,7 +163,10 @@ step_result step(engine& e, size_t& p) {
     size_t end = 0;
     if (parse_picture_field(e.picture, p, field, end)) {
         if (!takes_value(e, place_mode::numeric, p, result)) return result;
-        render_picture_field(field, placed_number, e.added);
+        if (single_placed)
+            render_single_field(field, placed_single, e.added);
+        else
+            render_picture_field(field, placed_number, e.added);
         return value_placed(e, p, end);
     }
     size_t width = string_field_width(e.picture, p);
@@ -200,7 +205,13 @@ int32_t walk(engine& e, int32_t position) {
 } // namespace
 
 digit_text& number_to_place() {
+    single_placed = false;
     return placed_number;
+}
+
+void single_to_place(float value) {
+    single_placed = true;
+    placed_single = value;
 }
 
 int32_t picture_format(rt_string* picture, int32_t position, rt_string* output,

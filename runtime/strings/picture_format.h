@@ -20,6 +20,11 @@ int32_t picture_format(rt_string* picture, int32_t position, rt_string* output,
 // the engine (zero until then). Program thread only, like every string operation.
 digit_text& number_to_place();
 
+// Or, instead, a finite single-precision value: numeric mode then places it through
+// render_single_field, which makes its digits for the field it meets. Filling
+// number_to_place() again replaces it.
+void single_to_place(float value);
+
 // The value entries: the value's digits are made exactly enough to decide rounding at
 // any shown position. An infinite or not-a-number value is error 5 with nothing added.
 int32_t format_single(rt_string* picture, float value, int32_t position, rt_string* output);

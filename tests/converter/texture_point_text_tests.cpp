@@ -1,7 +1,8 @@
-// Texture point lines: the direct route against the picture route over tables and
-// random pairs, the picture route's "%" removal, and its text after an error.
+// Texture point lines: the direct branch against the picture branch over tables and
+// random pairs, the "%" removal, and the text after an error.
 #include "converter/texture_point_text.h"
 #include "runtime/core/rt_error.h"
+#include "runtime/strings/picture_field.h"
 #include "runtime/strings/rt_string.h"
 #include "tests/strings/runtime_fixture.h"
 
@@ -15,25 +16,25 @@
 namespace {
 class texture_point_text_test : public runtime_test {
   protected:
-    static std::string through_picture(float u, float v) {
-        rt_string* output = string_new(0, false);
-        texture_point_through_picture(u, v, output);
-        std::string text(view_of(output));
-        string_release(output);
-        return text;
+    void TearDown() override {
+        texture_point_shortcut_on = digit_point_shortcut_on = true;
+        runtime_test::TearDown();
     }
-    // The direct route answers every pair below 10^9 in magnitude, with the picture
-    // route's line.
+    // With `shortcuts` off, the line takes formatted output's general road all the way.
+    static std::string line_of(float u, float v, bool shortcuts) {
+        texture_point_shortcut_on = digit_point_shortcut_on = shortcuts;
+        std::string line = "left from before";
+        texture_point_line(u, v, line);
+        texture_point_shortcut_on = digit_point_shortcut_on = true;
+        return line;
+    }
+    static std::string through_picture(float u, float v) { return line_of(u, v, false); }
+    // The short branches give every pair of finite values the general road's line.
     static void compare(float u, float v) {
         std::string general = through_picture(u, v);
         pending_error = 0;
-        char text[32];
-        int32_t length = plain_texture_point(u, v, text);
-        bool usual = std::fabs(u) < 1e9f && std::fabs(v) < 1e9f;
-        ASSERT_EQ(length > 0, usual) << u << ", " << v << " gives \"" << general << "\"";
-        if (length > 0) {
-            ASSERT_EQ(std::string(text, size_t(length)), general) << u << ", " << v;
-        }
+        ASSERT_EQ(line_of(u, v, true), general) << u << ", " << v;
+        ASSERT_EQ(pending_error, 0u) << u << ", " << v;
     }
 };
 
@@ -66,10 +67,9 @@ TEST_F(texture_point_text_test, random_pairs_give_the_picture_line) {
 }
 
 TEST_F(texture_point_text_test, after_an_error_the_text_so_far_stays) {
-    rt_string* output = string_new(0, false);
-    texture_point_through_picture(0.5f, std::nanf(""), output);
+    std::string line;
+    texture_point_line(0.5f, std::nanf(""), line);
     EXPECT_EQ(pending_error, 5u);
-    EXPECT_EQ(std::string(view_of(output)), "0.5000 ");
-    string_release(output);
+    EXPECT_EQ(line, "0.5000 ");
 }
 } // namespace

@@ -2,9 +2,9 @@
 // integer text written into a buffer, the "#.####" field made without the picture
 // engine, and the short decimal conversion of the field scan, each compared over
 // tables and many random inputs.
-#include "runtime/strings/digit_point_field.h"
 #include "runtime/strings/number_scan.h"
 #include "runtime/strings/number_text.h"
+#include "runtime/strings/picture_field.h"
 #include "runtime/strings/picture_format.h"
 #include "runtime/strings/type_words.h"
 #include "tests/strings/memory_source.h"
@@ -21,11 +21,18 @@
 namespace {
 class number_fast_path_test : public runtime_test {
   protected:
-    std::string through_picture(float value) {
+    void TearDown() override {
+        digit_point_shortcut_on = true;
+        runtime_test::TearDown();
+    }
+    std::string through_picture(float value, bool shortcut = false) {
+        digit_point_shortcut_on = shortcut;
         rt_string* out = string_new(0, true);
         format_single(literal("#.####"), value, 0, out);
+        digit_point_shortcut_on = true;
         return text_of(out);
     }
+    void compare_digit_point_field(float value, const std::string& general);
     std::mt19937_64 random{20261215};
 };
 
@@ -47,16 +54,17 @@ TEST_F(number_fast_path_test, integer_texts_are_the_digits_to_chars_writes) {
     }
 }
 
-// The short route answers every finite value below 10^9 in magnitude, with the
-// picture's text; larger, infinite and not-a-number values are left to the picture.
-void compare_digit_point_field(float value, const std::string& general) {
-    char text[digit_point_four_capacity];
-    int32_t length = single_in_digit_point_four(value, text);
+// The short branch answers every finite value below 10^9 in magnitude, with the
+// general branch's text; larger, infinite and not-a-number values are left to it.
+void number_fast_path_test::compare_digit_point_field(float value, const std::string& general) {
+    uint64_t before = digit_point_shortcut_fields;
+    std::string text = through_picture(value, true);
+    ASSERT_EQ(pending_error, std::isfinite(value) ? 0u : 5u) << value;
+    pending_error = 0;
     bool expected = std::isfinite(value) && std::fabs(value) < 1e9f;
-    ASSERT_EQ(length > 0, expected) << value << " gives \"" << general << "\"";
-    if (length > 0) {
-        ASSERT_EQ(std::string(text, size_t(length)), general) << value;
-    }
+    ASSERT_EQ(digit_point_shortcut_fields - before, expected ? 1u : 0u)
+        << value << " gives \"" << general << "\"";
+    ASSERT_EQ(text, general) << value;
 }
 
 TEST_F(number_fast_path_test, digit_point_field_equals_the_picture_on_a_table) {
