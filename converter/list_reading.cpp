@@ -3,6 +3,7 @@
 #include "converter/list_reading.h"
 
 #include "converter/converter_variables.h"
+#include "converter/point_buckets.h"
 #include "converter/statements.h"
 #include "runtime/files/file_channels.h"
 #include "runtime/files/text_io.h"
@@ -84,9 +85,21 @@ bool reach_line(converter_variables& v, line_reader& r, int64_t k) {
 }
 
 bool read_point_line(converter_variables& v, line_reader& r, int64_t k) {
-    if (!reach_line(v, r, k)) return false;
-    channel_read_line(r.file_number, v.line_buffer);
-    ++r.next;
+    // The line from the Shape's sorted lines, read from the file's bytes before the
+    // first Shape, in place of the seek and the lines passed over to reach it: the grid
+    // whose 1,000 materials change at every face read its points file nearly whole for
+    // each Shape. The channel does not move; r.next still tells where it stands, so
+    // where a sorted line cannot be had the channel reads on from there, and as the
+    // sort read the whole file cleanly, it reads the same bytes.
+    std::string_view sorted;
+    if (r.sorted != nullptr && pending_error == 0 && point_bucket_line(*r.sorted, k, sorted)) {
+        rt_string line = string_view_descriptor(sorted.data(), static_cast<int32_t>(sorted.size()));
+        string_assign(v.line_buffer, &line);
+    } else {
+        if (!reach_line(v, r, k)) return false;
+        channel_read_line(r.file_number, v.line_buffer);
+        ++r.next;
+    }
     if (statement_failed(143)) return reader_lost(r);
     string_assign(v.work_line, v.line_buffer);
     if (statement_failed(144)) return false;

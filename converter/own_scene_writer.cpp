@@ -16,6 +16,7 @@
 #include "converter/list_reading.h"
 #include "converter/material_scene.h"
 #include "converter/obj_scan.h"
+#include "converter/point_buckets.h"
 #include "converter/scene_template.h"
 #include "converter/statements.h"
 #include "converter/vector_text.h"
@@ -93,6 +94,8 @@ struct writer {
     std::string text = {};   // the line being made
     scratch_file faces = {}; // the Shape's triangles as its first pass read them
     face_buckets buckets = {};
+    point_buckets sorted_points = {};
+    point_bucket_reader point_bucket = {};
     bool shown[7] = {};
     bool vector_refused = false; // a point or normal could not be transformed (shown once)
 };
@@ -429,6 +432,7 @@ void write_shape(writer& w, size_t part) {
     const face_part& p = w.model.groups.parts[part];
     const shape_look& look = w.plan.looks[static_cast<size_t>(p.group)];
     if (!w.whole) mark_items(w, part);
+    point_bucket_start(w.point_bucket, w.sorted_points, part);
     // A Shape of the lists whole has a colour when the model has; another when one of
     // its points has.
     bool coloured = w.plan.colours && (w.whole || probe_colours(w));
@@ -468,7 +472,12 @@ void write_own_scene(converter_variables& v, scanned_model& model, const materia
     open_for_input(points_file, points_file_number, 137);
     open_for_input(texture_points_file, texture_points_file_number, 138);
     open_for_input(faces_file, faces_file_number, 139);
-    if (!w.whole) sort_faces(w.buckets, model.groups, work_file_name(faces_file));
+    if (!w.whole) {
+        sort_faces(w.buckets, model.groups, work_file_name(faces_file));
+        sort_points(w.sorted_points, model.groups, w.buckets, work_file_name(points_file),
+                    model.counts.points);
+        w.point_lines.sorted = &w.point_bucket;
+    }
     for (size_t part = 0; part < model.groups.parts.size(); ++part) write_shape(w, part);
     close_numbered_file(points_file_number, 149);
     close_numbered_file(texture_points_file_number, 172);
@@ -480,4 +489,5 @@ void write_own_scene(converter_variables& v, scanned_model& model, const materia
     index_set_close(w.normals);
     scratch_reset(w.faces);
     face_buckets_close(w.buckets);
+    point_buckets_close(w.sorted_points);
 }
