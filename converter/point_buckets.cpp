@@ -20,21 +20,28 @@ constexpr int64_t chunk_bytes = 8 * 1024;
 constexpr int64_t entry_head = sizeof(int64_t) + sizeof(uint16_t);
 
 // A line longer than this is not taken as plain here (the scan writes short ones).
-constexpr int64_t longest_line = 4096;
+constexpr int64_t longest_line = 255;
+
+// A file of more lines is not sorted: its lines' lengths would take more than 4 MiB.
+constexpr int64_t most_lines = 4 << 20;
 
 // Bytes of the points file read at a time.
 constexpr int64_t read_block = 256 * 1024;
+
+// Runs a Shape has on average at least, or nothing is sorted.
+constexpr uint64_t scattered_runs = 64;
 
 constexpr int part_bits = 20; // a pair: the line above, the part's place in its group below
 
 enum class part_found { whole, partly, failed };
 
-// The points of a part's triangles (their indices from 1 naming a line below `lines`),
+// The points of a part's triangles (their indices from 1 naming a line below `lines`;
+// the triangle's values from `corner0` on, every other),
 // as pairs tagged `tag`, from the part's bucket of runs and triangles: `partly` when
 // some of its triangles are not there (a run too long, or one after the sorted runs),
 // `failed` when a read failed.
-part_found part_points(face_buckets& faces, size_t part, int64_t triangles, uint64_t tag,
-                       int64_t lines, std::vector<uint64_t>& pairs) {
+part_found part_points(face_buckets& faces, size_t part, int64_t triangles, int corner0,
+                       uint64_t tag, int64_t lines, std::vector<uint64_t>& pairs) {
     int64_t first = faces.start[part], count = faces.written[part];
     std::vector<bucket_record> block(static_cast<size_t>(bucket_reader_records));
     int64_t triangles_left = 0, seen = 0;
@@ -54,7 +61,7 @@ part_found part_points(face_buckets& faces, size_t part, int64_t triangles, uint
             }
             --triangles_left;
             ++seen;
-            for (int corner = 0; corner < 6; corner += 2) {
+            for (int corner = corner0; corner < 6; corner += 2) {
                 int64_t index = record.values[corner];
                 if (index >= 1 && index <= lines)
                     pairs.push_back(static_cast<uint64_t>(index - 1) << part_bits | tag);
@@ -64,58 +71,70 @@ part_found part_points(face_buckets& faces, size_t part, int64_t triangles, uint
     return triangles_left == 0 && seen == triangles ? part_found::whole : part_found::partly;
 }
 
-// The points file read from its start, a plain line at a time.
+// The work file, measured once from its start a plain line at a time (each line's
+// length kept, a byte a line), then read at the lines the groups want.
 struct line_walk {
     int32_t slot;
     int64_t size;
     std::vector<char> bytes = std::vector<char>(static_cast<size_t>(read_block));
-    int64_t bytes_at = 0, length = 0; // bytes[0] is at bytes_at; `length` held
-    int64_t at = 0;                   // where line `line` begins
-    int64_t line = 0;
+    int64_t bytes_at = 0, length = 0;  // bytes[0] is at bytes_at; `length` held
+    std::vector<uint8_t> lengths = {}; // by line: its bytes, without its CR LF
+    int64_t line = 0, at = 0;          // a line and where it begins
 
-    // The line at `at`, without its end; false when it is not plain or a read failed.
-    bool current(std::string_view& text, int64_t& next_at) {
-        for (;;) {
-            const char* from = bytes.data() + (at - bytes_at);
-            int64_t held = bytes_at + length - at;
-            if (const void* lf = std::memchr(from, '\n', static_cast<size_t>(held))) {
-                int64_t n = static_cast<const char*>(lf) - from;
-                if (n < 1 || from[n - 1] != '\r') return false;
-                text = std::string_view(from, static_cast<size_t>(n - 1));
-                if (text.find_first_of(std::string_view("\r\x1a", 2)) != std::string_view::npos)
-                    return false;
-                next_at = at + n + 1;
-                return true;
-            }
-            if (held > longest_line || bytes_at + length >= size) return false;
-            std::memmove(bytes.data(), from, static_cast<size_t>(held));
-            int64_t wanted = std::min(read_block - held, size - (at + held));
-            if (slot_read(slot, at + held, bytes.data() + held, wanted) != host_ok) return false;
-            bytes_at = at;
-            length = held + wanted;
-        }
+    // The bytes from `from` on, a block of them or up to the end, read in; false when
+    // the read failed.
+    bool refill(int64_t from) {
+        int64_t wanted = std::min(read_block, size - from);
+        bytes_at = from;
+        length = 0;
+        if (slot_read(slot, from, bytes.data(), wanted) != host_ok) return false;
+        length = wanted;
+        return true;
     }
 
-    // Line k's text (k at or after `line`); false as `current`.
-    bool reach(int64_t k, std::string_view& text) {
-        int64_t next_at = 0;
-        for (;;) {
-            if (!current(text, next_at)) return false;
-            if (line == k) return true;
-            at = next_at;
-            ++line;
+    // Holds the bytes [from, from + count); false when a read failed.
+    bool hold(int64_t from, int64_t count) {
+        if (from >= bytes_at && from + count <= bytes_at + length) return true;
+        return from + count <= size && refill(from);
+    }
+
+    // Reads the whole file, which must hold `lines` plain lines; false when it does
+    // not, or a read failed.
+    bool measure(int64_t lines) {
+        if (lines > most_lines) return false;
+        lengths.reserve(static_cast<size_t>(lines));
+        bytes_at = length = 0;
+        for (int64_t from = 0; from < size;) {
+            const char* first = bytes.data() + (from - bytes_at);
+            int64_t held = bytes_at + length - from;
+            const void* lf = std::memchr(first, '\n', static_cast<size_t>(held));
+            if (lf == nullptr) { // the line goes on past the bytes held
+                if (from == bytes_at && length > 0) return false; // too long, or no end
+                if (!refill(from)) return false;
+                continue;
+            }
+            auto n = static_cast<const char*>(lf) - first;
+            if (n < 1 || first[n - 1] != '\r' || n - 1 > longest_line ||
+                static_cast<int64_t>(lengths.size()) == lines)
+                return false;
+            std::string_view text(first, static_cast<size_t>(n - 1));
+            if (text.find_first_of(std::string_view("\r\x1a", 2)) != std::string_view::npos)
+                return false;
+            lengths.push_back(static_cast<uint8_t>(n - 1));
+            from += n + 1;
         }
+        return static_cast<int64_t>(lengths.size()) == lines;
+    }
+
+    // Line k's text (k at or after `line`, below the lines measured).
+    bool reach(int64_t k, std::string_view& text) {
+        for (; line < k; ++line) at += lengths[static_cast<size_t>(line)] + 2;
+        int64_t n = lengths[static_cast<size_t>(k)];
+        if (!hold(at, n)) return false;
+        text = std::string_view(bytes.data() + (at - bytes_at), static_cast<size_t>(n));
+        return true;
     }
 };
-
-// The lines after those the groups wanted, read as they were: so that the file read
-// cleanly and plainly whole, `lines` lines to its last byte.
-bool read_to_end(line_walk& file, int64_t lines) {
-    std::string_view text;
-    int64_t next_at = 0;
-    if (!file.reach(lines - 1, text) || !file.current(text, next_at)) return false;
-    return next_at == file.size;
-}
 
 // A group's chunks being filled.
 struct group_chunks {
@@ -139,7 +158,7 @@ bool copy_lines(point_buckets& buckets, line_walk& file, const std::vector<uint6
                 const std::vector<size_t>& members) {
     group_chunks held{std::vector<uint8_t>(members.size() * static_cast<size_t>(chunk_bytes)),
                       std::vector<int64_t>(members.size(), 0)};
-    file.at = file.line = file.bytes_at = file.length = 0;
+    file.at = file.line = 0;
     for (uint64_t pair : pairs) {
         auto k = static_cast<int64_t>(pair >> part_bits);
         size_t member = pair & ((uint64_t{1} << part_bits) - 1);
@@ -165,7 +184,7 @@ bool copy_lines(point_buckets& buckets, line_walk& file, const std::vector<uint6
 // Sorts the parts from the first on, a group at a time; false when something could
 // not be had, and then no part is taken as sorted.
 bool sort_groups(point_buckets& buckets, const material_groups& groups, face_buckets& faces,
-                 line_walk& file, int64_t lines) {
+                 int corner0, line_walk& file, int64_t lines) {
     size_t parts = groups.parts.size();
     std::vector<uint64_t> pairs;
     std::vector<size_t> members;
@@ -177,7 +196,7 @@ bool sort_groups(point_buckets& buckets, const material_groups& groups, face_buc
             if (wanted > pair_budget) continue; // its Shape reads the file
             if (static_cast<int64_t>(pairs.size()) + wanted > pair_budget) break;
             size_t before = pairs.size();
-            part_found found = part_points(faces, next, groups.parts[next].triangles,
+            part_found found = part_points(faces, next, groups.parts[next].triangles, corner0,
                                            members.size(), lines, pairs);
             if (found == part_found::failed) return false;
             if (found == part_found::partly) { // its Shape reads the file
@@ -198,10 +217,17 @@ bool sort_groups(point_buckets& buckets, const material_groups& groups, face_buc
 bool point_sorting = true;
 
 void sort_points(point_buckets& buckets, const material_groups& groups, face_buckets& faces,
-                 const rt_string* points, int64_t lines) {
+                 const rt_string* points, int64_t lines, point_list list) {
     point_buckets_close(buckets);
     size_t parts = groups.parts.size();
-    if (!point_sorting || parts < 2 || faces.slot < 0 || lines <= 0) return;
+    // Only where the Shapes' faces lie scattered, in many runs each: in the grid whose
+    // 1,000 materials change at every face (2,000 runs a Shape) the sorts take the
+    // scene from 4.63 s to 2.79 s (tests/bench/floor_bench.sh, medians of 5 rounds);
+    // where they change every 100 faces (20 runs a Shape) the sweeps they save are
+    // few, and they took that scene from 1.3 s to 1.8 s (one run each).
+    if (!point_sorting || parts < 2 || faces.slot < 0 || lines <= 0 ||
+        groups.runs.count < scattered_runs * parts)
+        return;
     int32_t slot = slot_open(points, access_read, 0, open_existing);
     if (slot < 0) return;
     line_walk file{slot, slot_size(slot)};
@@ -210,7 +236,8 @@ void sort_points(point_buckets& buckets, const material_groups& groups, face_buc
     if (kept) {
         buckets.chunks.assign(parts, {});
         buckets.sorted.assign(parts, 0);
-        kept = sort_groups(buckets, groups, faces, file, lines) && read_to_end(file, lines);
+        int corner0 = list == point_list::texture_points ? 1 : 0;
+        kept = file.measure(lines) && sort_groups(buckets, groups, faces, corner0, file, lines);
     }
     slot_close(slot);
     if (!kept) point_buckets_close(buckets);

@@ -1,9 +1,9 @@
-// The lines of the points work file that each Shape of a scene of several uses, sorted
-// by Shape in passes over the file before the first Shape. Where the material changes
-// at every face, a Shape's points lie all over the points file, so that each of the
-// 1,000 Shapes of the grid read nearly the whole file through its channel (a seek to a
-// kept line, then the lines up to the wanted one). Here each Shape's points are known
-// from its triangles in the faces' buckets (face_buckets.h), and the file is read
+// The lines of the points (or texture points) work file that each Shape of a scene of
+// several uses, sorted by Shape in passes over the file before the first Shape. Where
+// the material changes at every face, a Shape's points lie all over the points file,
+// so that each of the 1,000 Shapes of the grid read nearly the whole file through its
+// channel (a seek to a kept line, then the lines up to the wanted one). Here each Shape's points
+// are known from its triangles in the faces' buckets (face_buckets.h), and the file is read
 // straight through for a group of Shapes at a time, each wanted line copied to the
 // chunks of its Shape: a Shape then reads its own lines in order.
 //
@@ -12,8 +12,9 @@
 // nothing is sorted unless the whole file read cleanly and plainly (each line bytes
 // other than CR, LF and the end-of-file byte, then CR LF, as the scan writes them)
 // and every write succeeded. A Shape takes a line from its chunks in the statements
-// that would have read it (read_point_line); where a chunk cannot be read, it reads on
-// through the channel, which then reads the same bytes the sort read.
+// that would have read it (read_point_line, read_texture_point); where a chunk cannot
+// be read, it reads on through the channel, which then reads the same bytes the sort
+// read.
 #pragma once
 #include "converter/face_buckets.h"
 
@@ -36,10 +37,14 @@ struct point_buckets {
     std::vector<uint8_t> sorted;                  // by part: its lines are in the chunks
 };
 
-// Sorts the lines of the points file `points` (its name, as slot_open takes it; `lines`
-// of them) that the parts of `groups` use, from the triangles in `faces`.
+// Which list a file holds: the triangles name its lines by their v or their vt.
+enum class point_list { points, texture_points };
+
+// Sorts the lines of the work file `points` (its name, as slot_open takes it; `lines`
+// of them; the points or the texture points) that the parts of `groups` use, from the
+// triangles in `faces`.
 void sort_points(point_buckets& buckets, const material_groups& groups, face_buckets& faces,
-                 const rt_string* points, int64_t lines);
+                 const rt_string* points, int64_t lines, point_list list);
 
 // Reads one part's lines in order, a chunk at a time.
 struct point_bucket_reader {

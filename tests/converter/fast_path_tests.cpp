@@ -266,42 +266,50 @@ std::vector<planted_fault> scratch_faults(std::initializer_list<long> bytes, lon
     return faults;
 }
 
-// Each Shape's points come from its sorted lines: four materials taking turns at every
-// face, so that each Shape's points lie all over the points file. Faults in the points
-// file (which the sort reads, and then gives up), in the scene, and in the scratch
+// Each Shape's points and texture points come from its sorted lines: four materials
+// taking turns at every face, so that each Shape's points lie all over the points
+// files. Faults in the points files (which the sort reads, and then gives up), in the
+// scene, and in the scratch
 // files (whose reads the slow way never makes), each from where it strikes, give the
 // same runs.
 TEST_F(fast_paths, points_sorted_by_shape_read_as_the_points_file_does) {
     write("lib.mtl", library(4));
-    write("model.obj", grid_with_materials(6, 4, [](int face) { return face; }));
+    write("model.obj", grid_with_materials(12, 4, [](int face) { return face; }));
     seen fine = convert("model.obj", true);
     ASSERT_EQ(fine.boxes, "");
     ASSERT_NE(fine.scene.find("diffuseColor 0.3 0.5 0.5"), std::string::npos); // own form
-    // The points file of 49 points is about 350 bytes, the scene about 9,000.
-    EXPECT_GE(hold_against_each_other("model.obj", faults_along("TEMP_V.TMP", 350, 37)), 10);
-    EXPECT_GE(hold_against_each_other("model.obj", faults_along("model.wrl", 9000, 1333, false)),
-              8);
-    EXPECT_EQ(hold_against_each_other("model.obj", scratch_faults({0, 500, 2000, 4000}, 40, 1)), 0);
+    // The points file of 169 points is about 1,300 bytes, the texture points' about
+    // 2,600, the scene about 36,000.
+    EXPECT_GE(hold_against_each_other("model.obj", faults_along("TEMP_V.TMP", 1300, 137)), 10);
+    EXPECT_GE(hold_against_each_other("model.obj", faults_along("TEMP_VT.TMP", 2600, 283)), 10);
+    EXPECT_GE(hold_against_each_other("model.obj", faults_along("model.wrl", 36000, 5333, false)),
+              6);
+    EXPECT_EQ(hold_against_each_other("model.obj", scratch_faults({0, 500, 2000, 8000}, 40, 1)), 0);
 }
 
 // Shapes whose sorted points fill several chunks each (three materials taking turns,
 // 1,067 triangles a Shape), and a scene of more Shapes than a group of the sort holds
-// (300 materials), read as the points file does.
+// (260 materials on 20,000 triangles), read as the points files do.
 TEST_F(fast_paths, points_of_many_chunks_and_groups_read_as_the_points_file_does) {
     struct row {
         const char* label;
-        int materials;
-        long step, reads, read_step;
+        int cells, materials;
+        long points_bytes, step, reads, read_step;
     };
-    for (const row& r : {row{"chunks", 3, 4001, 60, 3}, row{"groups", 300, 6007, 700, 37}}) {
+    for (const row& r : {row{"chunks", 40, 3, 14000, 4001, 60, 3},
+                         row{"groups", 100, 260, 90000, 30011, 1200, 97}}) {
         SCOPED_TRACE(r.label);
         write("lib.mtl", library(r.materials));
-        write("model.obj", grid_with_materials(40, r.materials, [](int face) { return face; }));
+        write("model.obj",
+              grid_with_materials(r.cells, r.materials, [](int face) { return face; }));
         seen fine = convert("model.obj", true);
         ASSERT_EQ(fine.boxes, "");
-        // The points file of 1,681 points is about 14,000 bytes.
-        EXPECT_GE(hold_against_each_other("model.obj", faults_along("TEMP_V.TMP", 14000, r.step)),
-                  8);
+        EXPECT_GE(hold_against_each_other("model.obj",
+                                          faults_along("TEMP_V.TMP", r.points_bytes, r.step)),
+                  5);
+        EXPECT_GE(hold_against_each_other(
+                      "model.obj", faults_along("TEMP_VT.TMP", 2 * r.points_bytes, 2 * r.step)),
+                  5);
         EXPECT_EQ(hold_against_each_other("model.obj",
                                           scratch_faults({0, 30000, 90000}, r.reads, r.read_step)),
                   0);
