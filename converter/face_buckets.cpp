@@ -21,9 +21,7 @@ constexpr int64_t buffer_budget = 4 << 20;
 // parts, the buffers would go out about as often as the runs they save the seeks of.
 constexpr int64_t least_buffered = 16;
 
-// Records a bucket's reader holds at a time: a run of more triangles is read from the
-// faces file, where one seek serves all of them.
-constexpr int64_t reader_block = 64 * 1024 / record_bytes;
+constexpr int64_t reader_block = bucket_reader_records;
 
 // Bytes of the faces file read at a time (more than the read cache, so read directly).
 constexpr int64_t read_block = 256 * 1024;

@@ -30,6 +30,10 @@ struct bucket_record {
 };
 static_assert(sizeof(bucket_record) == sizeof(face_run));
 
+// Records a bucket's reader holds at a time: a run of more triangles is read from the
+// faces file, where one seek serves all of them, and its bucket holds the run alone.
+constexpr int64_t bucket_reader_records = 64 * 1024 / sizeof(bucket_record);
+
 struct face_buckets {
     int32_t slot = -1;            // the scratch file, -1 when nothing was sorted
     uint32_t sorted_runs = 0;     // the runs before this one (in file order) are sorted

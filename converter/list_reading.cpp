@@ -3,11 +3,15 @@
 #include "converter/list_reading.h"
 
 #include "converter/converter_variables.h"
+#include "converter/point_buckets.h"
 #include "converter/statements.h"
+#include "converter/work_file_reading.h"
 #include "runtime/files/file_channels.h"
 #include "runtime/files/text_io.h"
+#include "runtime/strings/number_field_scan.h"
 #include "runtime/strings/rt_string.h"
 #include "runtime/strings/string_ops.h"
+#include "runtime/strings/type_words.h"
 
 #include <algorithm>
 
@@ -62,6 +66,38 @@ bool take_text_line(scratch_file& file, text_reader& r, std::string_view& line) 
         r.fill = std::min<int64_t>(2 * r.fill, scratch_block);
     }
 }
+
+// A sorted texture point's line as the numeric field reader reads it from the channel.
+struct line_source {
+    std::string_view bytes;
+    size_t at = 0;
+    std::string_view ahead() const { return bytes.substr(at); }
+    void take(int64_t count) { at += static_cast<size_t>(count); }
+    int32_t next() { return at < bytes.size() ? static_cast<uint8_t>(bytes[at++]) : end_of_data; }
+    void finish(int32_t) {} // a plain pair: the first field ends at its blank, taken
+};
+
+// Whether the line is "u v" as the field reader takes without a word: two numbers of
+// an optional minus, up to 15 digits and an optional point with up to 15 more, one
+// blank between them. Its fields then end at the blank and at the line's end, where
+// the reader's channel stands after them, and no value can overflow.
+bool plain_pair(std::string_view line) {
+    size_t at = 0;
+    auto number = [&] {
+        if (at < line.size() && line[at] == '-') ++at;
+        size_t digits = 0;
+        while (at < line.size() && line[at] >= '0' && line[at] <= '9') ++at, ++digits;
+        if (digits == 0 || digits > 15) return false;
+        if (at < line.size() && line[at] == '.') {
+            size_t first = ++at;
+            while (at < line.size() && line[at] >= '0' && line[at] <= '9') ++at;
+            if (at - first > 15) return false;
+        }
+        return true;
+    };
+    if (!number() || at >= line.size() || line[at++] != ' ' || !number()) return false;
+    return at == line.size();
+}
 } // namespace
 
 bool reader_lost(line_reader& r) {
@@ -84,14 +120,51 @@ bool reach_line(converter_variables& v, line_reader& r, int64_t k) {
 }
 
 bool read_point_line(converter_variables& v, line_reader& r, int64_t k) {
-    if (!reach_line(v, r, k)) return false;
-    channel_read_line(r.file_number, v.line_buffer);
-    ++r.next;
+    // The line from the Shape's sorted lines, read from the file's bytes before the
+    // first Shape, in place of the seek and the lines passed over to reach it: the grid
+    // whose 1,000 materials change at every face read its points file nearly whole for
+    // each Shape, 3.96 million reads for the scene, and 47,000 with its points and
+    // texture points sorted; 4.63 s, now 2.79 s (tests/bench/floor_bench.sh, medians
+    // of 5 rounds). The channel does not move; r.next still tells where it stands, so
+    // where a sorted line cannot be had the channel reads on from there, and as the
+    // sort read the whole file cleanly, it reads the same bytes.
+    std::string_view sorted;
+    if (r.sorted != nullptr && pending_error == 0 && point_bucket_line(*r.sorted, k, sorted)) {
+        rt_string line = string_view_descriptor(sorted.data(), static_cast<int32_t>(sorted.size()));
+        string_assign(v.line_buffer, &line);
+    } else {
+        if (!reach_line(v, r, k)) return false;
+        channel_read_line(r.file_number, v.line_buffer);
+        ++r.next;
+    }
     if (statement_failed(143)) return reader_lost(r);
     string_assign(v.work_line, v.line_buffer);
     if (statement_failed(144)) return false;
     string_assign(v.work_line, trim_left(trim_right(v.work_line)));
     return !statement_failed(145);
+}
+
+bool read_texture_point(converter_variables& v, line_reader& r, int64_t k) {
+    // From the Shape's sorted lines as read_point_line takes its points, where the line
+    // is a plain pair: its two fields scanned from the line's bytes by the field
+    // reader's own scan, the channel left where it stands.
+    std::string_view sorted;
+    if (r.sorted != nullptr && pending_error == 0 && point_bucket_line(*r.sorted, k, sorted) &&
+        plain_pair(sorted)) {
+        std::string bytes(sorted);
+        bytes += "\r\n";
+        line_source source{bytes};
+        long double uv[2];
+        scan_number_into(source, single_type_word, uv[0]);
+        scan_number_into(source, single_type_word, uv[1]);
+        v.tex_u = static_cast<float>(uv[0]);
+        v.tex_v = static_cast<float>(uv[1]);
+        return true;
+    }
+    if (!reach_line(v, r, k)) return false;
+    read_texture_pair_values(v);
+    ++r.next;
+    return true;
 }
 
 bool read_text_line(scratch_file& file, const line_index& lines, text_reader& r, int64_t k,

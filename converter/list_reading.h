@@ -13,6 +13,7 @@
 #include <vector>
 
 struct converter_variables;
+struct point_bucket_reader;
 
 // Where a list's work file stands, so that its line k can be read; the statements
 // of its seeks and of the lines it passes over.
@@ -20,15 +21,21 @@ struct line_reader {
     int32_t file_number;
     uint32_t seek_line, pass_line;
     const line_index* lines = nullptr;
-    int64_t next = INT64_MAX; // the line the channel reads next; none yet
+    int64_t next = INT64_MAX;              // the line the channel reads next; none yet
+    point_bucket_reader* sorted = nullptr; // the Shape's own lines, or none
 };
 
 // Brings the reader's channel to line k. False when one of its statements failed:
 // the reader's place is then unknown, and its next line is reached by a seek.
 bool reach_line(converter_variables& v, line_reader& r, int64_t k);
 
-// Line k of the points file into work_line, trimmed (statements 143 to 145).
+// Line k of the points file into work_line, trimmed (statements 143 to 145); from the
+// Shape's sorted lines where it has them (point_buckets.h).
 bool read_point_line(converter_variables& v, line_reader& r, int64_t k);
+
+// Line k of the texture points file read into tex_u and tex_v: the reads of the
+// statement at 167, which the caller ends. False when reaching the line failed.
+bool read_texture_point(converter_variables& v, line_reader& r, int64_t k);
 
 // The reader's place, lost by a failed statement of the caller's own.
 bool reader_lost(line_reader& r);

@@ -7,7 +7,8 @@
 // that notes the items its faces use (index_set), then one per list. Its points and
 // texture points are read out of the middle of their work files: a seek to the
 // nearest line the scan kept the offset of, then the lines up to the wanted one
-// (list_reading.h).
+// (list_reading.h); or, where the Shapes' faces lie scattered, from the lines sorted
+// by Shape before the first Shape (point_buckets.h).
 #include "converter/own_scene_writer.h"
 
 #include "converter/converter_variables.h"
@@ -16,6 +17,7 @@
 #include "converter/list_reading.h"
 #include "converter/material_scene.h"
 #include "converter/obj_scan.h"
+#include "converter/point_buckets.h"
 #include "converter/scene_template.h"
 #include "converter/statements.h"
 #include "converter/vector_text.h"
@@ -108,6 +110,8 @@ struct writer {
     scratch_file faces = {}; // the Shape's triangles as its first pass read them
     kept_texture_triangles kept = {};
     face_buckets buckets = {};
+    point_buckets sorted_points = {}, sorted_texture_points = {};
+    point_bucket_reader point_bucket = {}, texture_bucket = {};
     bool shown[7] = {};
     bool vector_refused = false; // a point or normal could not be transformed (shown once)
 };
@@ -322,9 +326,7 @@ void write_texture_points(writer& w) {
     show_progress(w, texture_progress);
     converter_variables& v = w.v;
     for_each_item(w, w.texture_points, w.model.counts.texture_points, [&](int64_t k) {
-        if (!reach_line(v, w.texture_lines, k)) return false;
-        read_texture_pair_values(v);
-        ++w.texture_lines.next;
+        if (!read_texture_point(v, w.texture_lines, k)) return false;
         if (statement_failed(167)) return reader_lost(w.texture_lines);
         if (v.slash_count != 6) v.tex_v = static_cast<float>(1 - v.tex_v);
         if (statement_failed(168)) return false;
@@ -488,6 +490,8 @@ void write_shape(writer& w, size_t part) {
     const face_part& p = w.model.groups.parts[part];
     const shape_look& look = w.plan.looks[static_cast<size_t>(p.group)];
     if (!w.whole) mark_items(w, part);
+    point_bucket_start(w.point_bucket, w.sorted_points, part);
+    point_bucket_start(w.texture_bucket, w.sorted_texture_points, part);
     // A Shape of the lists whole has a colour when the model has; another when one of
     // its points has.
     bool coloured = w.plan.colours && (w.whole || probe_colours(w));
@@ -530,7 +534,18 @@ void write_own_scene(converter_variables& v, scanned_model& model, const materia
     open_for_input(points_file, points_file_number, 137);
     open_for_input(texture_points_file, texture_points_file_number, 138);
     open_for_input(faces_file, faces_file_number, 139);
-    if (!w.whole) sort_faces(w.buckets, model.groups, work_file_name(faces_file));
+    if (!w.whole) {
+        sort_faces(w.buckets, model.groups, work_file_name(faces_file));
+        sort_points(w.sorted_points, model.groups, w.buckets, work_file_name(points_file),
+                    model.counts.points, point_list::points);
+        w.point_lines.sorted = &w.point_bucket;
+        if (plan.texture_points) {
+            sort_points(w.sorted_texture_points, model.groups, w.buckets,
+                        work_file_name(texture_points_file), model.counts.texture_points,
+                        point_list::texture_points);
+            w.texture_lines.sorted = &w.texture_bucket;
+        }
+    }
     for (size_t part = 0; part < model.groups.parts.size(); ++part) write_shape(w, part);
     close_numbered_file(points_file_number, 149);
     close_numbered_file(texture_points_file_number, 172);
@@ -543,4 +558,6 @@ void write_own_scene(converter_variables& v, scanned_model& model, const materia
     scratch_reset(w.faces);
     scratch_reset(w.kept.file);
     face_buckets_close(w.buckets);
+    point_buckets_close(w.sorted_points);
+    point_buckets_close(w.sorted_texture_points);
 }

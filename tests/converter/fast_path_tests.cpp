@@ -6,6 +6,7 @@
 // cannot be read, a disk that is full from a byte on, a short write.
 #include "converter/face_buckets.h"
 #include "converter/own_scene_writer.h"
+#include "converter/point_buckets.h"
 #include "converter/vrml_writer.h"
 #include "runtime/files/host_files_posix.h"
 #include "tests/converter/harness.h"
@@ -19,14 +20,26 @@
 #include <unistd.h>
 
 namespace {
-enum class fault_kind { none, bad_read, disk_full, short_write, bad_scratch_read, scratch_full };
+// A scratch file's reads fail from the `at`-th read of any scratch file on
+// (scratch_reads_fail): a disk that goes bad while the scene is written, after the
+// sorts before the first Shape read cleanly.
+enum class fault_kind {
+    none,
+    bad_read,
+    disk_full,
+    short_write,
+    bad_scratch_read,
+    scratch_full,
+    scratch_reads_fail
+};
 struct planted_fault {
     const char* file = ""; // the file's name in the run's directory
-    long at = 0;           // the byte where the fault begins
+    long at = 0;           // the byte where the fault begins (a count of reads, above)
     fault_kind kind = fault_kind::none;
 };
-planted_fault fault; // set before the fork, read in the child
-bool fast = true;    // the fast ways on, in the child
+long scratch_reads = 0; // in the child: the scratch files' reads so far
+planted_fault fault;    // set before the fork, read in the child
+bool fast = true;       // the fast ways on, in the child
 
 // A file without a name (a scratch file) reads as "#NUMBER (deleted)" there.
 bool is_scratch(int handle) {
@@ -56,6 +69,11 @@ ssize_t planted_pread(int handle, void* buffer, size_t count, off_t offset) {
     }
     if (fault.kind == fault_kind::bad_scratch_read &&
         offset + static_cast<off_t>(count) > fault.at && is_scratch(handle)) {
+        errno = EIO;
+        return -1;
+    }
+    if (fault.kind == fault_kind::scratch_reads_fail && is_scratch(handle) &&
+        scratch_reads++ >= fault.at) {
         errno = EIO;
         return -1;
     }
@@ -92,6 +110,7 @@ void child_setup() {
     host_calls.pwrite = planted_pwrite;
     host_calls.fallocate = planted_fallocate;
     face_sorting = fast;
+    point_sorting = fast;
     kept_texture_indices_used = fast;
     own_kept_texture_indices_used = fast;
 }
@@ -235,6 +254,20 @@ TEST_F(fast_paths, texture_indices_kept_read_as_the_faces_file_does) {
     EXPECT_EQ(hold_against_each_other("model.obj", scratch_faults), 0); // each way says nothing
 }
 
+// Faults in scratch files, for a model that uses them: at bytes of them (reads and
+// writes), and from a read of them on.
+std::vector<planted_fault> scratch_faults(std::initializer_list<long> bytes, long reads,
+                                          long step) {
+    std::vector<planted_fault> faults;
+    for (long at : bytes) {
+        faults.push_back({"", at, fault_kind::bad_scratch_read});
+        faults.push_back({"", at, fault_kind::scratch_full});
+    }
+    for (long at = 0; at < reads; at += step)
+        faults.push_back({"", at, fault_kind::scratch_reads_fail});
+    return faults;
+}
+
 // The same model beside a library of one material: the model's own form in one Shape,
 // whose texture index list takes the indices its vertex list kept, with the same
 // faults in the faces file, the scene and the scratch file.
@@ -250,11 +283,56 @@ TEST_F(fast_paths, one_shape_texture_indices_kept_read_as_the_faces_file_does) {
     EXPECT_GE(hold_against_each_other("model.obj", faults_along("TEMP_F.TMP", 350000, 50111)), 12);
     EXPECT_GE(
         hold_against_each_other("model.obj", faults_along("model.wrl", 750000, 107331, false)), 6);
-    std::vector<planted_fault> scratch_faults;
-    for (long at : {0L, 1000L, 70000L, 140000L}) {
-        scratch_faults.push_back({"", at, fault_kind::bad_scratch_read});
-        scratch_faults.push_back({"", at, fault_kind::scratch_full});
+    EXPECT_EQ(hold_against_each_other("model.obj", scratch_faults({0, 1000, 70000, 140000}, 0, 1)),
+              0); // each way says nothing
+}
+
+// Each Shape's points and texture points come from its sorted lines: four materials
+// taking turns at every face, so that each Shape's points lie all over the points
+// files. Faults in the points files (which the sort reads, and then gives up), in the
+// scene, and in the scratch files (whose reads the slow way never makes), each from
+// where it strikes, give the same runs.
+TEST_F(fast_paths, points_sorted_by_shape_read_as_the_points_file_does) {
+    write("lib.mtl", library(4));
+    write("model.obj", grid_with_materials(12, 4, [](int face) { return face; }));
+    seen fine = convert("model.obj", true);
+    ASSERT_EQ(fine.boxes, "");
+    ASSERT_NE(fine.scene.find("diffuseColor 0.3 0.5 0.5"), std::string::npos); // own form
+    // The points file of 169 points is about 1,300 bytes, the texture points' about
+    // 2,600, the scene about 36,000.
+    EXPECT_GE(hold_against_each_other("model.obj", faults_along("TEMP_V.TMP", 1300, 137)), 10);
+    EXPECT_GE(hold_against_each_other("model.obj", faults_along("TEMP_VT.TMP", 2600, 283)), 10);
+    EXPECT_GE(hold_against_each_other("model.obj", faults_along("model.wrl", 36000, 5333, false)),
+              6);
+    EXPECT_EQ(hold_against_each_other("model.obj", scratch_faults({0, 500, 2000, 8000}, 40, 1)), 0);
+}
+
+// Shapes whose sorted points fill several chunks each (three materials taking turns,
+// 1,067 triangles a Shape), and a scene of more Shapes than a group of the sort holds
+// (260 materials on 20,000 triangles), read as the points files do.
+TEST_F(fast_paths, points_of_many_chunks_and_groups_read_as_the_points_file_does) {
+    struct row {
+        const char* label;
+        int cells, materials;
+        long points_bytes, step, reads, read_step;
+    };
+    for (const row& r : {row{"chunks", 40, 3, 14000, 4001, 60, 3},
+                         row{"groups", 100, 260, 90000, 45007, 1200, 397}}) {
+        SCOPED_TRACE(r.label);
+        write("lib.mtl", library(r.materials));
+        write("model.obj",
+              grid_with_materials(r.cells, r.materials, [](int face) { return face; }));
+        seen fine = convert("model.obj", true);
+        ASSERT_EQ(fine.boxes, "");
+        EXPECT_GE(hold_against_each_other("model.obj",
+                                          faults_along("TEMP_V.TMP", r.points_bytes, r.step)),
+                  5);
+        EXPECT_GE(hold_against_each_other(
+                      "model.obj", faults_along("TEMP_VT.TMP", 2 * r.points_bytes, 2 * r.step)),
+                  5);
+        EXPECT_EQ(hold_against_each_other("model.obj",
+                                          scratch_faults({0, 30000, 90000}, r.reads, r.read_step)),
+                  0);
     }
-    EXPECT_EQ(hold_against_each_other("model.obj", scratch_faults), 0); // each way says nothing
 }
 } // namespace
