@@ -3,7 +3,10 @@
 // installs it in relative to the program's (a build tree keeps it beside the
 // program), and every host function of the display's headers passed on to it. A
 // library that cannot be loaded reads as a display that cannot be reached: the window
-// says why it cannot open, a box is not shown, the lock keys read as off.
+// says why it cannot open, a box is not shown, the lock keys read as off. A batch run
+// so never maps Xlib, GLX, FreeGLUT, GLEW and OpenGL: linked in, their relocation took
+// 6.9M of a one-triangle conversion's 7.4M instructions, 1.2 ms of its 4.0 ms
+// (callgrind; tests/bench/startup_bench.sh).
 #include "runtime/program/window_library.h"
 
 #include "runtime/core/host_process.h"
