@@ -9,6 +9,7 @@
 #include "runtime/files/host_files_posix.h"
 #include "runtime/program/staged_output.h"
 #include "tests/converter/harness.h"
+#include "tests/converter/map_models.h"
 #include "tests/converter/run_directory.h"
 
 #include <gtest/gtest.h>
@@ -21,18 +22,6 @@
 #include <unistd.h>
 
 namespace {
-// A TGA of 2 x 2 pixels of one colour.
-std::string tga_of(unsigned char r, unsigned char g, unsigned char b) {
-    std::string file(18, '\0');
-    file[2] = 2;
-    file[12] = 2;
-    file[14] = 2;
-    file[16] = 24;
-    file[17] = 0x20;
-    for (int i = 0; i < 4; ++i) file += std::string{char(b), char(g), char(r)};
-    return file;
-}
-
 // Files that pass for JPEG and PNG images by their signature, each with bytes of its own.
 std::string jpeg(const std::string& what) {
     return "\xFF\xD8\xFF\xE0 a JPEG: " + what;
@@ -159,7 +148,7 @@ class gather : public run_directory_test {
         make_directories({"models", "models/sub", "models/lib", "models/maps", "textures", "out"});
         write("textures/wood.jpg", jpeg("the oak"));
         write("models/maps/wood.jpg", jpeg("the pine"));
-        write("models/maps/bark.tga", tga_of(200, 100, 0));
+        write("models/maps/bark.tga", tga_of(2, 200, 100, 0));
         write("models/lib/leaf.png", png("a leaf"));
         write("out/typed.jpg", jpeg("the typed one"));
         write("models/lib/lib.mtl", "newmtl oak\nmap_Kd ../../textures/wood.jpg\n"
@@ -293,7 +282,7 @@ TEST_F(gather, the_typed_texture) {
     EXPECT_EQ(read("out/cube_textures/cube.jpg"), jpeg("the cube's"));
     EXPECT_NE(screen(outcome).find("\n textures gathered: 1, in cube_textures/\n"),
               std::string::npos);
-    write("out/rust.tga", tga_of(90, 40, 10));
+    write("out/rust.tga", tga_of(2, 90, 40, 10));
     outcome = convert({"cube.obj", "rust.tga", "out/rusty.wrl"});
     ASSERT_EQ(outcome.status, 0);
     EXPECT_EQ(urls("out/rusty.wrl"), (std::vector<std::string>{"rusty_textures/rust.png"}));

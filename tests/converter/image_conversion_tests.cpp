@@ -7,6 +7,7 @@
 #include "converter/texture_images.h"
 #include "tests/converter/harness.h"
 #include "tests/converter/hostile_images.h"
+#include "tests/converter/map_models.h"
 #include "tests/converter/run_directory.h"
 
 #include <gtest/gtest.h>
@@ -45,15 +46,9 @@ class image_conversion : public run_directory_test {
     // A model of one triangle per image, each image a material's map, and one more
     // material of a colour, so that the scene is one of materials.
     converter_outcome convert_images(const std::vector<std::string>& images) {
-        std::string library = "newmtl colour\nKd 1 0 0\n",
-                    model = "mtllib images.mtl\nv 0 0 0\nv 1 0 0\nv 1 1 0\nvt 0 0\nvt 1 0\n"
-                            "vt 1 1\nusemtl colour\nf 1/1 2/2 3/3\n";
-        for (size_t i = 0; i < images.size(); ++i) {
-            library += "newmtl m" + std::to_string(i) + "\nmap_Kd " + images[i] + "\n";
-            model += "usemtl m" + std::to_string(i) + "\nf 1/1 2/2 3/3\n";
-        }
-        write("images.mtl", library);
-        write("images.obj", model);
+        maps_model m = model_of_maps("images", images);
+        write("images.mtl", m.library);
+        write("images.obj", m.model);
         converter_run run;
         run.directory = directory;
         run.answers = {"images.obj", "typed.jpg", "scene.wrl"};

@@ -8,6 +8,7 @@
 #include "runtime/program/staged_output.h"
 #include "tests/converter/harness.h"
 #include "tests/converter/hostile_images.h"
+#include "tests/converter/map_models.h"
 #include "tests/converter/run_directory.h"
 
 #include <gtest/gtest.h>
@@ -19,18 +20,6 @@
 #include <unistd.h>
 
 namespace {
-// A TGA of 4 x 2 pixels of one colour.
-std::string tga_of(unsigned char r, unsigned char g, unsigned char b) {
-    std::string file(18, '\0');
-    file[2] = 2;
-    file[12] = 4;
-    file[14] = 2;
-    file[16] = 24;
-    file[17] = 0x20;
-    for (int i = 0; i < 8; ++i) file += std::string{char(b), char(g), char(r)};
-    return file;
-}
-
 // Set before a run, read by the child's set-up.
 int planted_rename_errno = 0, planted_link_errno = 0, planted_mkdir_errno = 0;
 bool staged_run = false;
@@ -79,15 +68,9 @@ class texture_names : public run_directory_test {
     // A model of a triangle per map, each map a material's, and a material of a colour.
     converter_outcome convert_maps(const std::vector<std::string>& maps,
                                    std::deque<box_answer> answers = {}) {
-        std::string library = "newmtl colour\nKd 1 0 0\n",
-                    model = "mtllib maps.mtl\nv 0 0 0\nv 1 0 0\nv 1 1 0\nvt 0 0\nvt 1 0\n"
-                            "vt 1 1\nusemtl colour\nf 1/1 2/2 3/3\n";
-        for (size_t i = 0; i < maps.size(); ++i) {
-            library += "newmtl m" + std::to_string(i) + "\nmap_Kd " + maps[i] + "\n";
-            model += "usemtl m" + std::to_string(i) + "\nf 1/1 2/2 3/3\n";
-        }
-        write("maps.mtl", library);
-        write("maps.obj", model);
+        maps_model m = model_of_maps("maps", maps);
+        write("maps.mtl", m.library);
+        write("maps.obj", m.model);
         converter_run run;
         run.directory = directory;
         run.answers = {"maps.obj", "typed.jpg", "scene.wrl"};
@@ -132,10 +115,10 @@ class texture_names : public run_directory_test {
 // of its own, and each url shows its own image.
 TEST_F(texture_names, names_never_clash) {
     mkdir(path("sub").c_str(), 0777);
-    write("c.tga", tga_of(255, 0, 0));
-    write("sub/c.tga", tga_of(0, 255, 0));
-    write("c_2.tga", tga_of(0, 0, 255));
-    write("C.TGA", tga_of(255, 255, 0));
+    write("c.tga", tga_of(4, 255, 0, 0));
+    write("sub/c.tga", tga_of(4, 0, 255, 0));
+    write("c_2.tga", tga_of(4, 0, 0, 255));
+    write("C.TGA", tga_of(4, 255, 255, 0));
     converter_outcome outcome = convert_maps({"c.tga", "sub/c.tga", "c_2.tga", "C.TGA"});
     ASSERT_EQ(outcome.status, 0);
     std::vector<std::string> found = urls();
@@ -155,7 +138,7 @@ TEST_F(texture_names, names_never_clash) {
 // of the same conversion changes nothing and adds nothing.
 TEST_F(texture_names, files_in_the_folder_are_never_replaced) {
     mkdir(path("scene_textures").c_str(), 0777);
-    write("scene_textures/wood.tga", tga_of(200, 100, 0));
+    write("scene_textures/wood.tga", tga_of(4, 200, 100, 0));
     write("scene_textures/wood.png", "the model's own wood.png");
     converter_outcome outcome =
         convert_maps({"scene_textures/wood.tga", "scene_textures/wood.png"});
@@ -184,7 +167,7 @@ TEST_F(texture_names, files_in_the_folder_are_never_replaced) {
 // The same image gives the same PNG, byte for byte, whenever it is converted: no
 // time stamps, no text of the moment.
 TEST_F(texture_names, the_same_image_gives_the_same_bytes) {
-    write("a.tga", tga_of(10, 20, 30));
+    write("a.tga", tga_of(4, 10, 20, 30));
     ASSERT_EQ(convert_maps({"a.tga"}).status, 0);
     std::string first = read("scene_textures/a.png");
     ASSERT_GT(first.size(), 8u);
@@ -202,9 +185,9 @@ TEST_F(texture_names, names_within_255_bytes) {
     std::string long_name = std::string(240, 'a') + ".tga";
     std::string longest = std::string(251, 'b') + ".tga";
     mkdir(path("other").c_str(), 0777);
-    write(long_name, tga_of(1, 2, 3));
-    write(longest, tga_of(4, 5, 6));
-    write("other/" + longest, tga_of(7, 8, 9));
+    write(long_name, tga_of(4, 1, 2, 3));
+    write(longest, tga_of(4, 4, 5, 6));
+    write("other/" + longest, tga_of(4, 7, 8, 9));
     converter_outcome outcome = convert_maps({long_name, longest, "other/" + longest});
     ASSERT_EQ(outcome.status, 0);
     EXPECT_TRUE(outcome.boxes.empty());
@@ -220,8 +203,8 @@ TEST_F(texture_names, names_within_255_bytes) {
 // cannot rename without replacing is served by a link; any other failure is an error
 // of the last step that names the image, and leaves nothing of the run in the folder.
 TEST_F(texture_names, placing_faults) {
-    write("a.tga", tga_of(1, 1, 1));
-    write("b.tga", tga_of(2, 2, 2));
+    write("a.tga", tga_of(4, 1, 1, 1));
+    write("b.tga", tga_of(4, 2, 2, 2));
     struct row {
         const char* label;
         int rename_errno, link_errno, mkdir_errno;
