@@ -51,17 +51,6 @@ std::string square_model(const std::vector<std::string>& faces) {
     return crlf(lines);
 }
 
-// The scene's lines from the Group on, for a model of `square_model`.
-std::vector<std::string> lines_of(const std::string& vrml) {
-    std::vector<std::string> lines;
-    std::istringstream in(vrml);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 TEST_F(material_conversion, shape_per_group_in_first_use_order) {
     write("lib.mtl", "# colours\nnewmtl red\nKd 1 0 0\nKs 0.5 0.5 0.5\nNs 64\n"
                      "newmtl wood\nKd 1 1 1\nmap_Kd -s 2 1 maps\\wood.jpg\n");

@@ -37,22 +37,6 @@ class own_form : public run_directory_test {
     }
 };
 
-std::string lf(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines) text += line + "\n";
-    return text;
-}
-
-std::vector<std::string> lines_of(const std::string& vrml) {
-    std::vector<std::string> lines;
-    std::istringstream in(vrml);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 // Where two scenes' lines first differ, for the failure's message.
 std::string first_difference(const std::vector<std::string>& actual,
                              const std::vector<std::string>& expected) {

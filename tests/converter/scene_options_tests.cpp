@@ -26,22 +26,6 @@ conversion_options options_of(double scale, bool z_up, bool no_textures = false)
     return options;
 }
 
-std::string lf(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines) text += line + "\n";
-    return text;
-}
-
-std::vector<std::string> lines_of(const std::string& vrml) {
-    std::vector<std::string> lines;
-    std::istringstream in(vrml);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 // The lines of every list that opens with `node` and then `opener` ("Coordinate {",
 // "point ["), one list after another.
 std::vector<std::string> list_lines(const std::string& vrml, const std::string& node,
