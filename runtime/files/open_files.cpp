@@ -503,8 +503,8 @@ int32_t open_with_fallback(int32_t slot, const std::string& path, int32_t access
 
 // Every host result and the runtime error it becomes after an open, after a transfer,
 // after a deletion by pattern, and after putting a file in place. An open's unlisted
-// failures, and a transfer's faults and short writes, are told as the design of the
-// statements fixed them: "File not found" and "Path/File access error". A deletion
+// failures, and a transfer's faults and short writes, are told as the statements always
+// told them: "File not found" and "Path/File access error". A deletion
 // tells a file it may not delete as "File already open" (the usual reason: it is
 // open) and every other failure as "File not found". Putting a file in place tells
 // what stopped it: no right, a directory gone, no room, the name another file's.
