@@ -14,6 +14,7 @@
 #include "converter/converter_variables.h"
 #include "converter/face_buckets.h"
 #include "converter/index_set.h"
+#include "converter/kept_indices.h"
 #include "converter/list_reading.h"
 #include "converter/material_scene.h"
 #include "converter/obj_scan.h"
@@ -25,7 +26,6 @@
 #include "runtime/core/error_numbers.h"
 #include "runtime/core/rt_error.h"
 #include "runtime/files/file_channels.h"
-#include "runtime/files/open_files.h"
 #include "runtime/files/text_io.h"
 #include "runtime/strings/rt_string.h"
 
@@ -83,19 +83,6 @@ enum progress {
     normal_index_progress
 };
 
-// The texture indices of a one-Shape scene's triangles as its vertex index list read
-// them from the faces file, for its texture index list, which would read the file
-// again for them (as the template's scene does, vrml_writer.cpp).
-struct kept_texture_triangles {
-    bool wanted = false; // a texture index list follows
-    bool whole = false;  // every triangle read, each without an error
-    scratch_file file;   // t1, t2, t3 of each triangle
-    int64_t triangles = 0;
-    std::vector<int64_t> block_offsets; // the faces file's position at each block's first
-};
-constexpr int64_t kept_triangle_bytes = 3 * sizeof(int32_t);
-constexpr int64_t kept_block = scratch_block / kept_triangle_bytes;
-
 struct writer {
     converter_variables& v;
     scanned_model& model;
@@ -108,7 +95,7 @@ struct writer {
     std::vector<int64_t> batch = {};
     std::string text = {};   // the line being made
     scratch_file faces = {}; // the Shape's triangles as its first pass read them
-    kept_texture_triangles kept = {};
+    kept_indices kept = {};  // a one-Shape scene's texture indices (kept_indices.h)
     face_buckets buckets = {};
     point_buckets sorted_points = {}, sorted_texture_points = {};
     point_bucket_reader point_bucket = {}, texture_bucket = {};
@@ -418,19 +405,15 @@ void write_index_list(writer& w, size_t part, index_kind kind) {
             if (ended) break;
         }
     } else {
-        kept_texture_triangles& kept = w.kept;
-        // The texture list takes each triangle's indices from what the vertex list kept,
-        // in the statements that would have read them, which give the same values: the
-        // faces file is read once, not twice. Decided here, by the vertex list's every
-        // read having gone without an error; a block that cannot be had sends the list
-        // back to the file from that block's first triangle on. The 2M-triangle grid of
-        // conversion_bench --own-form (colours and normals) converts in 1.32 s instead of
-        // 1.43 (medians of 5 runs, pinned to one processor): 1.24 times the template form
-        // instead of 1.34.
-        bool from_kept = kind == index_kind::texture && kept.whole && pending_error == 0 &&
-                         channel_lookup(faces_file_number) == channel_open;
+        kept_indices& kept = w.kept;
+        // The texture list takes each triangle's indices from what the vertex list kept
+        // (kept_indices.h): the faces file is read once, not twice. The 2M-triangle grid
+        // of conversion_bench --own-form (colours and normals) converts in 1.32 s instead
+        // of 1.43 (medians of 5 runs, pinned to one processor): 1.24 times the template
+        // form instead of 1.34.
+        bool from_kept = kind == index_kind::texture && kept_usable(kept);
         bool keep = kind == index_kind::vertex && kept.wanted;
-        int64_t triangle_number = 0, read_triangles = 0;
+        int64_t triangle_number = 0;
         std::vector<int32_t> block;
         for_each_run(w.model.groups, part, [&](const face_run& run) {
             triple_reader triples{run.normal_start, {}, 0};
@@ -438,49 +421,27 @@ void write_index_list(writer& w, size_t part, index_kind kind) {
             for (uint32_t t = 0; t < run.triangles; ++t, ++triangle_number) {
                 shape_triangle triangle{};
                 bool read = true;
-                if (from_kept && triangle_number % kept_block == 0) {
-                    int64_t count = std::min(kept_block, kept.triangles - triangle_number);
-                    block.resize(static_cast<size_t>(3 * count));
-                    if (scratch_fetch(kept.file, triangle_number * kept_triangle_bytes,
-                                      block.data(), count * kept_triangle_bytes) != host_ok) {
-                        seek_channel(
-                            faces_file_number,
-                            kept.block_offsets[static_cast<size_t>(triangle_number / kept_block)]);
-                        from_kept = false;
-                    }
-                }
+                const int32_t* kept_texture =
+                    from_kept ? kept_texture_indices_of(kept, block, triangle_number) : nullptr;
+                from_kept = kept_texture != nullptr;
                 if (kind == index_kind::normal) {
                     read = read_triple(w.model.normal_triples, triples, run.triangles - t - 1,
                                        triangle.n);
                 } else if (from_kept) {
-                    const int32_t* indices =
-                        &block[static_cast<size_t>(3 * (triangle_number % kept_block))];
-                    std::copy(indices, indices + 3, triangle.t);
+                    std::copy(kept_texture, kept_texture + 3, triangle.t);
                 } else {
-                    if (keep && triangle_number % kept_block == 0) {
-                        keep =
-                            pending_error == 0 && channel_lookup(faces_file_number) == channel_open;
-                        if (keep) kept.block_offsets.push_back(channel_position(faces_file_number));
-                    }
-                    keep = keep && pending_error == 0;
+                    keep = keep_before_read(kept, keep);
                     read_face_values(v);
-                    keep = keep && pending_error == 0;
                     triangle = {{v.face_v1, v.face_v2, v.face_v3},
                                 {v.face_t1, v.face_t2, v.face_t3},
                                 {0, 0, 0}};
-                    if (keep) {
-                        scratch_append(kept.file, triangle.t, kept_triangle_bytes);
-                        ++kept.triangles;
-                    }
+                    keep = keep_after_read(kept, keep, triangle.t);
                 }
-                ++read_triangles;
                 if (statement_failed(s.read) || !read || !put(pick(triangle))) return false;
             }
             return true;
         });
-        if (keep && read_triangles == w.model.groups.parts[part].triangles && pending_error == 0 &&
-            channel_lookup(faces_file_number) == channel_open)
-            kept.whole = true;
+        if (keep && kept.faces == w.model.groups.parts[part].triangles) keep_whole(kept);
     }
 }
 

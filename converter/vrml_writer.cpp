@@ -5,6 +5,7 @@
 #include "converter/vrml_writer.h"
 
 #include "converter/converter_variables.h"
+#include "converter/kept_indices.h"
 #include "converter/material_scene.h"
 #include "converter/own_scene_writer.h"
 #include "converter/scene_template.h"
@@ -15,12 +16,10 @@
 #include "runtime/core/error_numbers.h"
 #include "runtime/core/rt_error.h"
 #include "runtime/files/file_channels.h"
-#include "runtime/files/open_files.h"
 #include "runtime/files/text_io.h"
 #include "runtime/strings/rt_string.h"
 #include "runtime/strings/string_ops.h"
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -102,20 +101,7 @@ constexpr index_list texture_list = {
     " insert texture index ",
     196};
 
-// The texture indices of every face as the vertex list read them from the faces file,
-// for the texture list, which would read the file again for them.
-struct kept_texture_indices {
-    bool wanted = false; // a texture list follows
-    bool whole = false;  // every face read, each without an error, to the file's end
-    scratch_file file;   // t1, t2, t3 of each face
-    int64_t faces = 0;
-    std::vector<int64_t> block_offsets; // the faces file's position at each block's first face
-    int64_t end = 0;                    // its position after the last face
-};
-constexpr int64_t kept_face_bytes = 3 * sizeof(int32_t);
-constexpr int64_t kept_block = scratch_block / kept_face_bytes;
-
-void write_index_list(converter_variables& v, const index_list& list, kept_texture_indices& kept) {
+void write_index_list(converter_variables& v, const index_list& list, kept_indices& kept) {
     bool texture = &list == &texture_list;
     // The texture list takes each face's indices from what the vertex list kept, in the
     // statements that would have read them, which give the same values: the faces file
@@ -125,22 +111,11 @@ void write_index_list(converter_variables& v, const index_list& list, kept_textu
     // converts in 806M instructions instead of 841M (callgrind), 48.2 ms instead of
     // 52.1, and the 1M quads of tests/bench/floor_bench.sh in 1.04 s instead of 1.13
     // (medians of 7 and 5 runs taking turns, pinned to one processor).
-    if (texture && kept.whole && pending_error == 0 &&
-        channel_lookup(faces_file_number) == channel_open) {
+    if (texture && kept_usable(kept)) {
         std::vector<int32_t> block;
         for (int64_t face = 0; face < kept.faces; ++face) {
-            int64_t in_block = face % kept_block;
-            if (in_block == 0) {
-                int64_t count = std::min(kept_block, kept.faces - face);
-                block.resize(static_cast<size_t>(3 * count));
-                if (scratch_fetch(kept.file, face * kept_face_bytes, block.data(),
-                                  count * kept_face_bytes) != host_ok) {
-                    seek_channel(faces_file_number,
-                                 kept.block_offsets[static_cast<size_t>(face / kept_block)]);
-                    break;
-                }
-            }
-            const int32_t* indices = &block[static_cast<size_t>(3 * in_block)];
+            const int32_t* indices = kept_texture_indices_of(kept, block, face);
+            if (!indices) break;
             v.face_t1 = indices[0], v.face_t2 = indices[1], v.face_t3 = indices[2];
             end_statement(list.read_line);
             for (int i = 0; i < 3; ++i) lower_index(v.*list.indices[i], list.lower_lines[i]);
@@ -153,27 +128,16 @@ void write_index_list(converter_variables& v, const index_list& list, kept_textu
     bool keep = !texture && kept.wanted;
     int32_t at_end = 0;
     do {
-        if (keep && kept.faces % kept_block == 0) {
-            keep = pending_error == 0 && channel_lookup(faces_file_number) == channel_open;
-            if (keep) kept.block_offsets.push_back(channel_position(faces_file_number));
-        }
-        keep = keep && pending_error == 0;
+        keep = keep_before_read(kept, keep);
         read_face_values(v);
-        keep = keep && pending_error == 0;
-        if (keep) {
-            int32_t indices[3] = {v.face_t1, v.face_t2, v.face_t3};
-            scratch_append(kept.file, indices, kept_face_bytes);
-            ++kept.faces;
-        }
+        int32_t indices[3] = {v.face_t1, v.face_t2, v.face_t3};
+        keep = keep_after_read(kept, keep, indices);
         end_statement(list.read_line);
         for (int i = 0; i < 3; ++i) lower_index(v.*list.indices[i], list.lower_lines[i]);
         write_index_line(v.*list.indices[0], v.*list.indices[1], v.*list.indices[2],
                          list.write_line);
         at_end = channel_at_eof(faces_file_number);
-        if (keep && at_end != 0 && pending_error == 0) {
-            kept.end = channel_position(faces_file_number);
-            kept.whole = true;
-        }
+        if (keep && at_end != 0) keep_whole(kept);
     } while (!loop_ends(at_end, list.loop_line));
 }
 
@@ -208,7 +172,7 @@ void write_template_scene(converter_variables& v, bool textures, bool texture_po
     if (texture_points) write_template(v, 31, 33);
     write_template(v, 34, 36);
     announce(vertex_list.progress, vertex_list.progress_line);
-    kept_texture_indices kept;
+    kept_indices kept;
     kept.wanted = texture_points && kept_texture_indices_used;
     write_index_list(v, vertex_list, kept);
     close_numbered_file(faces_file_number, 192);
