@@ -26,18 +26,48 @@ build() { # directory, cmake options...
 
 status=0
 echo "== format check"
-scripts/check_format.sh || status=1
+if scripts/check_format.sh; then format=passed; else
+    format=FAILED
+    status=1
+fi
 mkdir -p build
 build build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQF_WERROR=ON || exit 1
 build build/asan -DCMAKE_BUILD_TYPE=Debug -DQF_SANITIZE=address -DQF_FUZZ=ON -DQF_WERROR=ON \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ || exit 1
 build build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQF_SANITIZE=thread -DQF_WERROR=ON || exit 1
 
-echo "== tests (release build)"
-(cd build/release && ctest --output-on-failure -j"$jobs" -L 'unit|threads|batch|e2e|package') ||
+# A run's verdict goes into the recap at the end, where a reader of only the last lines
+# of the log (a CI page) still sees which tree failed and which of its tests.
+recap=("format check: $format")
+run_tests() { # directory, title, labels
+    local dir=$1 title=$2 labels=$3
+    echo "== $title"
+    if (cd "$dir" && ctest --output-on-failure -j"$jobs" -L "$labels"); then
+        recap+=("$title: passed")
+        return
+    fi
     status=1
-echo "== tests under AddressSanitizer+UndefinedBehaviorSanitizer, and fuzzing"
-(cd build/asan && ctest --output-on-failure -j"$jobs" -L 'unit|threads|batch|fuzz') || status=1
-echo "== thread tests under ThreadSanitizer"
-(cd build/tsan && ctest --output-on-failure -j"$jobs" -L 'threads|batch') || status=1
+    recap+=("$title: FAILED")
+    local failed=$dir/Testing/Temporary/LastTestsFailed.log
+    if [ -s "$failed" ]; then
+        while IFS= read -r line; do recap+=("    $line"); done < "$failed"
+    fi
+    # The last lines each failed test printed, which say why it failed.
+    local tails
+    tails=$(awk -v keep=20 '
+        / Testing: / { name = $3 }
+        /^Output:$/ { getline; n = 0; inside = 1; next }
+        /^<end of output>$/ { inside = 0; output[name] = ""
+            for (i = (n > keep ? n - keep : 0); i < n; i++) output[name] = output[name] "      " line[i] "\n" }
+        inside { line[n++] = $0 }
+        /^Test [A-Z]/ && !/^Test Passed/ { printf "    %s, its last lines:\n%s", name, output[name] }
+    ' "$dir/Testing/Temporary/LastTest.log" 2> /dev/null)
+    [ -z "$tails" ] || recap+=("$tails")
+}
+run_tests build/release "tests (release build)" 'unit|threads|batch|e2e|package'
+run_tests build/asan "tests under AddressSanitizer+UndefinedBehaviorSanitizer, and fuzzing" \
+    'unit|threads|batch|fuzz'
+run_tests build/tsan "thread tests under ThreadSanitizer" 'threads|batch'
+echo "== recap"
+printf '%s\n' "${recap[@]}"
 exit $status
