@@ -177,15 +177,18 @@ bool clearly_convex(std::span<const double> xyz) {
     constexpr double rounding = 0x1p-52;
     size_t n = xyz.size() / 3;
     double normal[3] = {0, 0, 0}, terms[3] = {0, 0, 0}, largest = 0;
+    // The terms of newell_normal, written out. A not-a-number is passed over by the
+    // largest coordinate but spoils the normal, and so fails the tests after it.
     for (size_t i = 0; i < n; ++i) {
         const double* p = &xyz[3 * i];
         const double* q = &xyz[i + 1 == n ? 0 : 3 * (i + 1)];
+        double term[3] = {(p[1] - q[1]) * (p[2] + q[2]), (p[2] - q[2]) * (p[0] + q[0]),
+                          (p[0] - q[0]) * (p[1] + q[1])};
         for (int a = 0; a < 3; ++a) {
-            int b = (a + 1) % 3, c = (a + 2) % 3;
-            double term = (p[b] - q[b]) * (p[c] + q[c]);
-            normal[a] += term;
-            terms[a] += std::fabs(term);
-            largest = std::fmax(largest, std::fabs(p[a]));
+            normal[a] += term[a];
+            terms[a] += std::fabs(term[a]);
+            double size = std::fabs(p[a]);
+            largest = size > largest ? size : largest;
         }
     }
     if (!(largest >= 1e-30 && largest <= 1e30)) return false;

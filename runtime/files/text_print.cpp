@@ -251,21 +251,26 @@ bool print_together(int32_t slot, file_channel& channel, std::vector<print_item>
     uint8_t* out = bytes;
     int64_t column = channel.column;
     // A plain statement (see print_item) needs no note of each item, only the bounds
-    // of each: decided here, at the top, by a look at each text for CR and LF. Taken by
-    // every index line of the scene: Sterngarten converts in 841M instructions instead
-    // of 864M (callgrind); its time moves within the noise (50.7 against 51.1 ms,
-    // medians of 9 runs taking turns, pinned), and so does that of the 1M quads of
-    // tests/bench/floor_bench.sh, which peaks 1 MB lower with one note a line.
-    bool plain = count > 1 && count <= most_noted_together;
-    for (int32_t i = 0; plain && i < count; ++i)
-        plain = !holds_line_byte(items[i].text) && (!items[i].line_end || i + 1 == count);
-    if (plain) {
+    // of each: decided here, at the top. Its items are put together as plain ones
+    // first, and one look for CR and LF over the bytes before the line end (texts and
+    // blanks, the blanks being none of them) tells whether every text was plain;
+    // otherwise the bytes are put together again below. Taken by every index line of
+    // the scene: with its note, Sterngarten converts in 841M instructions instead of
+    // 864M (callgrind), and the 1M quads of tests/bench/floor_bench.sh peak 1 MB
+    // lower with one note a line. One look instead of one a text: the
+    // index lines of 250k of those quads print in 937M instructions instead of 1,068M
+    // (callgrind).
+    if (count > 1 && count <= most_noted_together) {
         print_item statement;
         statement.start = at, statement.column_before = column, statement.items = count;
-        for (int32_t i = 0; i < count; ++i) {
+        bool plain = true;
+        for (int32_t i = 0; plain && i < count; ++i) {
             const print_piece& item = items[i];
             auto text_length = static_cast<int64_t>(item.text.size());
-            if ((out - bytes) + text_length + zone_width + 2 > short_item) return false;
+            // What does not fit, or ends a line before the last item, is decided below.
+            plain = (out - bytes) + text_length + zone_width + 2 <= short_item &&
+                    (!item.line_end || i + 1 == count);
+            if (!plain) break;
             column += text_length;
             int64_t blanks = blanks_after(column, item.trailing_blank, item.next_zone);
             auto text_end = static_cast<uint16_t>((out - bytes) + text_length);
@@ -273,11 +278,17 @@ bool print_together(int32_t slot, file_channel& channel, std::vector<print_item>
             statement.bounds[i][1] = static_cast<uint16_t>(text_end + blanks);
             out = put_item(out, item.text, blanks, item.line_end);
         }
-        if (!slot_append(slot, bytes, out - bytes)) return false;
-        statement.end = at + (out - bytes);
-        if (statement.end > statement.start) log.push_back(statement);
-        channel.column = items[count - 1].line_end ? 1 : column;
-        return true;
+        int64_t before_line_end = plain ? statement.bounds[count - 1][1] : 0;
+        plain = plain && !holds_line_byte({reinterpret_cast<const char*>(bytes),
+                                           static_cast<size_t>(before_line_end)});
+        if (plain) {
+            if (!slot_append(slot, bytes, out - bytes)) return false;
+            statement.end = at + (out - bytes);
+            if (statement.end > statement.start) log.push_back(statement);
+            channel.column = items[count - 1].line_end ? 1 : column;
+            return true;
+        }
+        out = bytes, column = channel.column;
     }
     print_item entries[most_together];
     int32_t noted = 0;

@@ -460,6 +460,80 @@ TEST_F(text_io_test, a_failed_write_out_leaves_the_column_as_one_by_one) {
     }
 }
 
+// Statements that look plain until one look at their bytes, or that outgrow the bytes
+// put together at once: printed together, with a write-out that stops after any
+// number of bytes, they leave the column, the error and the bytes of one by one.
+TEST_F(text_io_test, statements_near_plain_print_as_one_by_one) {
+    const std::string long_text(60, 'x');
+    struct row {
+        const char* label;
+        std::vector<item> items;
+    } rows[] = {
+        {"plain index line",
+         {{"12", true, false, false},
+          {", ", false, false, false},
+          {"7", true, false, false},
+          {", ", false, false, false},
+          {"3", true, false, false},
+          {", -1,", false, false, true}}},
+        {"CR in the first text",
+         {{"1\r2", true, false, false}, {", ", false, false, false}, {"-1,", false, false, true}}},
+        {"LF in the last text",
+         {{"12", true, false, false}, {", ", false, false, false}, {"-1\n,", false, false, true}}},
+        {"CR as a whole middle text",
+         {{"ab", false, false, false}, {"\r", false, false, false}, {"cd", false, false, true}}},
+        {"line end in a middle item",
+         {{"ab", false, false, true}, {"cd", true, false, false}, {"ef", false, false, false}}},
+        {"zones after plain texts",
+         {{"abc", false, true, false}, {"defgh", false, true, false}, {"i", false, false, false}}},
+        {"too long to put together",
+         {{long_text, false, true, false},
+          {long_text, false, true, false},
+          {long_text, false, true, false},
+          {long_text, false, true, true}}},
+        {"six texts of eight",
+         {{"abcdefgh", false, false, false},
+          {"abcdefgh", false, false, false},
+          {"abcdefgh", false, false, false},
+          {"abcdefgh", false, false, false},
+          {"abcdefgh", false, false, false},
+          {"abcdefgh", false, false, true}}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.label);
+        auto printed = [&](bool together, long limit) {
+            open_file(name("out"), mode_output, 3, 0, 12, 0, false);
+            channel_print(12, text("wait"), false, false, false);
+            if (together) {
+                std::vector<print_piece> pieces_given;
+                for (const item& i : r.items)
+                    pieces_given.push_back({i.text, i.trailing_blank, i.next_zone, i.line_end});
+                channel_print_items(12, pieces_given.data(), int32_t(pieces_given.size()));
+            } else {
+                for (const item& i : r.items)
+                    channel_print(12, text(i.text), i.trailing_blank, i.next_zone, i.line_end);
+            }
+            limit_writes(limit);
+            secure_statement_writes();
+            std::string outcome =
+                "error " + std::to_string(pending_error) + " column " + std::to_string(column(12));
+            pending_error = 0;
+            limit_writes(1L << 30);
+            close_file(12, true);
+            pending_error = 0;
+            return outcome + " bytes " + read_file("out");
+        };
+        std::string whole = printed(true, 1L << 30);
+        ASSERT_EQ(whole, printed(false, 1L << 30));
+        long total = long(whole.size() - whole.find(" bytes ") - 7);
+        for (long limit = 0; limit < total; ++limit) {
+            std::string one_by_one = printed(false, limit);
+            ASSERT_NE(one_by_one.find("error 75"), std::string::npos) << one_by_one;
+            ASSERT_EQ(printed(true, limit), one_by_one) << "limit " << limit;
+        }
+    }
+}
+
 TEST_F(text_io_test, print_errors) {
     write_file("in", "x");
     open_file(name("in"), mode_input, 0, 0, 13, 0, false);
