@@ -51,9 +51,18 @@ print_item item_note(int64_t start, int64_t text_end, int64_t blanks_end, int64_
 
 std::vector<std::vector<print_item>> logs; // by file number
 
-std::vector<print_item>& log_of(int32_t file_number) {
+[[gnu::noinline]] void grow_logs(size_t index) {
+    logs.resize(index + 1);
+}
+
+// Asked at every print: the growing, done once a file number, is kept out of its way.
+// With the one-item note pushed rather than inserted, the 4.5M one-item prints and 1M
+// index lines of the cut of the 1M quads (250k of its faces) take 2,415M instructions instead of
+// 2,508M (callgrind).
+inline std::vector<print_item>& log_of(int32_t file_number) {
     auto index = static_cast<size_t>(file_number);
-    if (logs.size() <= index) logs.resize(index + 1);
+    if (logs.size() <= index) [[unlikely]]
+        grow_logs(index);
     return logs[index];
 }
 
@@ -310,7 +319,10 @@ bool print_together(int32_t slot, file_channel& channel, std::vector<print_item>
         if (item.line_end) column = 1;
     }
     if (!slot_append(slot, bytes, out - bytes)) return false;
-    log.insert(log.end(), entries, entries + noted);
+    if (noted == 1)
+        log.push_back(entries[0]); // most statements here are one item: no range to insert
+    else
+        log.insert(log.end(), entries, entries + noted);
     channel.column = column;
     return true;
 }

@@ -130,6 +130,31 @@ TEST_F(text_io_test, lines_across_the_end_of_the_cached_window) {
     }
 }
 
+// Every byte value at each place of the eight-byte words the line reader looks at,
+// with a line end or the byte 26 behind it at each distance: control bytes that end
+// nothing (a tab, NUL, 25, 27) are kept, and the first line end is where it is.
+TEST_F(text_io_test, every_byte_at_every_place_of_a_word) {
+    rt_string* destination = variable();
+    const std::string ends[] = {"\r\n", "\n", "\r", "\x1a"};
+    for (int value = 0; value < 256; ++value) {
+        for (size_t place = 0; place < 16; place += 3) {
+            for (const std::string& end : ends) {
+                std::string bytes =
+                    std::string(place, 'a') + char(value) + "bcdefghijkl" + end + "rest\r\n";
+                open_input(bytes);
+                std::vector<std::string> read;
+                while (channel_at_eof(13) == 0) {
+                    channel_read_line(13, destination);
+                    read.emplace_back(view_of(destination));
+                }
+                ASSERT_EQ(read, lines_by_the_rules(bytes)) << value << " at " << place;
+                ASSERT_EQ(pending_error, 0u);
+                close_file(13, true);
+            }
+        }
+    }
+}
+
 TEST_F(text_io_test, lines_go_whole_into_the_destination) {
     std::string long_line(100, 'q');
     open_input(long_line + "\r\nabc\r\n" + long_line);
