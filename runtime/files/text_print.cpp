@@ -56,9 +56,9 @@ std::vector<std::vector<print_item>> logs; // by file number
 }
 
 // Asked at every print: the growing, done once a file number, is kept out of its way.
-// With the one-item note pushed rather than inserted, the 4.5M one-item prints and 1M
-// index lines of the cut of the 1M quads (250k of its faces) take 2,415M instructions instead of
-// 2,508M (callgrind).
+// With the one-item note pushed rather than inserted, the 4.5M one-item prints and
+// 1M index lines of a cut of the 1M quads of tests/bench/floor_bench.sh (250k of its
+// faces) take 2,415M instructions instead of 2,508M (callgrind).
 inline std::vector<print_item>& log_of(int32_t file_number) {
     auto index = static_cast<size_t>(file_number);
     if (logs.size() <= index) [[unlikely]]
