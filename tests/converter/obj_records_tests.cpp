@@ -81,6 +81,47 @@ TEST(obj_records, plain_values_are_the_nearest_doubles) {
     }
 }
 
+// Fields at the edges of the short route (leading zeros before and after the point, 15
+// and 16 digits, 22 and 23 places, signs and points alone, bytes after the digits):
+// each is kept as written when it is plain, else as "0", and read as the nearest double.
+TEST(obj_records, point_fields_at_the_edges_of_the_short_route) {
+    const char* fields[] = {"007",
+                            "0.",
+                            ".5",
+                            "+.5",
+                            "-0",
+                            "-0.000",
+                            "000.0001200",
+                            "123456789012345",
+                            "1234567890123456",
+                            "0.000000123456789012345",
+                            "0.0000001234567890123456",
+                            "0.0000000000000000000001",
+                            "0.00000000000000000000001",
+                            "1.2.3",
+                            "5-",
+                            "+",
+                            "-",
+                            ".",
+                            "1e5",
+                            "12345678901234567890123"};
+    for (const char* field : fields) {
+        std::string text = std::string(field) + " 1 " + field;
+        std::string line;
+        double xyz[3] = {-9, -9, -9};
+        append_point_fields(text, line, xyz);
+        bool plain = is_plain_number(field);
+        std::string kept = plain ? field : "0";
+        EXPECT_EQ(line, kept + " 1 " + kept) << field;
+        double expected = 0;
+        std::string_view digits = field[0] == '+' ? field + 1 : field;
+        if (plain) std::from_chars(digits.data(), digits.data() + digits.size(), expected);
+        EXPECT_EQ(xyz[0], expected) << field;
+        EXPECT_EQ(std::signbit(xyz[0]), std::signbit(expected)) << field;
+        EXPECT_EQ(xyz[2], expected) << field;
+    }
+}
+
 TEST(obj_records, texture_point_keeps_two_plain_numbers) {
     struct row {
         const char* text;
