@@ -182,9 +182,9 @@ bool short_plain_value(std::string_view field, double& value) {
     // Zeros before the first other digit add nothing to the whole number; after the
     // point they count among the places after it. Then up to 15 digits are summed,
     // and the loops stop at the first byte that is not a digit. A loop for each part
-    // instead of one that tests for the point at each byte: the 3M fields of points
-    // and texture points of a cut of the 1M quads of tests/bench/floor_bench.sh (250k
-    // of its faces) take 451M instructions instead of 605M (callgrind).
+    // instead of one that tests for the point at each byte: the 3M fields of the 1M
+    // points of a cut of the 1M quads of tests/bench/floor_bench.sh (250k of its
+    // faces) take 451M instructions instead of 605M (callgrind).
     const char* first = at;
     while (digit_at(at) && *at == '0') ++at;
     bool any_digit = at != first;
