@@ -191,7 +191,7 @@ bool clearly_convex(std::span<const double> xyz) {
             largest = size > largest ? size : largest;
         }
     }
-    if (!(largest >= 1e-30 && largest <= 1e30)) return false;
+    if (!(largest >= 1e-20 && largest <= 1e20)) return false;
     double normal_squared = normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2];
     double error = 4 * static_cast<double>(n + 4) * rounding * (terms[0] + terms[1] + terms[2]);
     if (!(normal_squared >= (error / tilt) * (error / tilt))) return false;
