@@ -14,6 +14,7 @@
 #include "runtime/strings/type_words.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 // A wanted line this far after the line a reader stands at is reached by a seek; a
@@ -148,12 +149,16 @@ bool read_texture_point(converter_variables& v, line_reader& r, int64_t k) {
     // From the Shape's sorted lines as read_point_line takes its points, where the line
     // is a plain pair: its two fields scanned from the line's bytes by the field
     // reader's own scan, the channel left where it stands.
+    // The line's bytes are copied with their line end beside them on the stack (a plain
+    // pair is at most 65 bytes), not into a string made for each line.
     std::string_view sorted;
+    char bytes[80];
     if (r.sorted != nullptr && pending_error == 0 && point_bucket_line(*r.sorted, k, sorted) &&
-        plain_pair(sorted)) {
-        std::string bytes(sorted);
-        bytes += "\r\n";
-        line_source source{bytes};
+        plain_pair(sorted) && sorted.size() + 2 <= sizeof bytes) {
+        std::memcpy(bytes, sorted.data(), sorted.size());
+        bytes[sorted.size()] = '\r';
+        bytes[sorted.size() + 1] = '\n';
+        line_source source{std::string_view(bytes, sorted.size() + 2)};
         long double uv[2];
         scan_number_into(source, single_type_word, uv[0]);
         scan_number_into(source, single_type_word, uv[1]);

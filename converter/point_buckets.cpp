@@ -8,21 +8,24 @@
 #include <cstring>
 
 namespace {
-// The (line, part) pairs a group holds at most: 2 MiB. A part whose triangles could
-// name more points is not sorted; its Shape reads its points from the file.
-constexpr int64_t pair_budget = 256 * 1024;
+// The (line, part) pairs a group holds at most, counted before the duplicates a part's
+// triangles share are dropped: 2 MiB of pairs, and as much again while they are sorted.
+// A part whose triangles could name more points is not sorted; its Shape reads its
+// points from the file.
+constexpr int64_t pair_budget = 512 * 1024;
 
 // A group's parts, each with a chunk held while the file is read: 2 MiB together.
 constexpr size_t group_parts = 256;
 constexpr int64_t chunk_bytes = 8 * 1024;
 
-// An entry of a chunk: the line's number (int64), its length (uint16), its bytes.
-constexpr int64_t entry_head = sizeof(int64_t) + sizeof(uint16_t);
+// An entry of a chunk: the line's number (uint32), its length (a byte), its bytes.
+constexpr int64_t entry_head = sizeof(uint32_t) + sizeof(uint8_t);
 
 // A line longer than this is not taken as plain here (the scan writes short ones).
 constexpr int64_t longest_line = 255;
 
-// A file of more lines is not sorted: its lines' lengths would take more than 4 MiB.
+// A file of more lines is not sorted: its lines' lengths would take more than 4 MiB,
+// and a line's number would not fit in a pair.
 constexpr int64_t most_lines = 4 << 20;
 
 // Bytes of the points file read at a time.
@@ -31,7 +34,17 @@ constexpr int64_t read_block = 256 * 1024;
 // Runs a Shape has on average at least, or nothing is sorted.
 constexpr uint64_t scattered_runs = 64;
 
-constexpr int part_bits = 20; // a pair: the line above, the part's place in its group below
+// A pair: the line above (22 bits, below most_lines), the part's place in its group
+// below.
+constexpr int part_bits = 10;
+static_assert(group_parts <= (size_t{1} << part_bits));
+static_assert(most_lines <= (int64_t{1} << (32 - part_bits)));
+
+// The lines a part's triangles named last, by the line's low bits: neighbouring
+// triangles of a part share corners, so most repeats of a line are met here and never
+// become pairs to sort. Each entry holds (part + 1) above the line, so that a new part
+// needs no clearing.
+constexpr size_t recent_lines = 4096;
 
 enum class part_found { whole, partly, failed };
 
@@ -39,12 +52,15 @@ enum class part_found { whole, partly, failed };
 // the triangle's values from `corner0` on, every other),
 // as pairs tagged `tag`, from the part's bucket of runs and triangles: `partly` when
 // some of its triangles are not there (a run too long, or one after the sorted runs),
-// `failed` when a read failed.
+// `failed` when a read failed. A line the part named just before may be left out
+// (`recent`); the sort drops the other repeats.
 part_found part_points(face_buckets& faces, size_t part, int64_t triangles, int corner0,
-                       uint64_t tag, int64_t lines, std::vector<uint64_t>& pairs) {
+                       uint32_t tag, int64_t lines, std::vector<uint32_t>& pairs,
+                       std::vector<uint64_t>& recent) {
     int64_t first = faces.start[part], count = faces.written[part];
     std::vector<bucket_record> block(static_cast<size_t>(bucket_reader_records));
     int64_t triangles_left = 0, seen = 0;
+    const uint64_t owner = static_cast<uint64_t>(part + 1) << 32;
     for (int64_t r = 0; r < count; r += static_cast<int64_t>(block.size())) {
         int64_t n = std::min(static_cast<int64_t>(block.size()), count - r);
         if (slot_read(faces.slot, (first + r) * static_cast<int64_t>(sizeof(bucket_record)),
@@ -63,12 +79,32 @@ part_found part_points(face_buckets& faces, size_t part, int64_t triangles, int 
             ++seen;
             for (int corner = corner0; corner < 6; corner += 2) {
                 int64_t index = record.values[corner];
-                if (index >= 1 && index <= lines)
-                    pairs.push_back(static_cast<uint64_t>(index - 1) << part_bits | tag);
+                if (index < 1 || index > lines) continue;
+                auto line = static_cast<uint32_t>(index - 1);
+                uint64_t& last = recent[line % recent_lines];
+                if (last == (owner | line)) continue;
+                last = owner | line;
+                pairs.push_back(line << part_bits | tag);
             }
         }
     }
     return triangles_left == 0 && seen == triangles ? part_found::whole : part_found::partly;
+}
+
+// Sorts the pairs by their line, keeping the order of those of one line (a group's
+// pairs come part by part, so a line's parts stay in order and a repeat lies beside
+// the pair it repeats): two passes of 11 bits over the line's 22, through `spare`.
+void sort_by_line(std::vector<uint32_t>& pairs, std::vector<uint32_t>& spare) {
+    constexpr int digit_bits = 11;
+    constexpr size_t digits = size_t{1} << digit_bits;
+    spare.resize(pairs.size());
+    for (int shift = part_bits; shift < 32; shift += digit_bits) {
+        size_t count[digits + 1] = {};
+        for (uint32_t pair : pairs) ++count[((pair >> shift) & (digits - 1)) + 1];
+        for (size_t d = 1; d <= digits; ++d) count[d] += count[d - 1];
+        for (uint32_t pair : pairs) spare[count[(pair >> shift) & (digits - 1)]++] = pair;
+        pairs.swap(spare);
+    }
 }
 
 // The work file, measured once from its start a plain line at a time (each line's
@@ -154,25 +190,25 @@ bool send_chunk(point_buckets& buckets, group_chunks& held, size_t member, size_
 }
 
 // One pass over the file for the group's `members` (parts), their pairs sorted.
-bool copy_lines(point_buckets& buckets, line_walk& file, const std::vector<uint64_t>& pairs,
+bool copy_lines(point_buckets& buckets, line_walk& file, const std::vector<uint32_t>& pairs,
                 const std::vector<size_t>& members) {
     group_chunks held{std::vector<uint8_t>(members.size() * static_cast<size_t>(chunk_bytes)),
                       std::vector<int64_t>(members.size(), 0)};
     file.at = file.line = 0;
-    for (uint64_t pair : pairs) {
-        auto k = static_cast<int64_t>(pair >> part_bits);
-        size_t member = pair & ((uint64_t{1} << part_bits) - 1);
+    for (uint32_t pair : pairs) {
+        uint32_t line = pair >> part_bits;
+        size_t member = pair & ((uint32_t{1} << part_bits) - 1);
         std::string_view text;
-        if (!file.reach(k, text)) return false;
+        if (!file.reach(line, text)) return false;
         auto length = static_cast<int64_t>(text.size());
         if (held.fill[member] + entry_head + length > chunk_bytes &&
             !send_chunk(buckets, held, member, members[member]))
             return false;
         uint8_t* to = held.bytes.data() + member * static_cast<size_t>(chunk_bytes) +
                       static_cast<size_t>(held.fill[member]);
-        auto n = static_cast<uint16_t>(length);
-        std::memcpy(to, &k, sizeof k);
-        std::memcpy(to + sizeof k, &n, sizeof n);
+        auto n = static_cast<uint8_t>(length);
+        std::memcpy(to, &line, sizeof line);
+        to[sizeof line] = n;
         std::memcpy(to + entry_head, text.data(), text.size());
         held.fill[member] += entry_head + length;
     }
@@ -186,26 +222,30 @@ bool copy_lines(point_buckets& buckets, line_walk& file, const std::vector<uint6
 bool sort_groups(point_buckets& buckets, const material_groups& groups, face_buckets& faces,
                  int corner0, line_walk& file, int64_t lines) {
     size_t parts = groups.parts.size();
-    std::vector<uint64_t> pairs;
+    std::vector<uint32_t> pairs, spare;
+    std::vector<uint64_t> recent(recent_lines, 0);
     std::vector<size_t> members;
     for (size_t next = 0; next < parts;) {
         pairs.clear();
         members.clear();
+        int64_t named = 0; // the pairs the group's triangles name, repeats and all
         for (; next < parts && members.size() < group_parts; ++next) {
             int64_t wanted = 3 * groups.parts[next].triangles;
             if (wanted > pair_budget) continue; // its Shape reads the file
-            if (static_cast<int64_t>(pairs.size()) + wanted > pair_budget) break;
+            if (named + wanted > pair_budget) break;
             size_t before = pairs.size();
-            part_found found = part_points(faces, next, groups.parts[next].triangles, corner0,
-                                           members.size(), lines, pairs);
+            part_found found =
+                part_points(faces, next, groups.parts[next].triangles, corner0,
+                            static_cast<uint32_t>(members.size()), lines, pairs, recent);
             if (found == part_found::failed) return false;
             if (found == part_found::partly) { // its Shape reads the file
                 pairs.resize(before);
                 continue;
             }
+            named += wanted;
             members.push_back(next);
         }
-        std::sort(pairs.begin(), pairs.end());
+        sort_by_line(pairs, spare);
         pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
         if (!copy_lines(buckets, file, pairs, members)) return false;
         for (size_t part : members) buckets.sorted[part] = 1;
@@ -268,11 +308,10 @@ bool point_bucket_line(point_bucket_reader& reader, int64_t k, std::string_view&
                 return reader.lost = true, false;
             }
         }
-        int64_t index = 0;
-        uint16_t length = 0;
+        uint32_t index = 0;
         const uint8_t* entry = reader.bytes.data() + reader.at;
         std::memcpy(&index, entry, sizeof index);
-        std::memcpy(&length, entry + sizeof index, sizeof length);
+        uint8_t length = entry[sizeof index];
         if (index > k) return reader.lost = true, false;
         reader.at += static_cast<size_t>(entry_head) + length;
         if (index == k) {
