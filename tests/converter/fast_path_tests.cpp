@@ -37,9 +37,10 @@ struct planted_fault {
     long at = 0;           // the byte where the fault begins (a count of reads, above)
     fault_kind kind = fault_kind::none;
 };
-long scratch_reads = 0; // in the child: the scratch files' reads so far
-planted_fault fault;    // set before the fork, read in the child
-bool fast = true;       // the fast ways on, in the child
+long scratch_reads = 0;  // in the child: the scratch files' reads so far
+planted_fault fault;     // set before the fork, read in the child
+bool fast = true;        // the fast ways on, in the child
+int64_t group_bytes = 0; // the bytes of a group of sorted points in the child; 0: as built
 
 // A file without a name (a scratch file) reads as "#NUMBER (deleted)" there.
 bool is_scratch(int handle) {
@@ -111,6 +112,7 @@ void child_setup() {
     host_calls.fallocate = planted_fallocate;
     face_sorting = fast;
     point_sorting = fast;
+    if (group_bytes > 0) point_group_bytes = group_bytes;
     kept_texture_indices_used = fast;
     own_kept_texture_indices_used = fast;
 }
@@ -334,5 +336,23 @@ TEST_F(fast_paths, points_of_many_chunks_and_groups_read_as_the_points_file_does
                                           scratch_faults({0, 30000, 90000}, r.reads, r.read_step)),
                   0);
     }
+}
+// Groups of a few Shapes each (260 materials on 20,000 triangles, the points of a
+// group held in 8,000 bytes: about three Shapes a group), each sorted as the Shapes
+// reach it. Faults in the points files, and in the scratch files from a read on, so
+// that a group's sort fails after earlier groups were written from their sorted
+// lines, give the same runs as the points files read whole.
+TEST_F(fast_paths, points_sorted_a_small_group_at_a_time_read_as_the_points_file_does) {
+    write("lib.mtl", library(260));
+    write("model.obj", grid_with_materials(100, 260, [](int face) { return face; }));
+    group_bytes = 8000;
+    seen fine = convert("model.obj", true);
+    EXPECT_EQ(fine.boxes, "");
+    EXPECT_GE(hold_against_each_other("model.obj", faults_along("TEMP_V.TMP", 90000, 45007)), 5);
+    std::vector<planted_fault> faults;
+    for (long at : {0L, 2L, 5L, 9L, 14L, 20L, 40L, 80L})
+        faults.push_back({"", at, fault_kind::scratch_reads_fail});
+    EXPECT_EQ(hold_against_each_other("model.obj", faults), 0);
+    group_bytes = 0;
 }
 } // namespace
