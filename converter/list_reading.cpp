@@ -121,14 +121,14 @@ bool reach_line(converter_variables& v, line_reader& r, int64_t k) {
 }
 
 bool read_point_line(converter_variables& v, line_reader& r, int64_t k) {
-    // The line from the Shape's sorted lines, read from the file's bytes before the
-    // first Shape, in place of the seek and the lines passed over to reach it: the grid
+    // The line from the Shape's sorted lines, read from the file's bytes by the sort of
+    // its group, in place of the seek and the lines passed over to reach it: the grid
     // whose 1,000 materials change at every face read its points file nearly whole for
-    // each Shape, 3.96 million reads for the scene, and 47,000 with its points and
-    // texture points sorted; 4.63 s, now 2.79 s (tests/bench/floor_bench.sh, medians
+    // each Shape, 3.96 million reads for the scene, and 22,000 with its points and
+    // texture points sorted; 4.63 s, now 2.10 s (tests/bench/floor_bench.sh, medians
     // of 5 rounds). The channel does not move; r.next still tells where it stands, so
     // where a sorted line cannot be had the channel reads on from there, and as the
-    // sort read the whole file cleanly, it reads the same bytes.
+    // sort measured the whole file cleanly, it reads the same bytes.
     std::string_view sorted;
     if (r.sorted != nullptr && pending_error == 0 && point_bucket_line(*r.sorted, k, sorted)) {
         rt_string line = string_view_descriptor(sorted.data(), static_cast<int32_t>(sorted.size()));

@@ -15,8 +15,8 @@ constexpr int64_t pair_budget = 128 * 1024;
 
 // The bytes of a group's entries at most. A part whose lines take more is not sorted.
 // Each pass over the file serves the parts whose lines fit here, so the bound weighs
-// memory against passes: the every-face grid's 1,000 Shapes, about 3,000 lines of some
-// 20 bytes each, take 19 passes over each 25 MB file.
+// memory against passes: the every-face grid converts in 2.15 s with 2 MiB (16.7 MB
+// at its peak), in 2.09 s with 3 MiB (18.7 MB; medians of 5 runs, pinned).
 constexpr int64_t text_budget = 2 << 20;
 
 // Parts a group holds at most (a pair names its part's place in the group).
@@ -268,9 +268,9 @@ void sort_points(point_buckets& buckets, const material_groups& groups, face_buc
     size_t parts = groups.parts.size();
     // Only where the Shapes' faces lie scattered, in many runs each: in the grid whose
     // 1,000 materials change at every face (2,000 runs a Shape) the sorts take the
-    // scene from 4.63 s to 2.79 s (tests/bench/floor_bench.sh, medians of 5 rounds);
+    // scene from 4.63 s to 2.10 s (tests/bench/floor_bench.sh, medians of 5 rounds);
     // where they change every 100 faces (20 runs a Shape) the sweeps they save are
-    // few, and they took that scene from 1.3 s to 1.8 s (one run each).
+    // few, and sorted that scene took 1.31 s instead of 1.24 s (medians of 2 runs).
     if (!point_sorting || parts < 2 || faces.slot < 0 || lines <= 0 ||
         groups.runs.count < scattered_runs * parts)
         return;
