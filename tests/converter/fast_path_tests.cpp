@@ -37,9 +37,11 @@ struct planted_fault {
     long at = 0;           // the byte where the fault begins (a count of reads, above)
     fault_kind kind = fault_kind::none;
 };
-long scratch_reads = 0; // in the child: the scratch files' reads so far
-planted_fault fault;    // set before the fork, read in the child
-bool fast = true;       // the fast ways on, in the child
+long scratch_reads = 0;   // in the child: the scratch files' reads so far
+planted_fault fault;      // set before the fork, read in the child
+bool fast = true;         // the fast ways on, in the child
+int64_t group_bytes = 0;  // the bytes of a group of sorted points in the child; 0: as built
+uint64_t least_runs = 64; // the runs a Shape has on average, or the child sorts no faces
 
 // A file without a name (a scratch file) reads as "#NUMBER (deleted)" there.
 bool is_scratch(int handle) {
@@ -110,7 +112,9 @@ void child_setup() {
     host_calls.pwrite = planted_pwrite;
     host_calls.fallocate = planted_fallocate;
     face_sorting = fast;
+    face_sorting_least_runs = least_runs;
     point_sorting = fast;
+    if (group_bytes > 0) point_group_bytes = group_bytes;
     kept_texture_indices_used = fast;
     own_kept_texture_indices_used = fast;
 }
@@ -124,6 +128,13 @@ struct seen {
 
 class fast_paths : public run_directory_test {
   protected:
+    // A test that changed how the child sorts leaves it as built for the next.
+    void TearDown() override {
+        group_bytes = 0;
+        least_runs = 64;
+        run_directory_test::TearDown();
+    }
+
     seen convert(const std::string& obj, bool fast_ways) {
         fast = fast_ways;
         converter_run run;
@@ -211,6 +222,7 @@ std::vector<planted_fault> faults_along(const char* file, long size, long step,
 TEST_F(fast_paths, faces_sorted_into_buckets_read_as_the_faces_file_does) {
     write("lib.mtl", library(4));
     write("model.obj", grid_with_materials(6, 4, [](int face) { return face; }));
+    least_runs = 0; // 18 runs a Shape
     seen fine = convert("model.obj", true);
     ASSERT_EQ(fine.boxes, "");
     ASSERT_NE(fine.scene.find("diffuseColor 0.3 0.5 0.5"), std::string::npos); // own form
@@ -226,6 +238,7 @@ TEST_F(fast_paths, a_long_run_among_short_ones) {
     write("lib.mtl", library(3));
     write("model.obj",
           grid_with_materials(40, 3, [](int face) { return face < 3000 ? 0 : 1 + face / 7; }));
+    least_runs = 0; // about 10 runs a Shape
     seen fine = convert("model.obj", true);
     ASSERT_EQ(fine.boxes, "");
     EXPECT_GE(hold_against_each_other("model.obj", faults_along("TEMP_F.TMP", 62000, 14001)), 10);
@@ -334,5 +347,22 @@ TEST_F(fast_paths, points_of_many_chunks_and_groups_read_as_the_points_file_does
                                           scratch_faults({0, 30000, 90000}, r.reads, r.read_step)),
                   0);
     }
+}
+// Groups of a few Shapes each (260 materials on 20,000 triangles, the points of a
+// group held in 8,000 bytes: about three Shapes a group), each sorted as the Shapes
+// reach it. Faults in the points files, and in the scratch files from a read on, so
+// that a group's sort fails after earlier groups were written from their sorted
+// lines, give the same runs as the points files read whole.
+TEST_F(fast_paths, points_sorted_a_small_group_at_a_time_read_as_the_points_file_does) {
+    write("lib.mtl", library(260));
+    write("model.obj", grid_with_materials(100, 260, [](int face) { return face; }));
+    group_bytes = 8000;
+    seen fine = convert("model.obj", true);
+    EXPECT_EQ(fine.boxes, "");
+    EXPECT_GE(hold_against_each_other("model.obj", faults_along("TEMP_V.TMP", 90000, 45007)), 5);
+    std::vector<planted_fault> faults;
+    for (long at : {0L, 2L, 5L, 9L, 14L, 20L, 40L, 80L})
+        faults.push_back({"", at, fault_kind::scratch_reads_fail});
+    EXPECT_EQ(hold_against_each_other("model.obj", faults), 0);
 }
 } // namespace
