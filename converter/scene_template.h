@@ -2,6 +2,8 @@
 // with its statement's line number), single lines of the scene, texture point lines,
 // index lines, the work files' opens and closes, and the screen's progress lines.
 #pragma once
+#include "runtime/files/text_io.h"
+
 #include <cstdint>
 #include <string_view>
 
@@ -23,6 +25,15 @@ void write_texture_point(converter_variables& v);
 // a number adds after each; print_index_line prints them without ending the statement.
 void write_index_line(int32_t a, int32_t b, int32_t c, uint32_t line);
 void print_index_line(int32_t a, int32_t b, int32_t c);
+
+// Those six items, as print_index_line prints them and as the index lists rendered
+// ahead (index_lists_ahead.h) put them together in memory: the one form of the line.
+constexpr int32_t index_line_pieces = 6;
+struct index_line {
+    char text[3][12];
+    print_piece items[index_line_pieces];
+};
+void index_line_items(int32_t a, int32_t b, int32_t c, index_line& line);
 
 // A screen line that tells what the writer begins, as its own statement.
 void announce(std::string_view text, uint32_t line);
