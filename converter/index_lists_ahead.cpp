@@ -6,6 +6,8 @@
 #include "converter/index_lists_ahead.h"
 
 #include "converter/scene_template.h"
+#include "runtime/core/flags.h"
+#include "runtime/core/program_thread.h"
 #include "runtime/files/file_channels.h"
 #include "runtime/files/open_files.h"
 #include "runtime/files/read_number_field.h"
@@ -125,13 +127,26 @@ void render(index_lists_ahead& ahead) {
 }
 
 void run_render(void* ahead) {
-    render(*static_cast<index_lists_ahead*>(ahead));
+    auto& work = *static_cast<index_lists_ahead*>(ahead);
+    render(work);
+    work.done.store(true, std::memory_order_release);
 }
 
 void join(index_lists_ahead& ahead) {
     if (ahead.joined) return;
     host_join_thread(ahead.thread);
     ahead.joined = true;
+}
+
+// A stop or a pause asked for while the lists are still being rendered is met as the
+// list's own statements would meet it, not only once the thread has finished.
+void wait_for(index_lists_ahead& ahead, uint32_t waiting_line) {
+    while (!ahead.joined && !ahead.done.load(std::memory_order_acquire)) {
+        if (pending_error == 0 && check_requested.load(std::memory_order_relaxed))
+            statement_check(waiting_line);
+        host_sleep_ms(1);
+    }
+    join(ahead);
 }
 } // namespace
 
@@ -155,8 +170,8 @@ void start_index_lists(index_lists_ahead& ahead, const rt_string* faces_name,
 }
 
 const rendered_list* rendered_index_list(index_lists_ahead& ahead, bool texture,
-                                         int32_t faces_file_number) {
-    join(ahead);
+                                         int32_t faces_file_number, uint32_t waiting_line) {
+    wait_for(ahead, waiting_line);
     const rendered_list& list = texture ? ahead.texture_list : ahead.vertex;
     if (!list.whole || pending_error != 0) return nullptr;
     if (channel_lookup(faces_file_number) != channel_open ||

@@ -11,6 +11,7 @@
 #include "runtime/core/host_threads.h"
 #include "runtime/files/host_files.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -40,6 +41,7 @@ struct index_lists_ahead {
     bool texture = false;    // the texture index list is rendered too
     int64_t faces_size = -1; // the faces file's size as the thread found it
     rendered_list vertex, texture_list;
+    std::atomic<bool> done{false}; // the thread has finished its work
     host_joinable_thread thread;
     bool joined = true;
 
@@ -57,6 +59,7 @@ void start_index_lists(index_lists_ahead& ahead, const rt_string* faces_name,
 
 // The vertex (or texture) list, after waiting for the thread; null when it was not
 // rendered whole, or when the faces file open as `faces_file_number` is no longer the
-// size the thread read.
+// size the thread read. While it waits, the checks between statements (a stop, a
+// pause) run as after the statement at `waiting_line`, the list's first, would run them.
 const rendered_list* rendered_index_list(index_lists_ahead& ahead, bool texture,
-                                         int32_t faces_file_number);
+                                         int32_t faces_file_number, uint32_t waiting_line);

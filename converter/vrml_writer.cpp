@@ -148,7 +148,8 @@ void write_index_list(converter_variables& v, const index_list& list, kept_indic
 // rendered or its bytes could not all be appended: it is then written as always.
 bool append_rendered_list(index_lists_ahead& ahead, const index_list& list) {
     bool texture = &list == &texture_list;
-    const rendered_list* rendered = rendered_index_list(ahead, texture, faces_file_number);
+    const rendered_list* rendered =
+        rendered_index_list(ahead, texture, faces_file_number, list.read_line);
     if (!rendered ||
         channel_append_lines(vrml_file_number, rendered->file, rendered->bytes) != host_ok)
         return false;
