@@ -6,6 +6,7 @@
 #include "converter/index_lists_ahead.h"
 
 #include "converter/scene_template.h"
+#include "converter/statements.h"
 #include "runtime/core/flags.h"
 #include "runtime/core/program_thread.h"
 #include "runtime/files/file_channels.h"
@@ -156,15 +157,15 @@ index_lists_ahead::~index_lists_ahead() {
     if (texture_list.file != no_os_handle) os_close(texture_list.file);
 }
 
-void start_index_lists(index_lists_ahead& ahead, const rt_string* faces_name,
-                       int32_t faces_file_number, bool texture) {
+void start_index_lists(index_lists_ahead& ahead, const char* faces_name, int32_t faces_file_number,
+                       bool texture) {
     if (index_lists_ahead_use == lists_ahead_use::never || pending_error != 0) return;
     if (channel_lookup(faces_file_number) != channel_open) return;
     int32_t slot = channel_slot(faces_file_number);
     if (index_lists_ahead_use == lists_ahead_use::where_it_pays &&
         (host_usable_processors() < 2 || slot_size(slot) < lists_ahead_least_faces_bytes))
         return;
-    ahead.faces_path = system_path_of(faces_name);
+    ahead.faces_path = system_path_of(work_file_name(faces_name));
     ahead.texture = texture;
     ahead.joined = !host_start_joinable(ahead.thread, run_render, &ahead);
 }

@@ -15,8 +15,6 @@
 #include <cstdint>
 #include <string>
 
-struct rt_string;
-
 // When the lists are rendered ahead: where it pays (two processors this process may
 // use, and faces enough), always, or never. A seam for tests, which hold the two ways
 // against each other.
@@ -51,11 +49,12 @@ struct index_lists_ahead {
     ~index_lists_ahead();
 };
 
-// Starts rendering the lists of the faces work file `faces_name`, open as
+// Starts rendering the lists of the faces work file `faces_name` (as the work
+// directory's files are named), open as
 // `faces_file_number` (`texture`: the texture index list too), where
 // index_lists_ahead_use says so.
-void start_index_lists(index_lists_ahead& ahead, const rt_string* faces_name,
-                       int32_t faces_file_number, bool texture);
+void start_index_lists(index_lists_ahead& ahead, const char* faces_name, int32_t faces_file_number,
+                       bool texture);
 
 // The vertex (or texture) list, after waiting for the thread; null when it was not
 // rendered whole, or when the faces file open as `faces_file_number` is no longer the

@@ -175,7 +175,7 @@ void write_template_scene(converter_variables& v, bool textures, bool texture_po
     open_for_input(texture_points_file, texture_points_file_number, 138);
     open_for_input(faces_file, faces_file_number, 139);
     index_lists_ahead ahead;
-    start_index_lists(ahead, work_file_name(faces_file), faces_file_number, texture_points);
+    start_index_lists(ahead, faces_file, faces_file_number, texture_points);
     announce(" insert geometry points", 141);
     if (vectors_transformed(vector_kind::point))
         write_transformed_points(v);
