@@ -48,11 +48,12 @@ struct list_writer {
             if (lowered[i] < INT32_MIN) failed = true; // the list's own overflow
         }
         if (failed) return;
-        index_line line;
-        index_line_items(static_cast<int32_t>(lowered[0]), static_cast<int32_t>(lowered[1]),
-                         static_cast<int32_t>(lowered[2]), line);
+        index_line_texts text;
+        auto items =
+            index_line_items(static_cast<int32_t>(lowered[0]), static_cast<int32_t>(lowered[1]),
+                             static_cast<int32_t>(lowered[2]), text);
         int64_t column = 1;
-        held += put_print_items(line.items, index_line_pieces, column, bytes.data() + held);
+        held += put_print_items(items.data(), index_line_pieces, column, bytes.data() + held);
         if (held >= write_block) send();
     }
 

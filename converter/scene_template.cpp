@@ -110,22 +110,10 @@ void write_index_line(int32_t a, int32_t b, int32_t c, uint32_t line) {
     end_statement(line);
 }
 
-void index_line_items(int32_t a, int32_t b, int32_t c, index_line& line) {
-    auto index = [&](int i, int32_t value) {
-        return std::string_view(line.text[i], static_cast<size_t>(int32_text(value, line.text[i])));
-    };
-    line.items[0] = {index(0, a), true};
-    line.items[1] = {", "};
-    line.items[2] = {index(1, b), true};
-    line.items[3] = {", "};
-    line.items[4] = {index(2, c), true};
-    line.items[5] = {", -1,", false, false, true};
-}
-
 void print_index_line(int32_t a, int32_t b, int32_t c) {
-    index_line line;
-    index_line_items(a, b, c, line);
-    channel_print_items(vrml_file_number, line.items, index_line_pieces);
+    index_line_texts text;
+    auto items = index_line_items(a, b, c, text);
+    channel_print_items(vrml_file_number, items.data(), index_line_pieces);
 }
 
 void announce(std::string_view text, uint32_t line) {
