@@ -295,6 +295,59 @@ TEST_F(fast_paths, texture_indices_kept_read_as_the_faces_file_does) {
     EXPECT_EQ(hold_against_each_other("model.obj", scratch_faults), 0); // each way says nothing
 }
 
+// In the child: the texture points file's close makes `points_done_mark`; with
+// `faces_reads_hang`, once the scene is begun, a read of the faces file larger than a
+// channel's block of 64 KiB (the rendering thread's, which reads 1 MiB at a time, or
+// the whole file where it is smaller) never returns.
+std::string points_done_mark;
+bool faces_reads_hang = false;
+
+ssize_t pread_that_hangs(int handle, void* buffer, size_t count, off_t offset) {
+    while (faces_reads_hang && count > 64 * 1024 && names(handle, "TEMP_F.TMP") &&
+           access("model.wrl", F_OK) == 0)
+        usleep(100000);
+    return system_file_calls.pread(handle, buffer, count, offset);
+}
+
+int close_that_marks(int handle) {
+    if (names(handle, "TEMP_VT.TMP") && access("model.wrl", F_OK) == 0)
+        close(open(points_done_mark.c_str(), O_WRONLY | O_CREAT, 0600));
+    return system_file_calls.close(handle);
+}
+
+void hanging_child_setup() {
+    host_calls.pread = pread_that_hangs;
+    host_calls.close = close_that_marks;
+    index_lists_ahead_use = faces_reads_hang ? lists_ahead_use::always : lists_ahead_use::never;
+}
+
+// The close box while the writer waits for lists that are still being rendered ends
+// the run as it does while the lists are written line by line: here the rendering
+// thread never gets its first bytes of the faces file, so only the checks made while
+// waiting can meet the close (a run that missed it would never end).
+TEST_F(fast_paths, the_close_box_ends_a_run_waiting_for_its_rendered_lists) {
+    std::string obj = grid_with_materials(80, 1, [](int) { return 0; });
+    write("model.obj", obj.substr(obj.find("\r\n") + 2));
+    points_done_mark = path("points done");
+    std::vector<converter_outcome> outcomes;
+    for (bool hang : {false, true}) {
+        faces_reads_hang = hang;
+        unlink(points_done_mark.c_str());
+        converter_run run;
+        run.directory = directory;
+        run.answers = {"model.obj", "typed.jpg", "model.wrl"};
+        run.close_when_made = points_done_mark;
+        run.child_setup = hanging_child_setup;
+        outcomes.push_back(run_converter(run));
+        unlink(path("model.wrl").c_str());
+    }
+    faces_reads_hang = false;
+    EXPECT_TRUE(outcomes[0].ended_by_close);
+    EXPECT_TRUE(outcomes[1].ended_by_close);
+    EXPECT_EQ(outcomes[1].status, outcomes[0].status);
+    EXPECT_EQ(outcomes[1].boxes.size(), outcomes[0].boxes.size());
+}
+
 // Faults in scratch files, for a model that uses them: at bytes of them (reads and
 // writes), and from a read of them on.
 std::vector<planted_fault> scratch_faults(std::initializer_list<long> bytes, long reads,
