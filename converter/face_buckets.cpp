@@ -130,11 +130,20 @@ bool sort_runs(face_buckets& buckets, material_groups& groups, faces_view& file,
 } // namespace
 
 bool face_sorting = true;
+uint64_t face_sorting_least_runs = 64;
 
 void sort_faces(face_buckets& buckets, material_groups& groups, const rt_string* faces) {
     face_buckets_close(buckets);
     size_t parts = groups.parts.size();
-    if (!face_sorting || parts < 2 || groups.runs.count == 0) return;
+    // Only where the Shapes' faces lie scattered, in many runs each, as the points'
+    // sort (point_buckets.h): where the grid's 1,000 materials change every 100 faces
+    // (20 runs a Shape), a Shape's few seeks into the faces file cost less than the
+    // sort, which read the whole file and wrote 48 MB of buckets: the scene converts
+    // in 1.19 s instead of 1.22 s, with 3.4 MB less memory (medians of 9 runs, pinned
+    // to one processor); Sterngarten's (21 Shapes) in 52.1 ms instead of 52.8 ms.
+    if (!face_sorting || parts < 2 || groups.runs.count == 0 ||
+        groups.runs.count < face_sorting_least_runs * parts)
+        return;
     int64_t each = buffer_budget / (static_cast<int64_t>(parts) * record_bytes);
     if (each < least_buffered) return;
     int32_t slot = slot_open(faces, access_read, 0, open_existing);

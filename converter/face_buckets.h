@@ -67,6 +67,10 @@ const bucket_record& bucket_take(bucket_reader& reader);
 // Closes the scratch file and frees the memory.
 void face_buckets_close(face_buckets& buckets);
 
+// The runs a Shape has on average at least, or sort_faces sorts nothing (its Shapes
+// seek to their few runs); a seam for tests, which sort the runs of small models.
+extern uint64_t face_sorting_least_runs;
+
 // Seam for tests: false makes sort_faces sort nothing, so that every run is read from
 // the faces file; the tests hold the two ways against each other.
 extern bool face_sorting;

@@ -14,6 +14,7 @@
 #include "runtime/strings/type_words.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 // A wanted line this far after the line a reader stands at is reached by a seek; a
@@ -120,14 +121,14 @@ bool reach_line(converter_variables& v, line_reader& r, int64_t k) {
 }
 
 bool read_point_line(converter_variables& v, line_reader& r, int64_t k) {
-    // The line from the Shape's sorted lines, read from the file's bytes before the
-    // first Shape, in place of the seek and the lines passed over to reach it: the grid
+    // The line from the Shape's sorted lines, read from the file's bytes by the sort of
+    // its group, in place of the seek and the lines passed over to reach it: the grid
     // whose 1,000 materials change at every face read its points file nearly whole for
-    // each Shape, 3.96 million reads for the scene, and 47,000 with its points and
-    // texture points sorted; 4.63 s, now 2.79 s (tests/bench/floor_bench.sh, medians
+    // each Shape, 3.96 million reads for the scene, and 22,000 with its points and
+    // texture points sorted; 4.63 s, now 2.10 s (tests/bench/floor_bench.sh, medians
     // of 5 rounds). The channel does not move; r.next still tells where it stands, so
     // where a sorted line cannot be had the channel reads on from there, and as the
-    // sort read the whole file cleanly, it reads the same bytes.
+    // sort measured the whole file cleanly, it reads the same bytes.
     std::string_view sorted;
     if (r.sorted != nullptr && pending_error == 0 && point_bucket_line(*r.sorted, k, sorted)) {
         rt_string line = string_view_descriptor(sorted.data(), static_cast<int32_t>(sorted.size()));
@@ -148,12 +149,16 @@ bool read_texture_point(converter_variables& v, line_reader& r, int64_t k) {
     // From the Shape's sorted lines as read_point_line takes its points, where the line
     // is a plain pair: its two fields scanned from the line's bytes by the field
     // reader's own scan, the channel left where it stands.
+    // The line's bytes are copied with their line end beside them on the stack (a plain
+    // pair is at most 65 bytes), not into a string made for each line.
     std::string_view sorted;
+    char bytes[80];
     if (r.sorted != nullptr && pending_error == 0 && point_bucket_line(*r.sorted, k, sorted) &&
-        plain_pair(sorted)) {
-        std::string bytes(sorted);
-        bytes += "\r\n";
-        line_source source{bytes};
+        plain_pair(sorted) && sorted.size() + 2 <= sizeof bytes) {
+        std::memcpy(bytes, sorted.data(), sorted.size());
+        bytes[sorted.size()] = '\r';
+        bytes[sorted.size() + 1] = '\n';
+        line_source source{std::string_view(bytes, sorted.size() + 2)};
         long double uv[2];
         scan_number_into(source, single_type_word, uv[0]);
         scan_number_into(source, single_type_word, uv[1]);

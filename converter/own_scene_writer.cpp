@@ -8,7 +8,7 @@
 // texture points are read out of the middle of their work files: a seek to the
 // nearest line the scan kept the offset of, then the lines up to the wanted one
 // (list_reading.h); or, where the Shapes' faces lie scattered, from the lines sorted
-// by Shape before the first Shape (point_buckets.h).
+// by Shape a group of Shapes at a time, as the Shapes reach them (point_buckets.h).
 #include "converter/own_scene_writer.h"
 
 #include "converter/converter_variables.h"

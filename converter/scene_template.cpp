@@ -111,14 +111,9 @@ void write_index_line(int32_t a, int32_t b, int32_t c, uint32_t line) {
 }
 
 void print_index_line(int32_t a, int32_t b, int32_t c) {
-    char text[3][12];
-    auto index = [&](int i, int32_t value) {
-        return std::string_view(text[i], static_cast<size_t>(int32_text(value, text[i])));
-    };
-    const print_piece items[] = {{index(0, a), true}, {", "},
-                                 {index(1, b), true}, {", "},
-                                 {index(2, c), true}, {", -1,", false, false, true}};
-    channel_print_items(vrml_file_number, items, 6);
+    index_line_texts text;
+    auto items = index_line_items(a, b, c, text);
+    channel_print_items(vrml_file_number, items.data(), index_line_pieces);
 }
 
 void announce(std::string_view text, uint32_t line) {

@@ -5,6 +5,7 @@
 #include "converter/vrml_writer.h"
 
 #include "converter/converter_variables.h"
+#include "converter/index_lists_ahead.h"
 #include "converter/kept_indices.h"
 #include "converter/material_scene.h"
 #include "converter/own_scene_writer.h"
@@ -141,6 +142,23 @@ void write_index_list(converter_variables& v, const index_list& list, kept_indic
     } while (!loop_ends(at_end, list.loop_line));
 }
 
+// The list as rendered ahead, when it was: its bytes appended to the scene and the
+// statements that the list's reads and prints would have run, the faces file left
+// where its reads would have left it. False, with nothing done, when the list was not
+// rendered or its bytes could not all be appended: it is then written as always.
+bool append_rendered_list(index_lists_ahead& ahead, const index_list& list) {
+    bool texture = &list == &texture_list;
+    const rendered_list* rendered =
+        rendered_index_list(ahead, texture, faces_file_number, list.read_line);
+    if (!rendered ||
+        channel_append_lines(vrml_file_number, rendered->file, rendered->bytes) != host_ok)
+        return false;
+    end_statement(list.write_line);
+    seek_channel(faces_file_number, ahead.faces_size);
+    loop_ends(channel_at_eof(faces_file_number), list.loop_line);
+    return true;
+}
+
 // The template's scene. Without texture points (a batch run of a model that has
 // none, or a scene without textures) the texture point list and the texture index
 // list are left out, and the empty texture points file is not read; a scene without
@@ -156,6 +174,8 @@ void write_template_scene(converter_variables& v, bool textures, bool texture_po
     open_for_input(points_file, points_file_number, 137);
     open_for_input(texture_points_file, texture_points_file_number, 138);
     open_for_input(faces_file, faces_file_number, 139);
+    index_lists_ahead ahead;
+    start_index_lists(ahead, faces_file, faces_file_number, texture_points);
     announce(" insert geometry points", 141);
     if (vectors_transformed(vector_kind::point))
         write_transformed_points(v);
@@ -174,14 +194,14 @@ void write_template_scene(converter_variables& v, bool textures, bool texture_po
     announce(vertex_list.progress, vertex_list.progress_line);
     kept_indices kept;
     kept.wanted = texture_points && kept_texture_indices_used;
-    write_index_list(v, vertex_list, kept);
+    if (!append_rendered_list(ahead, vertex_list)) write_index_list(v, vertex_list, kept);
     close_numbered_file(faces_file_number, 192);
     write_template(v, 37, 37);
     if (texture_points) {
         write_template(v, 38, 38);
         announce(texture_list.progress, texture_list.progress_line);
         open_for_input(faces_file, faces_file_number, 197);
-        write_index_list(v, texture_list, kept);
+        if (!append_rendered_list(ahead, texture_list)) write_index_list(v, texture_list, kept);
         close_numbered_file(faces_file_number, 209);
         write_template(v, 39, 39);
     }

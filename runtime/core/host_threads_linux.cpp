@@ -1,6 +1,8 @@
 // Linux implementation of host_threads.h on POSIX threads and clocks.
 #include "runtime/core/host_threads.h"
 
+#include <algorithm>
+
 #include <pthread.h>
 #include <sched.h>
 #include <time.h>
@@ -19,6 +21,46 @@ bool host_start_thread(void (*procedure)()) {
         return false;
     pthread_detach(thread);
     return true;
+}
+
+namespace {
+struct joinable_start {
+    void (*procedure)(void*);
+    void* argument;
+};
+
+void* run_joinable(void* start) {
+    auto* begin = static_cast<joinable_start*>(start);
+    begin->procedure(begin->argument);
+    delete begin;
+    return nullptr;
+}
+} // namespace
+
+bool host_start_joinable(host_joinable_thread& thread, void (*procedure)(void*), void* argument) {
+    static_assert(sizeof(pthread_t) <= sizeof(thread.id));
+    auto* start = new joinable_start{procedure, argument};
+    pthread_t handle;
+    if (pthread_create(&handle, nullptr, run_joinable, start) != 0) {
+        delete start;
+        return false;
+    }
+    thread.id = static_cast<uint64_t>(handle);
+    thread.started = true;
+    return true;
+}
+
+void host_join_thread(host_joinable_thread& thread) {
+    if (!thread.started) return;
+    pthread_join(static_cast<pthread_t>(thread.id), nullptr);
+    thread.started = false;
+}
+
+int32_t host_usable_processors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+    return std::max(1, CPU_COUNT(&set));
 }
 
 void host_sleep_ms(uint32_t ms) {

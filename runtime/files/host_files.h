@@ -47,6 +47,15 @@ int32_t os_read(os_handle handle, int64_t offset, void* buffer, int64_t count, i
 int32_t os_write(os_handle handle, int64_t offset, const void* bytes, int64_t count,
                  int64_t* moved);
 
+// Copies `count` bytes of `from` at `from_offset` into `to` at `to_offset`; `moved`
+// gets how many arrived. 0 also when the source ended early (moved < count), else the
+// host code of the read or write that failed.
+int32_t os_copy(os_handle from, int64_t from_offset, os_handle to, int64_t to_offset, int64_t count,
+                int64_t* moved);
+
+// Cuts (or stretches) the file to `size` bytes; 0 or a host code.
+int32_t os_cut(os_handle handle, int64_t size);
+
 // What a reservation of space came to.
 enum class reserve_result { done, refused, unsupported };
 

@@ -61,6 +61,7 @@ const host_file_calls system_file_calls = {
     [](int handle, void* buffer, size_t size) {
         return static_cast<ssize_t>(::syscall(SYS_getdents64, handle, buffer, size));
     },
+    ::copy_file_range,
 };
 
 host_file_calls host_calls = system_file_calls;
@@ -303,6 +304,61 @@ int32_t os_write(os_handle handle, int64_t offset, const void* bytes, int64_t co
         done += put;
     }
     *moved = done;
+    return host_ok;
+}
+
+int32_t os_copy(os_handle from, int64_t from_offset, os_handle to, int64_t to_offset, int64_t count,
+                int64_t* moved) {
+    int64_t done = 0;
+    // Inside the system while it can; across file systems that it cannot copy between
+    // (or where it has no such call), through a buffer, read and written in pieces.
+    bool inside = true;
+    std::vector<uint8_t> piece_bytes;
+    while (done < count) {
+        size_t piece = static_cast<size_t>(std::min<int64_t>(count - done, 1 << 20));
+        ssize_t put = 0;
+        if (inside) {
+            off_t read_at = from_offset + done, write_at = to_offset + done;
+            put = retry_interrupted(
+                [&] { return host_calls.copy_range(from, &read_at, to, &write_at, piece, 0); });
+            if (put < 0 &&
+                (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+                inside = false;
+                continue;
+            }
+        } else {
+            piece_bytes.resize(piece);
+            int64_t got = 0;
+            int32_t code = os_read(from, from_offset + done, piece_bytes.data(),
+                                   static_cast<int64_t>(piece), &got);
+            if (code != host_ok) {
+                *moved = done;
+                return code;
+            }
+            if (got == 0) break;
+            int64_t written = 0;
+            code = os_write(to, to_offset + done, piece_bytes.data(), got, &written);
+            done += written;
+            if (code != host_ok || written < got) {
+                *moved = done;
+                return code;
+            }
+            continue;
+        }
+        if (put < 0) {
+            *moved = done;
+            return transfer_code_from_errno(errno);
+        }
+        if (put == 0) break; // the source ended, or nothing more goes in
+        done += put;
+    }
+    *moved = done;
+    return host_ok;
+}
+
+int32_t os_cut(os_handle handle, int64_t size) {
+    if (retry_interrupted([&] { return host_calls.ftruncate(handle, size); }) != 0)
+        return transfer_code_from_errno(errno);
     return host_ok;
 }
 

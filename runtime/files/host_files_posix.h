@@ -53,6 +53,9 @@ struct host_file_calls {
     // The entries of a directory held open, as the system lays them out (getdents64):
     // safe inside a signal handler, unlike readdir.
     ssize_t (*read_entries)(int handle, void* buffer, size_t size);
+    // Bytes of one file copied into another inside the system (copy_file_range).
+    ssize_t (*copy_range)(int from, off_t* from_offset, int to, off_t* to_offset, size_t count,
+                          unsigned int flags);
 };
 
 // What the layer calls; the real system calls unless a test replaced some.

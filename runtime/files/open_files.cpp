@@ -695,6 +695,36 @@ int32_t slot_write(int32_t slot, int64_t at, const void* bytes, int64_t count) {
     return moved < count ? host_short_write : host_ok;
 }
 
+int32_t slot_append_file(int32_t slot, os_handle source, int64_t count) {
+    if (!is_open(slot)) return host_not_open;
+    open_file& f = slots[slot];
+    if (!f.can_write) return host_not_allowed;
+    if (count < 0) return host_negative;
+    // A failure still to be taken belongs to the next print, which must meet it.
+    if (failed_slots > 0) return host_not_allowed;
+    if (int32_t code = write_out_file(slot); code != host_ok) return code;
+    // Only at the file's end can the bytes be taken back by cutting the file.
+    int64_t start = f.position;
+    if (slot_size(slot) != start) return host_not_allowed;
+    int64_t moved = 0;
+    int32_t code = os_copy(source, 0, f.handle, start, count, &moved);
+    wrote(slot, start, start + moved);
+    if (code == host_ok && moved == count) {
+        f.position = start + count;
+        return host_ok;
+    }
+    // The file goes back to its size before: what did arrive is cut off, and with it
+    // whatever was reserved past that end, so no slot on the file may count on it.
+    os_cut(f.handle, start);
+    for_each_slot_on_file(slot, [&](int32_t, open_file& other) {
+        forget_read(other);
+        other.size = -1;
+        other.reserved_start = other.reserved_end = 0;
+    });
+    unsecured = true;
+    return code != host_ok ? code : host_short_write;
+}
+
 int32_t slot_read(int32_t slot, int64_t at, void* buffer, int64_t count) {
     last_read_count = 0;
     if (!is_open(slot)) return host_not_open;

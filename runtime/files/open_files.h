@@ -4,6 +4,7 @@
 // with 0 or one of the small negative codes below, which the statement layer
 // translates (open_error_number, transfer_error_number). Program thread only.
 #pragma once
+#include "runtime/files/host_files.h"
 #include "runtime/strings/rt_string.h"
 
 #include <cstdint>
@@ -135,6 +136,16 @@ int32_t slot_write_buffered(int32_t slot, const void* bytes, int64_t count,
 // printer that puts a statement's items together only where that is the same as
 // printing them one by one.
 bool slot_append(int32_t slot, const void* bytes, int64_t count);
+
+// Appends the first `count` bytes of the file held open as `source` at the slot's
+// position, which must be its file's end: the file's pending bytes are written out
+// first (a failure there is kept as at any write-out), then the bytes are copied by the
+// system. All or nothing: when they cannot all arrive (a full disk from some byte on,
+// a size limit, a failed read of the source), the file is cut back to where they
+// began and the slot stands there, its reservations forgotten; the code tells why.
+// host_not_allowed, with nothing done, while a write-out failure waits to be taken or
+// the position is not the file's end.
+int32_t slot_append_file(int32_t slot, os_handle source, int64_t count);
 
 // ---- Pending bytes
 

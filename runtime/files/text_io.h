@@ -1,6 +1,7 @@
 // Sequential text I/O on file channels: printing, line reads, the end-of-file test,
 // and the byte source of the numeric field reader.
 #pragma once
+#include "runtime/files/host_files.h"
 #include "runtime/strings/byte_source.h"
 #include "runtime/strings/rt_string.h"
 
@@ -41,6 +42,19 @@ struct print_piece {
 // Writes the items of one print statement to an output channel: each as channel_print
 // writes it, one after another, until one fails.
 void channel_print_items(int32_t file_number, const print_piece* items, int32_t count);
+
+// The bytes that printing the items one after another from print column `column`
+// writes, at `out`, which has room for each item's text, 14 blanks and a line end;
+// returns their count and moves `column` as the print would. Touches no channel: the
+// same bytes, made in memory, for a writer that prints elsewhere first.
+int64_t put_print_items(const print_piece* items, int32_t count, int64_t& column, uint8_t* out);
+
+// Appends the first `count` bytes of the file held open as `source` to output channel
+// `file_number` at print column 1, where they stand for lines printed there, each
+// ended by CR LF: afterwards the channel is where printing them would have left it,
+// at column 1 after the last. All or nothing (slot_append_file): on a failure the
+// channel is as before and the code tells why. Raises no error.
+int32_t channel_append_lines(int32_t file_number, os_handle source, int64_t count);
 
 // A write-out of the bytes printed to `file_number` stopped at the file offset
 // `stopped_at`: the print column goes back to where the unbuffered print of the failed

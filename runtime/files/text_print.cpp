@@ -346,3 +346,27 @@ void channel_print_items(int32_t file_number, const print_piece* items, int32_t 
     for (int32_t i = 0; i < count; ++i)
         if (!print_one(slot, channel, log, items[i], at)) return;
 }
+
+int64_t put_print_items(const print_piece* items, int32_t count, int64_t& column, uint8_t* out) {
+    uint8_t* start = out;
+    for (int32_t i = 0; i < count; ++i) {
+        const print_piece& item = items[i];
+        column = column_after(column, item.text);
+        int64_t blanks = blanks_after(column, item.trailing_blank, item.next_zone);
+        out = put_item(out, item.text, blanks, item.line_end);
+        if (item.line_end) column = 1;
+    }
+    return out - start;
+}
+
+int32_t channel_append_lines(int32_t file_number, os_handle source, int64_t count) {
+    if (pending_error || channel_lookup(file_number) != channel_open) return host_not_open;
+    file_channel& channel = channel_of(file_number);
+    if (channel.mode != mode_output || channel.column != 1) return host_not_allowed;
+    int32_t slot = channel_slot(file_number);
+    int32_t code = slot_append_file(slot, source, count);
+    // The printed items' bytes are all out now: none is left for a failed write-out to
+    // settle. After a failure the log stays, for the write-out failure it may keep.
+    if (code == host_ok) log_of(file_number).clear();
+    return code;
+}

@@ -5,6 +5,7 @@
 // the same scene. The faults follow bytes, as real ones do: a byte of a file that
 // cannot be read, a disk that is full from a byte on, a short write.
 #include "converter/face_buckets.h"
+#include "converter/index_lists_ahead.h"
 #include "converter/own_scene_writer.h"
 #include "converter/point_buckets.h"
 #include "converter/polygon_triangles.h"
@@ -17,6 +18,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sstream>
 #include <unistd.h>
 
@@ -38,9 +40,13 @@ struct planted_fault {
     long at = 0;           // the byte where the fault begins (a count of reads, above)
     fault_kind kind = fault_kind::none;
 };
-long scratch_reads = 0; // in the child: the scratch files' reads so far
-planted_fault fault;    // set before the fork, read in the child
-bool fast = true;       // the fast ways on, in the child
+long scratch_reads = 0;   // in the child: the scratch files' reads so far
+planted_fault fault;      // set before the fork, read in the child
+bool fast = true;         // the fast ways on, in the child
+int64_t group_bytes = 0;  // the bytes of a group of sorted points in the child; 0: as built
+uint64_t least_runs = 64; // the runs a Shape has on average, or the child sorts no faces
+bool lists_ahead = false; // the fast ways render the template's index lists ahead too
+std::string copy_mark;    // made by the child when the system copies into the scene
 
 // A file without a name (a scratch file) reads as "#NUMBER (deleted)" there.
 bool is_scratch(int handle) {
@@ -97,6 +103,34 @@ ssize_t planted_pwrite(int handle, const void* bytes, size_t count, off_t offset
     return -1;
 }
 
+// The system's copy between files meets the same faults as the reads and writes it
+// stands for: a scratch file read from a byte or from a read on, a disk full from a
+// byte on, a short write.
+ssize_t planted_copy_range(int from, off_t* from_offset, int to, off_t* to_offset, size_t count,
+                           unsigned int flags) {
+    bool scratch_read_fails =
+        (fault.kind == fault_kind::bad_scratch_read &&
+         *from_offset + static_cast<off_t>(count) > fault.at && is_scratch(from)) ||
+        (fault.kind == fault_kind::scratch_reads_fail && is_scratch(from) &&
+         scratch_reads++ >= fault.at);
+    if (scratch_read_fails) {
+        errno = EIO;
+        return -1;
+    }
+    if (!copy_mark.empty() && names(to, "model.wrl"))
+        close(open(copy_mark.c_str(), O_WRONLY | O_CREAT, 0600));
+    bool fills = fault.kind == fault_kind::disk_full || fault.kind == fault_kind::short_write;
+    if (!fills || *to_offset + static_cast<off_t>(count) <= fault.at || !names(to, fault.file))
+        return system_file_calls.copy_range(from, from_offset, to, to_offset, count, flags);
+    off_t room = fault.at - *to_offset;
+    if (room > 0)
+        return system_file_calls.copy_range(from, from_offset, to, to_offset,
+                                            static_cast<size_t>(room), flags);
+    if (fault.kind == fault_kind::short_write) return 0;
+    errno = ENOSPC;
+    return -1;
+}
+
 int planted_fallocate(int handle, int mode, off_t offset, off_t length) {
     bool fills = fault.kind == fault_kind::disk_full || fault.kind == fault_kind::short_write;
     if (fills && offset + length > fault.at && names(handle, fault.file)) {
@@ -110,8 +144,12 @@ void child_setup() {
     host_calls.pread = planted_pread;
     host_calls.pwrite = planted_pwrite;
     host_calls.fallocate = planted_fallocate;
+    host_calls.copy_range = planted_copy_range;
+    index_lists_ahead_use = fast && lists_ahead ? lists_ahead_use::always : lists_ahead_use::never;
     face_sorting = fast;
+    face_sorting_least_runs = least_runs;
     point_sorting = fast;
+    if (group_bytes > 0) point_group_bytes = group_bytes;
     kept_texture_indices_used = fast;
     own_kept_texture_indices_used = fast;
     convex_shortcut_on = fast;
@@ -126,9 +164,19 @@ struct seen {
 
 class fast_paths : public run_directory_test {
   protected:
-    seen convert(const std::string& obj, bool fast_ways) {
+    // A test that changed how the child sorts or writes leaves it as built for the next.
+    void TearDown() override {
+        group_bytes = 0;
+        least_runs = 64;
+        lists_ahead = false;
+        copy_mark.clear();
+        run_directory_test::TearDown();
+    }
+
+    seen convert(const std::string& obj, bool fast_ways, bool batch = false) {
         fast = fast_ways;
         converter_run run;
+        run.batch = batch;
         run.directory = directory;
         run.answers = {obj, "typed.jpg", "model.wrl"};
         run.box_answers = {box_answer::yes, box_answer::yes, box_answer::yes, box_answer::yes,
@@ -213,6 +261,7 @@ std::vector<planted_fault> faults_along(const char* file, long size, long step,
 TEST_F(fast_paths, faces_sorted_into_buckets_read_as_the_faces_file_does) {
     write("lib.mtl", library(4));
     write("model.obj", grid_with_materials(6, 4, [](int face) { return face; }));
+    least_runs = 0; // 18 runs a Shape
     seen fine = convert("model.obj", true);
     ASSERT_EQ(fine.boxes, "");
     ASSERT_NE(fine.scene.find("diffuseColor 0.3 0.5 0.5"), std::string::npos); // own form
@@ -228,6 +277,7 @@ TEST_F(fast_paths, a_long_run_among_short_ones) {
     write("lib.mtl", library(3));
     write("model.obj",
           grid_with_materials(40, 3, [](int face) { return face < 3000 ? 0 : 1 + face / 7; }));
+    least_runs = 0; // about 10 runs a Shape
     seen fine = convert("model.obj", true);
     ASSERT_EQ(fine.boxes, "");
     EXPECT_GE(hold_against_each_other("model.obj", faults_along("TEMP_F.TMP", 62000, 14001)), 10);
@@ -256,6 +306,59 @@ TEST_F(fast_paths, texture_indices_kept_read_as_the_faces_file_does) {
     EXPECT_EQ(hold_against_each_other("model.obj", scratch_faults), 0); // each way says nothing
 }
 
+// In the child: the texture points file's close makes `points_done_mark`; with
+// `faces_reads_hang`, once the scene is begun, a read of the faces file larger than a
+// channel's block of 64 KiB (the rendering thread's, which reads 1 MiB at a time, or
+// the whole file where it is smaller) never returns.
+std::string points_done_mark;
+bool faces_reads_hang = false;
+
+ssize_t pread_that_hangs(int handle, void* buffer, size_t count, off_t offset) {
+    while (faces_reads_hang && count > 64 * 1024 && names(handle, "TEMP_F.TMP") &&
+           access("model.wrl", F_OK) == 0)
+        usleep(100000);
+    return system_file_calls.pread(handle, buffer, count, offset);
+}
+
+int close_that_marks(int handle) {
+    if (names(handle, "TEMP_VT.TMP") && access("model.wrl", F_OK) == 0)
+        close(open(points_done_mark.c_str(), O_WRONLY | O_CREAT, 0600));
+    return system_file_calls.close(handle);
+}
+
+void hanging_child_setup() {
+    host_calls.pread = pread_that_hangs;
+    host_calls.close = close_that_marks;
+    index_lists_ahead_use = faces_reads_hang ? lists_ahead_use::always : lists_ahead_use::never;
+}
+
+// The close box while the writer waits for lists that are still being rendered ends
+// the run as it does while the lists are written line by line: here the rendering
+// thread never gets its first bytes of the faces file, so only the checks made while
+// waiting can meet the close (a run that missed it would never end).
+TEST_F(fast_paths, the_close_box_ends_a_run_waiting_for_its_rendered_lists) {
+    std::string obj = grid_with_materials(80, 1, [](int) { return 0; });
+    write("model.obj", obj.substr(obj.find("\r\n") + 2));
+    points_done_mark = path("points done");
+    std::vector<converter_outcome> outcomes;
+    for (bool hang : {false, true}) {
+        faces_reads_hang = hang;
+        unlink(points_done_mark.c_str());
+        converter_run run;
+        run.directory = directory;
+        run.answers = {"model.obj", "typed.jpg", "model.wrl"};
+        run.close_when_made = points_done_mark;
+        run.child_setup = hanging_child_setup;
+        outcomes.push_back(run_converter(run));
+        unlink(path("model.wrl").c_str());
+    }
+    faces_reads_hang = false;
+    EXPECT_TRUE(outcomes[0].ended_by_close);
+    EXPECT_TRUE(outcomes[1].ended_by_close);
+    EXPECT_EQ(outcomes[1].status, outcomes[0].status);
+    EXPECT_EQ(outcomes[1].boxes.size(), outcomes[0].boxes.size());
+}
+
 // Faults in scratch files, for a model that uses them: at bytes of them (reads and
 // writes), and from a read of them on.
 std::vector<planted_fault> scratch_faults(std::initializer_list<long> bytes, long reads,
@@ -268,6 +371,71 @@ std::vector<planted_fault> scratch_faults(std::initializer_list<long> bytes, lon
     for (long at = 0; at < reads; at += step)
         faults.push_back({"", at, fault_kind::scratch_reads_fail});
     return faults;
+}
+
+// The template's two index lists rendered ahead on another thread and appended to the
+// scene, held against the lists written line by line: models of each kind of the
+// template's scene, each shown to take the new way (its bytes copied into the scene),
+// then 12,800 triangles with faults in the faces file (which the thread reads too), in
+// the scene (which the copy meets from its byte on: the scene is cut back and the list
+// written again line by line) and in the scratch files of the rendered lists (which
+// the slow way never has).
+TEST_F(fast_paths, index_lists_rendered_ahead_give_the_runs_of_the_lists_written_line_by_line) {
+    lists_ahead = true;
+    copy_mark = path("copied");
+    std::string grid = grid_with_materials(80, 1, [](int) { return 0; });
+    grid = grid.substr(grid.find("\r\n") + 2); // no library: the one-texture scene
+    struct row {
+        const char* label;
+        std::string obj;
+        bool texture_list;
+    };
+    const row rows[] = {
+        {"one triangle",
+         "v 0 0 0\r\nv 1 0 0\r\nv 0 1 0\r\nvt 0 0\r\nvt 1 0\r\nvt 0 1\r\n"
+         "f 1/1 2/2 3/3\r\n",
+         true},
+        {"a quad and a concave hexagon, cut into triangles",
+         "v 0 0 0\r\nv 2 0 0\r\nv 2 2 0\r\nv 1 1 0\r\nv 0 2 0\r\nv -1 1 0\r\n"
+         "vt 0 0\r\nvt 1 0\r\nvt 1 1\r\nvt 0.5 0.5\r\nvt 0 1\r\nvt 0 0.5\r\n"
+         "f 1/1 2/2 3/3 5/5\r\nf 1/1 2/2 3/3 4/4 5/5 6/6\r\n",
+         true},
+        // A batch run leaves out the texture lists of a model without texture points.
+        {"no texture points, in a batch run",
+         "v 0 0 0\r\nv 1 0 0\r\nv 0 1 0\r\nv 1 1 0\r\nf 1 2 3\r\nf 2 4 3\r\n", false},
+        {"12,800 triangles", grid, true},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.label);
+        write("model.obj", r.obj);
+        unlink(copy_mark.c_str());
+        bool batch = !r.texture_list;
+        seen slow = convert("model.obj", false, batch);
+        EXPECT_FALSE(exists("copied"));
+        seen quick = convert("model.obj", true, batch);
+        EXPECT_TRUE(exists("copied")); // the lists went the new way
+        ASSERT_EQ(quick.boxes, "");
+        EXPECT_EQ(quick.boxes, slow.boxes);
+        EXPECT_EQ(quick.screen, slow.screen);
+        EXPECT_EQ(quick.status, slow.status);
+        EXPECT_TRUE(quick.scene == slow.scene);
+        EXPECT_NE(quick.scene.find("coordIndex [\r\n"), std::string::npos);
+        EXPECT_EQ(quick.scene.find("texCoordIndex [") != std::string::npos, r.texture_list);
+    }
+    // The faces file is about 350,000 bytes, the scene about 900,000: its vertex index
+    // list from byte 169,400 on, its texture index list from 534,560 on.
+    EXPECT_GE(hold_against_each_other("model.obj", faults_along("TEMP_F.TMP", 350000, 50111)), 12);
+    EXPECT_GE(
+        hold_against_each_other("model.obj", faults_along("model.wrl", 900000, 107331, false)), 7);
+    // A full disk or a short write from a byte of either list on: the copy meets it.
+    for (long at : {169410L, 169500L, 300001L, 534600L, 700000L, 899000L})
+        for (fault_kind kind : {fault_kind::disk_full, fault_kind::short_write}) {
+            unlink(copy_mark.c_str());
+            EXPECT_EQ(hold_against_each_other("model.obj", {{"model.wrl", at, kind}}), 1) << at;
+            EXPECT_TRUE(exists("copied")) << at;
+        }
+    EXPECT_EQ(hold_against_each_other("model.obj", scratch_faults({0, 1000, 70000, 280000}, 4, 1)),
+              0); // each way says nothing
 }
 
 // The same model beside a library of one material: the model's own form in one Shape,
@@ -337,6 +505,24 @@ TEST_F(fast_paths, points_of_many_chunks_and_groups_read_as_the_points_file_does
                   0);
     }
 }
+// Groups of a few Shapes each (260 materials on 20,000 triangles, the points of a
+// group held in 8,000 bytes: about three Shapes a group), each sorted as the Shapes
+// reach it. Faults in the points files, and in the scratch files from a read on, so
+// that a group's sort fails after earlier groups were written from their sorted
+// lines, give the same runs as the points files read whole.
+TEST_F(fast_paths, points_sorted_a_small_group_at_a_time_read_as_the_points_file_does) {
+    write("lib.mtl", library(260));
+    write("model.obj", grid_with_materials(100, 260, [](int face) { return face; }));
+    group_bytes = 8000;
+    seen fine = convert("model.obj", true);
+    EXPECT_EQ(fine.boxes, "");
+    EXPECT_GE(hold_against_each_other("model.obj", faults_along("TEMP_V.TMP", 90000, 45007)), 5);
+    std::vector<planted_fault> faults;
+    for (long at : {0L, 2L, 5L, 9L, 14L, 20L, 40L, 80L})
+        faults.push_back({"", at, fault_kind::scratch_reads_fail});
+    EXPECT_EQ(hold_against_each_other("model.obj", faults), 0);
+}
+
 // A grid of quads, convex beyond doubt, with L-shaped hexagons of their own points
 // among them, notched: the quads take the fan without being laid into their plane,
 // the hexagons are cut in it. Faults in the faces file and in the scene give the same
