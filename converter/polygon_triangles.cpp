@@ -158,9 +158,75 @@ void append_fan(size_t n, std::vector<uint32_t>& triangles) {
     for (uint32_t k = 1; k + 1 < n; ++k) triangles.insert(triangles.end(), {0, k, k + 1});
 }
 
+bool convex_shortcut_on = true;
+
+namespace {
+// Whether every corner of the polygon turns clearly the same way around its Newell
+// normal, judged in space, so that the polygon is convex in its own plane and the
+// fan is what the plane's test would give. In space, a turn's cross product along
+// the normal is the cross product of the edges' shadows on the plane, and a shadow
+// is no longer than its edge: a sine of at least `clear_sine` here is one of at least
+// that in the plane. The margins leave the plane's rounding far behind: the normal's
+// rounding (bounded from its terms) must tilt it by under a millionth, every edge
+// must be at least a millionth of the largest coordinate (the plane's coordinates
+// are off by a few 1e-16 of that), and the coordinates lie where the products below
+// neither overflow nor fade. Anything else, a not-a-number included, is left to the
+// plane's test.
+bool clearly_convex(std::span<const double> xyz) {
+    constexpr double clear_sine = 1e-3, shortest_edge = 1e-6, tilt = 1e-6;
+    constexpr double rounding = 0x1p-52;
+    size_t n = xyz.size() / 3;
+    double normal[3] = {0, 0, 0}, terms[3] = {0, 0, 0}, largest = 0;
+    // The terms of newell_normal, written out. A not-a-number is passed over by the
+    // largest coordinate but spoils the normal, and so fails the tests after it.
+    for (size_t i = 0; i < n; ++i) {
+        const double* p = &xyz[3 * i];
+        const double* q = &xyz[i + 1 == n ? 0 : 3 * (i + 1)];
+        double term[3] = {(p[1] - q[1]) * (p[2] + q[2]), (p[2] - q[2]) * (p[0] + q[0]),
+                          (p[0] - q[0]) * (p[1] + q[1])};
+        for (int a = 0; a < 3; ++a) {
+            normal[a] += term[a];
+            terms[a] += std::fabs(term[a]);
+            double size = std::fabs(p[a]);
+            largest = size > largest ? size : largest;
+        }
+    }
+    if (!(largest >= 1e-20 && largest <= 1e20)) return false;
+    double normal_squared = normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2];
+    double error = 4 * static_cast<double>(n + 4) * rounding * (terms[0] + terms[1] + terms[2]);
+    if (!(normal_squared >= (error / tilt) * (error / tilt))) return false;
+    double edge_floor = shortest_edge * largest;
+    double before[3];
+    const double* last = &xyz[3 * (n - 1)];
+    for (int a = 0; a < 3; ++a) before[a] = xyz[a] - last[a];
+    double before_squared = before[0] * before[0] + before[1] * before[1] + before[2] * before[2];
+    for (size_t i = 0; i < n; ++i) {
+        const double* p = &xyz[3 * i];
+        const double* q = &xyz[i + 1 == n ? 0 : 3 * (i + 1)];
+        double after[3] = {q[0] - p[0], q[1] - p[1], q[2] - p[2]};
+        double after_squared = after[0] * after[0] + after[1] * after[1] + after[2] * after[2];
+        if (!(after_squared >= edge_floor * edge_floor)) return false;
+        double turn[3];
+        cross_product(before, after, turn);
+        double along = turn[0] * normal[0] + turn[1] * normal[1] + turn[2] * normal[2];
+        if (!(along > 0 && along * along >= clear_sine * clear_sine * before_squared *
+                                                after_squared * normal_squared))
+            return false;
+        for (int a = 0; a < 3; ++a) before[a] = after[a];
+        before_squared = after_squared;
+    }
+    return true;
+}
+} // namespace
+
 void polygon_triangles(std::span<const double> xyz, std::vector<uint32_t>& triangles,
                        polygon_scratch& scratch) {
     size_t n = xyz.size() / 3;
+    // Most polygons of most models are convex beyond doubt, which a look at their
+    // corners in space tells without laying them into their plane: the 1M quads of
+    // tests/bench/floor_bench.sh convert in 0.90 s instead of 0.96 (medians of 5 runs
+    // taking turns, pinned); its 250k octagons, half of them notched, in 1.07 s as before.
+    if (convex_shortcut_on && n > 3 && clearly_convex(xyz)) return append_fan(n, triangles);
     if (n > 3 && lay_into_plane(xyz, scratch) && !is_convex(scratch)) {
         size_t before = triangles.size();
         double size = extent(scratch);

@@ -24,3 +24,7 @@ void append_fan(size_t n, std::vector<uint32_t>& triangles);
 // so does one that is degenerate (no plane) or too twisted to clip.
 void polygon_triangles(std::span<const double> xyz, std::vector<uint32_t>& triangles,
                        polygon_scratch& scratch);
+
+// Seam for tests: false sends every polygon through the test in its plane, which the
+// tests hold the shortcut for polygons convex beyond doubt against.
+extern bool convex_shortcut_on;

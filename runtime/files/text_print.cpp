@@ -51,9 +51,18 @@ print_item item_note(int64_t start, int64_t text_end, int64_t blanks_end, int64_
 
 std::vector<std::vector<print_item>> logs; // by file number
 
-std::vector<print_item>& log_of(int32_t file_number) {
+[[gnu::noinline]] void grow_logs(size_t index) {
+    logs.resize(index + 1);
+}
+
+// Asked at every print: the growing, done once a file number, is kept out of its way.
+// With the one-item note pushed rather than inserted, the 4.5M one-item prints and
+// 1M index lines of a cut of the 1M quads of tests/bench/floor_bench.sh (250k of its
+// faces) take 2,415M instructions instead of 2,508M (callgrind).
+inline std::vector<print_item>& log_of(int32_t file_number) {
     auto index = static_cast<size_t>(file_number);
-    if (logs.size() <= index) logs.resize(index + 1);
+    if (logs.size() <= index) [[unlikely]]
+        grow_logs(index);
     return logs[index];
 }
 
@@ -251,21 +260,26 @@ bool print_together(int32_t slot, file_channel& channel, std::vector<print_item>
     uint8_t* out = bytes;
     int64_t column = channel.column;
     // A plain statement (see print_item) needs no note of each item, only the bounds
-    // of each: decided here, at the top, by a look at each text for CR and LF. Taken by
-    // every index line of the scene: Sterngarten converts in 841M instructions instead
-    // of 864M (callgrind); its time moves within the noise (50.7 against 51.1 ms,
-    // medians of 9 runs taking turns, pinned), and so does that of the 1M quads of
-    // tests/bench/floor_bench.sh, which peaks 1 MB lower with one note a line.
-    bool plain = count > 1 && count <= most_noted_together;
-    for (int32_t i = 0; plain && i < count; ++i)
-        plain = !holds_line_byte(items[i].text) && (!items[i].line_end || i + 1 == count);
-    if (plain) {
+    // of each: decided here, at the top. Its items are put together as plain ones
+    // first, and one look for CR and LF over the bytes before the line end (texts and
+    // blanks, the blanks being none of them) tells whether every text was plain;
+    // otherwise the bytes are put together again below. Taken by every index line of
+    // the scene: with its note, Sterngarten converts in 841M instructions instead of
+    // 864M (callgrind), and the 1M quads of tests/bench/floor_bench.sh peak 1 MB
+    // lower with one note a line. One look instead of one a text: the
+    // index lines of 250k of those quads print in 937M instructions instead of 1,068M
+    // (callgrind).
+    if (count > 1 && count <= most_noted_together) {
         print_item statement;
         statement.start = at, statement.column_before = column, statement.items = count;
-        for (int32_t i = 0; i < count; ++i) {
+        bool plain = true;
+        for (int32_t i = 0; plain && i < count; ++i) {
             const print_piece& item = items[i];
             auto text_length = static_cast<int64_t>(item.text.size());
-            if ((out - bytes) + text_length + zone_width + 2 > short_item) return false;
+            // What does not fit, or ends a line before the last item, is decided below.
+            plain = (out - bytes) + text_length + zone_width + 2 <= short_item &&
+                    (!item.line_end || i + 1 == count);
+            if (!plain) break;
             column += text_length;
             int64_t blanks = blanks_after(column, item.trailing_blank, item.next_zone);
             auto text_end = static_cast<uint16_t>((out - bytes) + text_length);
@@ -273,11 +287,17 @@ bool print_together(int32_t slot, file_channel& channel, std::vector<print_item>
             statement.bounds[i][1] = static_cast<uint16_t>(text_end + blanks);
             out = put_item(out, item.text, blanks, item.line_end);
         }
-        if (!slot_append(slot, bytes, out - bytes)) return false;
-        statement.end = at + (out - bytes);
-        if (statement.end > statement.start) log.push_back(statement);
-        channel.column = items[count - 1].line_end ? 1 : column;
-        return true;
+        int64_t before_line_end = plain ? statement.bounds[count - 1][1] : 0;
+        plain = plain && !holds_line_byte({reinterpret_cast<const char*>(bytes),
+                                           static_cast<size_t>(before_line_end)});
+        if (plain) {
+            if (!slot_append(slot, bytes, out - bytes)) return false;
+            statement.end = at + (out - bytes);
+            if (statement.end > statement.start) log.push_back(statement);
+            channel.column = items[count - 1].line_end ? 1 : column;
+            return true;
+        }
+        out = bytes, column = channel.column;
     }
     print_item entries[most_together];
     int32_t noted = 0;
@@ -299,7 +319,10 @@ bool print_together(int32_t slot, file_channel& channel, std::vector<print_item>
         if (item.line_end) column = 1;
     }
     if (!slot_append(slot, bytes, out - bytes)) return false;
-    log.insert(log.end(), entries, entries + noted);
+    if (noted == 1)
+        log.push_back(entries[0]); // most statements here are one item: no range to insert
+    else
+        log.insert(log.end(), entries, entries + noted);
     channel.column = column;
     return true;
 }

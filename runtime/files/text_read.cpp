@@ -149,13 +149,26 @@ struct channel_cursor {
     }
 }
 
+// Whether any byte of the word is below `limit` (at most 128): the high bit of a byte
+// of the result is set where a byte is below it, and perhaps after it in memory
+// (a borrow), never where none is.
+[[gnu::always_inline]] inline bool any_byte_below(uint64_t word, uint8_t limit) {
+    constexpr uint64_t ones = 0x0101010101010101, highs = 0x8080808080808080;
+    return ((word - ones * limit) & ~word & highs) != 0;
+}
+
 // Where the first CR, LF or end-of-file byte stands among `count` bytes, or `count`
 // when none does: looked for eight bytes at a time, which makes a line read of the
-// converter's work files about twice as fast as a byte loop (files_bench).
+// converter's work files about twice as fast as a byte loop (files_bench). A word
+// whose bytes are all above the three (no control byte, as in nearly all of a
+// model's text) is passed after one test: the 3.25M line reads of a cut of the 1M
+// quads of tests/bench/floor_bench.sh (250k of its faces) take 989M instructions
+// instead of 1,086M (callgrind).
 [[gnu::always_inline]] inline int64_t line_end_in(const uint8_t* bytes, int64_t count) {
     int64_t n = 0;
     for (; n + 8 <= count; n += 8) {
         uint64_t word = load_word(bytes + n);
+        if (!any_byte_below(word, end_of_file_byte + 1)) continue;
         uint64_t found =
             bytes_equal(word, 13) | bytes_equal(word, 10) | bytes_equal(word, end_of_file_byte);
         if (found != 0) return n + (std::countr_zero(found) >> 3); // the lowest address first

@@ -8,6 +8,7 @@
 #include "converter/index_lists_ahead.h"
 #include "converter/own_scene_writer.h"
 #include "converter/point_buckets.h"
+#include "converter/polygon_triangles.h"
 #include "converter/vrml_writer.h"
 #include "runtime/files/host_files_posix.h"
 #include "tests/converter/harness.h"
@@ -151,6 +152,7 @@ void child_setup() {
     if (group_bytes > 0) point_group_bytes = group_bytes;
     kept_texture_indices_used = fast;
     own_kept_texture_indices_used = fast;
+    convex_shortcut_on = fast;
 }
 
 // What a run shows anyone: its boxes (title and text, with "Line:"), its screen, its
@@ -519,5 +521,39 @@ TEST_F(fast_paths, points_sorted_a_small_group_at_a_time_read_as_the_points_file
     for (long at : {0L, 2L, 5L, 9L, 14L, 20L, 40L, 80L})
         faults.push_back({"", at, fault_kind::scratch_reads_fail});
     EXPECT_EQ(hold_against_each_other("model.obj", faults), 0);
+}
+
+// A grid of quads, convex beyond doubt, with L-shaped hexagons of their own points
+// among them, notched: the quads take the fan without being laid into their plane,
+// the hexagons are cut in it. Faults in the faces file and in the scene give the same
+// runs with the shortcut and without.
+TEST_F(fast_paths, convex_polygons_cut_as_the_plane_cuts_them) {
+    const int cells = 40;
+    std::ostringstream obj;
+    for (int y = 0; y <= cells; ++y)
+        for (int x = 0; x <= cells; ++x)
+            obj << "v " << x << ' ' << y << " 0." << (x * y) % 7 << "\r\n";
+    for (int y = 0; y <= cells; ++y)
+        for (int x = 0; x <= cells; ++x)
+            obj << "vt " << double(x) / cells << ' ' << double(y) / cells << "\r\n";
+    for (int y = 0; y < cells; ++y)
+        for (int x = 0; x < cells; ++x) {
+            int a = y * (cells + 1) + x + 1, b = a + 1, c = a + cells + 1, d = c + 1;
+            obj << "f " << a << '/' << a << ' ' << b << '/' << b << ' ' << d << '/' << d << ' ' << c
+                << '/' << c << "\r\n";
+            if ((x + y) % 23 == 0) {
+                // An L of six corners beside the grid: its own points, after the grid's.
+                obj << "v 0 0 5\r\nv 2 0 5\r\nv 2 1 5\r\nv 1 1 5\r\nv 1 2 5\r\nv 0 2 5\r\n";
+                obj << "f -6/1 -5/2 -4/3 -3/4 -2/5 -1/6\r\n";
+            }
+        }
+    write("model.obj", obj.str());
+    seen fine = convert("model.obj", true);
+    ASSERT_EQ(fine.boxes, "");
+    ASSERT_NE(fine.scene.find("texCoordIndex"), std::string::npos);
+    // The faces file is about 100,000 bytes, the scene about 200,000.
+    EXPECT_GE(hold_against_each_other("model.obj", faults_along("TEMP_F.TMP", 100000, 14011)), 8);
+    EXPECT_GE(hold_against_each_other("model.obj", faults_along("model.wrl", 200000, 37717, false)),
+              4);
 }
 } // namespace

@@ -128,6 +128,13 @@ void face(fuzz_state& s, std::string_view text) {
     s.triangles.clear();
     polygon_triangles(s.polygon, s.triangles, s.scratch);
     check_cover(s, s.corners.size());
+    // The shortcut for polygons convex beyond doubt cuts as the test in the plane does.
+    std::vector<uint32_t> shortcut = s.triangles;
+    s.triangles.clear();
+    convex_shortcut_on = false;
+    polygon_triangles(s.polygon, s.triangles, s.scratch);
+    convex_shortcut_on = true;
+    check(s.triangles == shortcut);
 }
 
 void record(fuzz_state& s, std::string_view line) {

@@ -81,6 +81,47 @@ TEST(obj_records, plain_values_are_the_nearest_doubles) {
     }
 }
 
+// Fields at the edges of the short route (leading zeros before and after the point, 15
+// and 16 digits, 22 and 23 places, signs and points alone, bytes after the digits):
+// each is kept as written when it is plain, else as "0", and read as the nearest double.
+TEST(obj_records, point_fields_at_the_edges_of_the_short_route) {
+    const char* fields[] = {"007",
+                            "0.",
+                            ".5",
+                            "+.5",
+                            "-0",
+                            "-0.000",
+                            "000.0001200",
+                            "123456789012345",
+                            "1234567890123456",
+                            "0.000000123456789012345",
+                            "0.0000001234567890123456",
+                            "0.0000000000000000000001",
+                            "0.00000000000000000000001",
+                            "1.2.3",
+                            "5-",
+                            "+",
+                            "-",
+                            ".",
+                            "1e5",
+                            "12345678901234567890123"};
+    for (const char* field : fields) {
+        std::string text = std::string(field) + " 1 " + field;
+        std::string line;
+        double xyz[3] = {-9, -9, -9};
+        append_point_fields(text, line, xyz);
+        bool plain = is_plain_number(field);
+        std::string kept = plain ? field : "0";
+        EXPECT_EQ(line, kept + " 1 " + kept) << field;
+        double expected = 0;
+        std::string_view digits = field[0] == '+' ? field + 1 : field;
+        if (plain) std::from_chars(digits.data(), digits.data() + digits.size(), expected);
+        EXPECT_EQ(xyz[0], expected) << field;
+        EXPECT_EQ(std::signbit(xyz[0]), std::signbit(expected)) << field;
+        EXPECT_EQ(xyz[2], expected) << field;
+    }
+}
+
 TEST(obj_records, texture_point_keeps_two_plain_numbers) {
     struct row {
         const char* text;
@@ -336,6 +377,90 @@ TEST(polygon_triangles, concave_polygons_are_covered_exactly) {
         EXPECT_EQ(result.triangles.size(), 3 * (r.xyz.size() / 3 - 2)) << r.label;
         EXPECT_NEAR(result.area, r.area, 1e-9) << r.label;
     }
+}
+
+// The triangles with the shortcut for polygons convex beyond doubt, and without it.
+std::vector<uint32_t> cut_with_shortcut(const std::vector<double>& xyz, bool shortcut) {
+    std::vector<uint32_t> triangles;
+    polygon_scratch scratch;
+    convex_shortcut_on = shortcut;
+    polygon_triangles(xyz, triangles, scratch);
+    convex_shortcut_on = true;
+    return triangles;
+}
+
+// Polygons at the edges of the shortcut: each must be cut as the test in the plane
+// cuts it, whether the shortcut takes it or not.
+TEST(polygon_triangles, the_convex_shortcut_cuts_as_the_plane_does) {
+    const double far = 1e7, tiny = 1e-9;
+    struct row {
+        const char* label;
+        std::vector<double> xyz;
+    } rows[] = {
+        {"square", in_plane_z0({0, 0, 1, 0, 1, 1, 0, 1})},
+        {"clockwise square", in_plane_z0({0, 0, 0, 1, 1, 1, 1, 0})},
+        {"regular octagon",
+         in_plane_z0({0.9239, 0.3827, 0.3827, 0.9239, -0.3827, 0.9239, -0.9239, 0.3827, -0.9239,
+                      -0.3827, -0.3827, -0.9239, 0.3827, -0.9239, 0.9239, -0.3827})},
+        {"dented octagon",
+         in_plane_z0({0.2, 0.1, 0.3827, 0.9239, -0.3827, 0.9239, -0.9239, 0.3827, -0.9239, -0.3827,
+                      -0.3827, -0.9239, 0.3827, -0.9239, 0.9239, -0.3827})},
+        {"notched pentagon", in_plane_z0({0, 0, 2, 0, 2, 2, 1, 0.5, 0, 2})},
+        {"straight corner", in_plane_z0({0, 0, 1, 0, 2, 0, 2, 1, 0, 1})},
+        {"nearly straight corner", in_plane_z0({0, 0, 1, -1e-10, 2, 0, 2, 1, 0, 1})},
+        {"nearly straight notch", in_plane_z0({0, 0, 1, 1e-10, 2, 0, 2, 1, 0, 1})},
+        {"corner repeated", in_plane_z0({0, 0, 1, 0, 1, 0, 1, 1, 0, 1})},
+        {"bow tie", in_plane_z0({0, 0, 1, 1, 1, 0, 0, 1})},
+        {"pentagram",
+         in_plane_z0({0, 1, 0.5878, -0.809, -0.9511, 0.309, 0.9511, 0.309, -0.5878, -0.809})},
+        {"all in one place", in_plane_z0({1, 1, 1, 1, 1, 1, 1, 1})},
+        {"not a number", in_plane_z0({0, 0, NAN, 0, 1, 1, 0, 1})},
+        {"infinite", in_plane_z0({0, 0, INFINITY, 0, 1, 1, 0, 1})},
+        {"huge", in_plane_z0({0, 0, 1e200, 0, 1e200, 1e200, 0, 1e200})},
+        {"far from the origin, small",
+         {far, far, far, far + tiny, far, far, far + tiny, far + tiny, far, far, far + tiny, far}},
+        {"bent quad",
+         {-81.32918548583984, 18.07828712463379, -278.47402954101562, -84.63681793212891,
+          22.53794860839844, -280.96600341796875, -81.33943939208984, 22.39558219909668,
+          -277.92031860351562, -81.34359741210938, 22.23648262023926, -277.93112182617188}},
+        {"folded quad", {0, 0, 0, 1, 0, 0, 1, 1, 1, 0, 1, -1}},
+        {"tilted notched pentagon", {0, 0, 1, 2, 0, -1, 2, 2, -3, 1, 0.5, -0.5, 0, 2, -1}},
+    };
+    for (const row& r : rows)
+        EXPECT_EQ(cut_with_shortcut(r.xyz, true), cut_with_shortcut(r.xyz, false)) << r.label;
+}
+
+// Many polygons near the shortcut's margins, from a fixed seed: star-shaped rings of 4
+// to 9 corners around a centre far from or near the origin, with radii and heights
+// jittered so that some are convex, some barely and some notched.
+TEST(polygon_triangles, the_convex_shortcut_agrees_on_jittered_rings) {
+    std::mt19937_64 random(25);
+    std::uniform_real_distribution<double> unit(0, 1);
+    int differing = 0, convex_fans = 0;
+    for (int round = 0; round < 20000; ++round) {
+        size_t n = 4 + round % 6;
+        double centre = std::pow(10.0, -3 + 10 * unit(random));
+        double size = std::pow(10.0, -4 + 6 * unit(random));
+        double dent = std::pow(10.0, -12 + 12 * unit(random)) * (unit(random) < 0.5 ? -1 : 1);
+        double bend = unit(random) < 0.5 ? 0 : std::pow(10.0, -8 + 8 * unit(random));
+        std::vector<double> xyz;
+        for (size_t i = 0; i < n; ++i) {
+            double angle = 2 * M_PI * static_cast<double>(i) / static_cast<double>(n);
+            double radius = size * (1 + (i == 0 ? dent : 0.01 * (unit(random) - 0.5)));
+            xyz.insert(xyz.end(),
+                       {centre + radius * std::cos(angle), centre + radius * std::sin(angle),
+                        centre + size * bend * (unit(random) - 0.5)});
+        }
+        std::vector<uint32_t> with = cut_with_shortcut(xyz, true);
+        differing += with != cut_with_shortcut(xyz, false);
+        std::vector<uint32_t> fan;
+        append_fan(n, fan);
+        convex_fans += with == fan;
+    }
+    EXPECT_EQ(differing, 0);
+    // The rings are of both kinds, so both ways of the cut were taken.
+    EXPECT_GT(convex_fans, 1000);
+    EXPECT_LT(convex_fans, 20000);
 }
 
 TEST(vrml_text, texture_names_become_vrml_string_content) {

@@ -130,6 +130,31 @@ TEST_F(text_io_test, lines_across_the_end_of_the_cached_window) {
     }
 }
 
+// Every byte value at each place of the eight-byte words the line reader looks at,
+// with a line end or the byte 26 behind it at each distance: control bytes that end
+// nothing (a tab, NUL, 25, 27) are kept, and the first line end is where it is.
+TEST_F(text_io_test, every_byte_at_every_place_of_a_word) {
+    rt_string* destination = variable();
+    const std::string ends[] = {"\r\n", "\n", "\r", "\x1a"};
+    for (int value = 0; value < 256; ++value) {
+        for (size_t place = 0; place < 16; place += 3) {
+            for (const std::string& end : ends) {
+                std::string bytes =
+                    std::string(place, 'a') + char(value) + "bcdefghijkl" + end + "rest\r\n";
+                open_input(bytes);
+                std::vector<std::string> read;
+                while (channel_at_eof(13) == 0) {
+                    channel_read_line(13, destination);
+                    read.emplace_back(view_of(destination));
+                }
+                ASSERT_EQ(read, lines_by_the_rules(bytes)) << value << " at " << place;
+                ASSERT_EQ(pending_error, 0u);
+                close_file(13, true);
+            }
+        }
+    }
+}
+
 TEST_F(text_io_test, lines_go_whole_into_the_destination) {
     std::string long_line(100, 'q');
     open_input(long_line + "\r\nabc\r\n" + long_line);
@@ -456,6 +481,80 @@ TEST_F(text_io_test, a_failed_write_out_leaves_the_column_as_one_by_one) {
             std::string one_by_one = printed(false, limit);
             ASSERT_NE(one_by_one.find("error 75"), std::string::npos) << one_by_one;
             ASSERT_EQ(printed(true, limit), one_by_one) << "round " << round << " limit " << limit;
+        }
+    }
+}
+
+// Statements that look plain until one look at their bytes, or that outgrow the bytes
+// put together at once: printed together, with a write-out that stops after any
+// number of bytes, they leave the column, the error and the bytes of one by one.
+TEST_F(text_io_test, statements_near_plain_print_as_one_by_one) {
+    const std::string long_text(60, 'x');
+    struct row {
+        const char* label;
+        std::vector<item> items;
+    } rows[] = {
+        {"plain index line",
+         {{"12", true, false, false},
+          {", ", false, false, false},
+          {"7", true, false, false},
+          {", ", false, false, false},
+          {"3", true, false, false},
+          {", -1,", false, false, true}}},
+        {"CR in the first text",
+         {{"1\r2", true, false, false}, {", ", false, false, false}, {"-1,", false, false, true}}},
+        {"LF in the last text",
+         {{"12", true, false, false}, {", ", false, false, false}, {"-1\n,", false, false, true}}},
+        {"CR as a whole middle text",
+         {{"ab", false, false, false}, {"\r", false, false, false}, {"cd", false, false, true}}},
+        {"line end in a middle item",
+         {{"ab", false, false, true}, {"cd", true, false, false}, {"ef", false, false, false}}},
+        {"zones after plain texts",
+         {{"abc", false, true, false}, {"defgh", false, true, false}, {"i", false, false, false}}},
+        {"too long to put together",
+         {{long_text, false, true, false},
+          {long_text, false, true, false},
+          {long_text, false, true, false},
+          {long_text, false, true, true}}},
+        {"six texts of eight",
+         {{"abcdefgh", false, false, false},
+          {"abcdefgh", false, false, false},
+          {"abcdefgh", false, false, false},
+          {"abcdefgh", false, false, false},
+          {"abcdefgh", false, false, false},
+          {"abcdefgh", false, false, true}}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.label);
+        auto printed = [&](bool together, long limit) {
+            open_file(name("out"), mode_output, 3, 0, 12, 0, false);
+            channel_print(12, text("wait"), false, false, false);
+            if (together) {
+                std::vector<print_piece> pieces_given;
+                for (const item& i : r.items)
+                    pieces_given.push_back({i.text, i.trailing_blank, i.next_zone, i.line_end});
+                channel_print_items(12, pieces_given.data(), int32_t(pieces_given.size()));
+            } else {
+                for (const item& i : r.items)
+                    channel_print(12, text(i.text), i.trailing_blank, i.next_zone, i.line_end);
+            }
+            limit_writes(limit);
+            secure_statement_writes();
+            std::string outcome =
+                "error " + std::to_string(pending_error) + " column " + std::to_string(column(12));
+            pending_error = 0;
+            limit_writes(1L << 30);
+            close_file(12, true);
+            pending_error = 0;
+            return outcome + " bytes " + read_file("out");
+        };
+        std::string whole = printed(true, 1L << 30);
+        ASSERT_EQ(whole, printed(false, 1L << 30));
+        long total = long(whole.size() - whole.find(" bytes ") - 7);
+        for (long limit = 0; limit < total; ++limit) {
+            std::string one_by_one = printed(false, limit);
+            ASSERT_NE(one_by_one.find("error 75"), std::string::npos) << one_by_one;
+            ASSERT_EQ(printed(true, limit), one_by_one) << "limit " << limit;
         }
     }
 }
