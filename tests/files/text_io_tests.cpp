@@ -13,6 +13,11 @@
 #include <vector>
 
 namespace {
+struct item {
+    std::string text;
+    bool trailing_blank, next_zone, line_end;
+};
+
 class text_io_test : public file_test {
   protected:
     // Opens `bytes` as an input channel on number 13.
@@ -22,6 +27,34 @@ class text_io_test : public file_test {
         ASSERT_EQ(pending_error, 0u);
     }
     int64_t column(int32_t file_number) { return channel_of(file_number).column; }
+
+    // The items printed after `waiting` on a new output channel, together as one
+    // statement or one by one, the statement's write-out stopping after `limit` bytes:
+    // the error, the column and the bytes that reached the file.
+    std::string print_stopping(const std::vector<item>& items, const std::string& waiting,
+                               bool together, long limit) {
+        open_file(name("out"), mode_output, 3, 0, 12, 0, false);
+        // Bytes wait in the buffer first, so the items join them and go out later.
+        channel_print(12, text(waiting), false, false, false);
+        if (together) {
+            std::vector<print_piece> pieces_given;
+            for (const item& i : items)
+                pieces_given.push_back({i.text, i.trailing_blank, i.next_zone, i.line_end});
+            channel_print_items(12, pieces_given.data(), int32_t(pieces_given.size()));
+        } else {
+            for (const item& i : items)
+                channel_print(12, text(i.text), i.trailing_blank, i.next_zone, i.line_end);
+        }
+        limit_writes(limit);
+        secure_statement_writes(); // the statement ends: its bytes go out, and stop
+        std::string outcome =
+            "error " + std::to_string(pending_error) + " column " + std::to_string(column(12));
+        pending_error = 0;
+        limit_writes(1L << 30);
+        close_file(12, true);
+        pending_error = 0;
+        return outcome + " bytes " + read_file("out");
+    }
 };
 
 struct line {
@@ -329,11 +362,6 @@ TEST_F(text_io_test, fields_end_at_their_separators) {
     }
 }
 
-struct item {
-    std::string text;
-    bool trailing_blank, next_zone, line_end;
-};
-
 TEST_F(text_io_test, print_columns_and_zones) {
     struct row {
         const char* label;
@@ -453,27 +481,7 @@ TEST_F(text_io_test, a_failed_write_out_leaves_the_column_as_one_by_one) {
         }
         size_t waiting = random() % 20;
         auto printed = [&](bool together, long limit) {
-            open_file(name("out"), mode_output, 3, 0, 12, 0, false);
-            // Bytes wait in the buffer first, so the items join them and go out later.
-            channel_print(12, text(std::string(waiting, 'w')), false, false, false);
-            if (together) {
-                std::vector<print_piece> pieces_given;
-                for (const item& i : items)
-                    pieces_given.push_back({i.text, i.trailing_blank, i.next_zone, i.line_end});
-                channel_print_items(12, pieces_given.data(), int32_t(pieces_given.size()));
-            } else {
-                for (const item& i : items)
-                    channel_print(12, text(i.text), i.trailing_blank, i.next_zone, i.line_end);
-            }
-            limit_writes(limit);
-            secure_statement_writes(); // the statement ends: its bytes go out, and stop
-            std::string outcome =
-                "error " + std::to_string(pending_error) + " column " + std::to_string(column(12));
-            pending_error = 0;
-            limit_writes(1L << 30);
-            close_file(12, true);
-            pending_error = 0;
-            return outcome + " bytes " + read_file("out");
+            return print_stopping(items, std::string(waiting, 'w'), together, limit);
         };
         std::string whole = printed(false, 1L << 30);
         long total = long(whole.size() - whole.find(" bytes ") - 7);
@@ -527,26 +535,7 @@ TEST_F(text_io_test, statements_near_plain_print_as_one_by_one) {
     for (const row& r : rows) {
         SCOPED_TRACE(r.label);
         auto printed = [&](bool together, long limit) {
-            open_file(name("out"), mode_output, 3, 0, 12, 0, false);
-            channel_print(12, text("wait"), false, false, false);
-            if (together) {
-                std::vector<print_piece> pieces_given;
-                for (const item& i : r.items)
-                    pieces_given.push_back({i.text, i.trailing_blank, i.next_zone, i.line_end});
-                channel_print_items(12, pieces_given.data(), int32_t(pieces_given.size()));
-            } else {
-                for (const item& i : r.items)
-                    channel_print(12, text(i.text), i.trailing_blank, i.next_zone, i.line_end);
-            }
-            limit_writes(limit);
-            secure_statement_writes();
-            std::string outcome =
-                "error " + std::to_string(pending_error) + " column " + std::to_string(column(12));
-            pending_error = 0;
-            limit_writes(1L << 30);
-            close_file(12, true);
-            pending_error = 0;
-            return outcome + " bytes " + read_file("out");
+            return print_stopping(r.items, "wait", together, limit);
         };
         std::string whole = printed(true, 1L << 30);
         ASSERT_EQ(whole, printed(false, 1L << 30));
