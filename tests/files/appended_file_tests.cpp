@@ -150,6 +150,11 @@ TEST_F(appended_file_test, items_put_together_in_memory_are_the_printed_bytes) {
          3,
          {{"a\rbc", true}, {"d\ne", false, true}, {"f", false, false, true}}},
         {"two line ends", 9, {{"a", false, false, true}, {"b", true, false, true}}},
+        // Plain until the one look over the bytes put together finds the line byte.
+        {"a line feed in the last text, zones before it",
+         4,
+         {{"ab", false, true}, {"cd", true, true}, {"e\n", false, false, true}}},
+        {"a carriage return as a whole text", 2, {{"ab", true}, {"\r"}, {"cd", false, true}}},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.label);
