@@ -6,7 +6,11 @@
 // would have run. Whatever the thread meets that is not a plain run of faces (a line
 // the field reader alone can tell, a read or a write that failed, a faces file that is
 // not the one measured) leaves that list unrendered, and the list is written on one
-// processor as always, with every error, dialog and line it would have had.
+// processor as always, with every error, dialog and line it would have had. On two
+// processors the 2M-triangle grid of tests/bench/floor_bench.sh converts in 648 ms
+// instead of 856 and Sterngarten in 34.5 ms instead of 41.8 (medians of 5 rounds, in
+// two runs one after the other); on one processor nothing changes (Sterngarten in
+// 809.13M instructions against 809.06M, callgrind).
 #pragma once
 #include "runtime/core/host_threads.h"
 #include "runtime/files/host_files.h"
