@@ -8,6 +8,7 @@
 #include "converter/scene_template.h"
 #include "converter/statements.h"
 #include "runtime/core/flags.h"
+#include "runtime/core/host_threads.h"
 #include "runtime/core/program_thread.h"
 #include "runtime/files/file_channels.h"
 #include "runtime/files/open_files.h"
@@ -68,7 +69,7 @@ struct list_writer {
 };
 
 // Renders every list asked for, or leaves each not whole.
-void render(index_lists_ahead& ahead) {
+void render(lists_ahead_work& ahead) {
     os_handle faces = no_os_handle;
     if (os_open(ahead.faces_path, access_read, open_existing, &faces) != host_ok) return;
     int64_t size = os_size(faces);
@@ -128,32 +129,27 @@ void render(index_lists_ahead& ahead) {
     }
 }
 
-void run_render(void* ahead) {
-    auto& work = *static_cast<index_lists_ahead*>(ahead);
-    render(work);
-    work.done.store(true, std::memory_order_release);
-}
-
-void join(index_lists_ahead& ahead) {
-    if (ahead.joined) return;
-    host_join_thread(ahead.thread);
-    ahead.joined = true;
+// The thread's procedure, handed a hold of its own on the work, which it lets go of
+// once the work is done: the work is freed by whichever of the two lets go second.
+void run_render(void* held) {
+    auto* work = static_cast<std::shared_ptr<lists_ahead_work>*>(held);
+    render(**work);
+    (*work)->done.store(true, std::memory_order_release);
+    delete work;
 }
 
 // A stop or a pause asked for while the lists are still being rendered is met as the
 // list's own statements would meet it, not only once the thread has finished.
-void wait_for(index_lists_ahead& ahead, uint32_t waiting_line) {
-    while (!ahead.joined && !ahead.done.load(std::memory_order_acquire)) {
+void wait_for(const lists_ahead_work& work, uint32_t waiting_line) {
+    while (!work.done.load(std::memory_order_acquire)) {
         if (pending_error == 0 && check_requested.load(std::memory_order_relaxed))
             statement_check(waiting_line);
         host_sleep_ms(1);
     }
-    join(ahead);
 }
 } // namespace
 
-index_lists_ahead::~index_lists_ahead() {
-    join(*this);
+lists_ahead_work::~lists_ahead_work() {
     if (vertex.file != no_os_handle) os_close(vertex.file);
     if (texture_list.file != no_os_handle) os_close(texture_list.file);
 }
@@ -166,18 +162,26 @@ void start_index_lists(index_lists_ahead& ahead, const char* faces_name, int32_t
     if (index_lists_ahead_use == lists_ahead_use::where_it_pays &&
         (host_usable_processors() < 2 || slot_size(slot) < lists_ahead_least_faces_bytes))
         return;
-    ahead.faces_path = system_path_of(work_file_name(faces_name));
-    ahead.texture = texture;
-    ahead.joined = !host_start_joinable(ahead.thread, run_render, &ahead);
+    auto work = std::make_shared<lists_ahead_work>();
+    work->faces_path = system_path_of(work_file_name(faces_name));
+    work->texture = texture;
+    auto* held = new std::shared_ptr<lists_ahead_work>(work);
+    if (!host_start_thread_with(run_render, held)) {
+        delete held;
+        return;
+    }
+    ahead.work = std::move(work);
 }
 
 const rendered_list* rendered_index_list(index_lists_ahead& ahead, bool texture,
                                          int32_t faces_file_number, uint32_t waiting_line) {
-    wait_for(ahead, waiting_line);
-    const rendered_list& list = texture ? ahead.texture_list : ahead.vertex;
+    if (!ahead.work) return nullptr;
+    const lists_ahead_work& work = *ahead.work;
+    wait_for(work, waiting_line);
+    const rendered_list& list = texture ? work.texture_list : work.vertex;
     if (!list.whole || pending_error != 0) return nullptr;
     if (channel_lookup(faces_file_number) != channel_open ||
-        slot_size(channel_slot(faces_file_number)) != ahead.faces_size)
+        slot_size(channel_slot(faces_file_number)) != work.faces_size)
         return nullptr;
     return &list;
 }

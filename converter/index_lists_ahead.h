@@ -12,11 +12,11 @@
 // two runs one after the other); on one processor nothing changes (Sterngarten in
 // 809.13M instructions against 809.06M, callgrind).
 #pragma once
-#include "runtime/core/host_threads.h"
 #include "runtime/files/host_files.h"
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 // When the lists are rendered ahead: where it pays (two processors this process may
@@ -37,20 +37,27 @@ struct rendered_list {
 };
 
 // The thread's work: what it is handed before its start, and what it leaves, read only
-// after the join.
-struct index_lists_ahead {
+// once `done` says so. It lives on the heap, held by the writer and by the thread until
+// each is through with it, and the thread is never waited for: a program thread that
+// never comes back for the lists (stopped by an error box answered No, or gone on by an
+// arithmetic fault) leaves the thread nothing of its stack to write to, and the
+// process ends with no thread left to join.
+struct lists_ahead_work {
     std::string faces_path;  // the system's path of the faces work file
     bool texture = false;    // the texture index list is rendered too
     int64_t faces_size = -1; // the faces file's size as the thread found it
     rendered_list vertex, texture_list;
     std::atomic<bool> done{false}; // the thread has finished its work
-    host_joinable_thread thread;
-    bool joined = true;
 
-    index_lists_ahead() = default;
-    index_lists_ahead(const index_lists_ahead&) = delete;
-    index_lists_ahead& operator=(const index_lists_ahead&) = delete;
-    ~index_lists_ahead();
+    lists_ahead_work() = default;
+    lists_ahead_work(const lists_ahead_work&) = delete;
+    lists_ahead_work& operator=(const lists_ahead_work&) = delete;
+    ~lists_ahead_work(); // closes the scratch files
+};
+
+// The writer's hold on the work: none while the lists are not rendered ahead.
+struct index_lists_ahead {
+    std::shared_ptr<lists_ahead_work> work;
 };
 
 // Starts rendering the lists of the faces work file `faces_name` (as the work

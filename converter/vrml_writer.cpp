@@ -154,7 +154,7 @@ bool append_rendered_list(index_lists_ahead& ahead, const index_list& list) {
         channel_append_lines(vrml_file_number, rendered->file, rendered->bytes) != host_ok)
         return false;
     end_statement(list.write_line);
-    seek_channel(faces_file_number, ahead.faces_size);
+    seek_channel(faces_file_number, ahead.work->faces_size);
     loop_ends(channel_at_eof(faces_file_number), list.loop_line);
     return true;
 }

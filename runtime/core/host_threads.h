@@ -6,19 +6,10 @@
 // Threads are never joined. Returns false when the system refused the thread.
 bool host_start_thread(void (*procedure)());
 
-// A thread that is joined: the work handed to it is read again only after the join,
-// which publishes everything the thread wrote.
-struct host_joinable_thread {
-    uint64_t id = 0;
-    bool started = false;
-};
-
-// Runs `procedure(argument)` on a new thread that host_join_thread waits for. False,
-// with nothing started, when the system refused the thread.
-bool host_start_joinable(host_joinable_thread& thread, void (*procedure)(void*), void* argument);
-
-// Waits for the thread's end; nothing for a thread never started.
-void host_join_thread(host_joinable_thread& thread);
+// Runs `procedure(argument)` on a new thread with the default stack and normal
+// priority, never joined: what it hands back it publishes itself (an atomic flag
+// stored with release). Returns false when the system refused the thread.
+bool host_start_thread_with(void (*procedure)(void*), void* argument);
 
 // How many processors this process may run on (its affinity), at least 1.
 int32_t host_usable_processors();

@@ -24,36 +24,28 @@ bool host_start_thread(void (*procedure)()) {
 }
 
 namespace {
-struct joinable_start {
+struct thread_start {
     void (*procedure)(void*);
     void* argument;
 };
 
-void* run_joinable(void* start) {
-    auto* begin = static_cast<joinable_start*>(start);
-    begin->procedure(begin->argument);
-    delete begin;
+void* run_with_argument(void* start) {
+    thread_start begin = *static_cast<thread_start*>(start);
+    delete static_cast<thread_start*>(start);
+    begin.procedure(begin.argument);
     return nullptr;
 }
 } // namespace
 
-bool host_start_joinable(host_joinable_thread& thread, void (*procedure)(void*), void* argument) {
-    static_assert(sizeof(pthread_t) <= sizeof(thread.id));
-    auto* start = new joinable_start{procedure, argument};
-    pthread_t handle;
-    if (pthread_create(&handle, nullptr, run_joinable, start) != 0) {
+bool host_start_thread_with(void (*procedure)(void*), void* argument) {
+    auto* start = new thread_start{procedure, argument};
+    pthread_t thread;
+    if (pthread_create(&thread, nullptr, run_with_argument, start) != 0) {
         delete start;
         return false;
     }
-    thread.id = static_cast<uint64_t>(handle);
-    thread.started = true;
+    pthread_detach(thread);
     return true;
-}
-
-void host_join_thread(host_joinable_thread& thread) {
-    if (!thread.started) return;
-    pthread_join(static_cast<pthread_t>(thread.id), nullptr);
-    thread.started = false;
 }
 
 int32_t host_usable_processors() {
