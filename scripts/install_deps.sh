@@ -18,9 +18,10 @@ if [ "$need" = package ] || [ "$need" = test ] || [ "$need" = bench ]; then
 fi
 if [ "$need" = test ] || [ "$need" = bench ]; then
     # The tests' tools: compilers and format check, the private X server and window
-    # manager, keys and window queries, screenshots, the VRML reader and viewer, and
+    # manager, keys and window queries, the window manager's close action asked for
+    # a window whatever holds the focus, screenshots, the VRML reader and viewer, and
     # the shell utilities the scripts call.
-    packages+=(clang clang-format xvfb openbox xdotool x11-utils x11-xserver-utils
+    packages+=(clang clang-format xvfb openbox xdotool wmctrl x11-utils x11-xserver-utils
                imagemagick-6.q16 view3dscene libc-bin dash diffutils findutils mawk sed
                util-linux bsdutils)
     # The sanitizer and fuzzer runtimes of clang; the locale sources for localedef;

@@ -143,6 +143,11 @@ type_answers() { # window, answers...
 # The window manager's close action (Alt+F4 in openbox) on a window.
 close_window() { press_in "$1" alt+F4; }
 
+# The same close action asked of the window manager for the window itself
+# (_NET_CLOSE_WINDOW), whatever holds the focus: while a modal box of the window is
+# open, activating the window may hand the focus to the box, and Alt+F4 then goes there.
+close_window_by_manager() { wmctrl -i -c "$1"; }
+
 # The expected text appears in a program's standard error within a few seconds.
 wait_log() { # name, fixed text
     for _ in $(seq 100); do

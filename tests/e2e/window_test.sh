@@ -14,7 +14,7 @@ sleep 1
 [ "$(window_size "$main")" = 640x400 ] || fail "resized to $(window_size "$main")"
 
 box=$(find_window "Unhandled Error #53")
-close_window "$main"
+close_window_by_manager "$main"
 sleep 1
 [ "$(map_state "$main")" = IsViewable ] || fail "window gone while the dialog is open"
 [ -s "$work/probe.status" ] && fail "ended before the dialog was answered"
