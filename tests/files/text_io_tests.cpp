@@ -55,6 +55,18 @@ class text_io_test : public file_test {
         pending_error = 0;
         return outcome + " bytes " + read_file("out");
     }
+
+    // The items' write-out stopped after every count of their bytes: each stop fails
+    // with error 75, and printed together they leave what one by one leaves.
+    void stops_as_one_by_one(const std::vector<item>& items, const std::string& waiting) {
+        std::string whole = print_stopping(items, waiting, false, 1L << 30);
+        long total = long(whole.size() - whole.find(" bytes ") - 7);
+        for (long limit = 0; limit < total; ++limit) {
+            std::string one_by_one = print_stopping(items, waiting, false, limit);
+            ASSERT_NE(one_by_one.find("error 75"), std::string::npos) << one_by_one;
+            ASSERT_EQ(print_stopping(items, waiting, true, limit), one_by_one) << "limit " << limit;
+        }
+    }
 };
 
 struct line {
@@ -480,16 +492,9 @@ TEST_F(text_io_test, a_failed_write_out_leaves_the_column_as_one_by_one) {
             i.line_end = (plain ? k + 1 == items.size() : true) && random() % 3 == 0;
         }
         size_t waiting = random() % 20;
-        auto printed = [&](bool together, long limit) {
-            return print_stopping(items, std::string(waiting, 'w'), together, limit);
-        };
-        std::string whole = printed(false, 1L << 30);
-        long total = long(whole.size() - whole.find(" bytes ") - 7);
-        for (long limit = 0; limit < total; ++limit) {
-            std::string one_by_one = printed(false, limit);
-            ASSERT_NE(one_by_one.find("error 75"), std::string::npos) << one_by_one;
-            ASSERT_EQ(printed(true, limit), one_by_one) << "round " << round << " limit " << limit;
-        }
+        SCOPED_TRACE("round " + std::to_string(round));
+        stops_as_one_by_one(items, std::string(waiting, 'w'));
+        if (HasFatalFailure()) return;
     }
 }
 
@@ -534,17 +539,10 @@ TEST_F(text_io_test, statements_near_plain_print_as_one_by_one) {
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.label);
-        auto printed = [&](bool together, long limit) {
-            return print_stopping(r.items, "wait", together, limit);
-        };
-        std::string whole = printed(true, 1L << 30);
-        ASSERT_EQ(whole, printed(false, 1L << 30));
-        long total = long(whole.size() - whole.find(" bytes ") - 7);
-        for (long limit = 0; limit < total; ++limit) {
-            std::string one_by_one = printed(false, limit);
-            ASSERT_NE(one_by_one.find("error 75"), std::string::npos) << one_by_one;
-            ASSERT_EQ(printed(true, limit), one_by_one) << "limit " << limit;
-        }
+        ASSERT_EQ(print_stopping(r.items, "wait", true, 1L << 30),
+                  print_stopping(r.items, "wait", false, 1L << 30));
+        stops_as_one_by_one(r.items, "wait");
+        if (HasFatalFailure()) return;
     }
 }
 
